@@ -1,0 +1,89 @@
+#pragma once
+// What the game needs from a platform. The SDL2 backend (src/platform/sdl) and the headless backend
+// (src/platform/headless) implement it; nothing else in the game includes SDL.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace plat {
+
+struct Size {
+  int w = 0;
+  int h = 0;
+  bool operator==(const Size&) const = default;
+};
+
+struct Rgba {
+  std::uint8_t r = 0, g = 0, b = 0, a = 255;
+};
+
+// An RGB image, 8 bits per channel, rows top to bottom, no padding.
+struct ImageRgb {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> pixels;  // width * height * 3
+};
+
+using TextureId = int;  // 0 is "no texture"
+using SoundId = int;    // 0 is "no sound"
+
+struct TextureInfo {
+  TextureId id = 0;
+  int width = 0;   // pixels
+  int height = 0;  // pixels
+};
+
+// A textured quad in screen pixels: corners top-left, top-right, bottom-right, bottom-left of the texture.
+struct Quad {
+  float x[4] = {};
+  float y[4] = {};
+  float alpha = 1.0f;
+};
+
+// What happened since the last frame.
+struct FrameInput {
+  bool pointer_pressed = false;  // primary pointer went down (mouse button or finger, never both)
+  float pointer_x = 0, pointer_y = 0;  // screen pixels
+  bool back_held = false;  // Escape or the Android Back key is down
+  bool quit_requested = false;  // window closed by the user
+  bool paused = false;          // minimised or in the background: no game time passes
+  double dt = 0;                // seconds of real time since the previous frame (0 while paused)
+};
+
+class Platform {
+ public:
+  virtual ~Platform() = default;
+
+  // Frame
+  virtual FrameInput poll() = 0;
+  virtual Size screen_size() const = 0;
+  // Whether the game should draw this frame. The headless backend draws only when someone reads pixels.
+  virtual bool draws_every_frame() const = 0;
+  virtual void begin_draw(Rgba clear) = 0;
+  virtual void draw_quad(TextureId texture, const Quad& quad) = 0;
+  virtual void fill_rect(float x, float y, float w, float h, Rgba colour) = 0;
+  // Text for the toast and the ad card; a backend without fonts may draw nothing.
+  virtual void draw_text(const std::string& text, float centre_x, float centre_y, float pixel_height, Rgba colour) = 0;
+  virtual void present() = 0;
+  // Reads back what has been drawn since begin_draw (before present).
+  virtual ImageRgb read_pixels() = 0;
+
+  // Resources: files are full paths to PNG and WAV files.
+  virtual TextureInfo load_texture(const std::string& file) = 0;
+  virtual SoundId load_sound(const std::string& file) = 0;
+
+  // Sound: a player is a small integer chosen by the engine, one per sound player object.
+  virtual void play_once(SoundId sound, int player, float volume) = 0;
+  virtual void play_loop(SoundId sound, int player, float volume) = 0;
+  virtual void set_player_volume(int player, float volume) = 0;  // mute is volume 0
+  virtual void stop_player(int player) = 0;
+
+  // System
+  virtual void open_url(const std::string& address) = 0;
+  virtual void quit() = 0;
+  virtual std::string data_dir() = 0;  // persistent per-app folder, ends without a slash
+};
+
+}  // namespace plat
