@@ -1,0 +1,21 @@
+#pragma once
+// Small scripts that scene data attaches to objects by name ("destroy", "Music", "ADManager").
+
+#include "engine/world.hpp"
+
+namespace eng {
+
+class Engine;
+
+class Behaviour {
+ public:
+  virtual ~Behaviour() = default;
+  // When the object starts existing: a clone at once, a scene's objects before its script starts.
+  virtual void start() {}
+  virtual void update() {}
+
+  Engine* engine = nullptr;
+  Obj self;
+};
+
+}  // namespace eng

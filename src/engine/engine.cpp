@@ -1,0 +1,339 @@
+#include "engine/engine.hpp"
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+
+#include "engine/behaviour.hpp"
+
+namespace eng {
+
+Engine::Engine(plat::Platform& platform, Registry registry, EngineOptions options, Trace& trace)
+    : platform_(platform),
+      registry_(std::move(registry)),
+      options_(std::move(options)),
+      trace_(trace),
+      resources_(platform, [&] {
+        std::vector<std::string> roots{options_.assets};
+        roots.insert(roots.end(), options_.extra_roots.begin(), options_.extra_roots.end());
+        return roots;
+      }()),
+      world_(resources_),
+      sequences_(clock_) {
+  index_.add_directory(options_.assets + "/scenes");
+  for (const auto& dir : options_.extra_roots) index_.add_directory(dir + "/scenes");
+  start_time_ = options_.clock ? *options_.clock : system_local_time();
+
+  world_.hooks.play_once = [this](Obj player, const Clip* clip) {
+    SoundPlayer& p = *player.get()->sound;
+    if (!clip) {
+      log("sound player " + player.name() + " was asked to play a missing clip");
+      return;
+    }
+    trace_.emit("sound", {{"clip", clip->path}, {"player", player.name()}, {"muted", p.muted}});
+    platform_.play_once(clip->sound, p.channel, p.muted ? 0.0f : p.volume);
+  };
+  world_.hooks.sound_changed = [this](Obj player) {
+    const SoundPlayer& p = *player.get()->sound;
+    platform_.set_player_volume(p.channel, p.muted ? 0.0f : p.volume);
+  };
+  world_.hooks.anim_started = [this](Obj o, const std::string& clip) {
+    trace_.emit("anim", {{"object", o.name()}, {"clip", clip}});
+  };
+  world_.hooks.anim_event = [this](Obj, const std::string& call) {
+    if (script_) script_->call(call);
+  };
+}
+
+Engine::~Engine() {
+  sequences_.clear();
+  script_.reset();
+}
+
+// ---- scenes --------------------------------------------------------------------------------------------------
+
+bool Engine::boot(const std::string& first_scene) {
+  if (!index_.file_for(first_scene)) return false;
+  trace_.set_time(clock_.now(), frame_);
+  perform_load(first_scene);
+  return scene_ != nullptr;
+}
+
+void Engine::load_scene(const std::string& name) { pending_scene_ = name; }
+
+Obj Engine::spawn(const ObjectDef& def, Obj parent, std::vector<std::pair<Obj, const ObjectDef*>>& created) {
+  Obj root = world_.instantiate(def, parent);
+  // Pair each new object with its description, in scene order.
+  std::vector<std::pair<Obj, const ObjectDef*>> stack{{root, &def}};
+  while (!stack.empty()) {
+    auto [o, d] = stack.back();
+    stack.pop_back();
+    created.emplace_back(o, d);
+    for (int i = static_cast<int>(d->children.size()) - 1; i >= 0; --i)
+      stack.emplace_back(o.child(i), &d->children[i]);
+  }
+  return root;
+}
+
+void Engine::bring_to_life(const std::vector<std::pair<Obj, const ObjectDef*>>& created) {
+  for (const auto& [o, d] : created) {
+    for (const auto& name : d->behaviours) {
+      auto factory = registry_.behaviours.find(name);
+      if (factory == registry_.behaviours.end()) {
+        log("unknown behaviour " + name + " on " + d->name);
+        continue;
+      }
+      auto b = factory->second();
+      b->engine = this;
+      b->self = o;
+      Behaviour* raw = b.get();
+      o.get()->behaviours.push_back(std::move(b));
+      raw->start();
+    }
+  }
+  // Objects that removed themselves at their start (a second music object) never make a sound.
+  for (const auto& [o, d] : created) {
+    Object* obj = o.get();
+    if (!obj || obj->removing) continue;
+    if (d->anim && !d->anim->autoplay.empty()) o.play_anim(d->anim->autoplay, 1);
+    if (d->sound && d->sound->play && obj->sound && obj->sound->clip) {
+      const SoundPlayer& p = *obj->sound;
+      trace_.emit("sound", {{"clip", p.clip->path}, {"player", obj->name}, {"muted", p.muted}});
+      if (p.loop) platform_.play_loop(p.clip->sound, p.channel, p.muted ? 0.0f : p.volume);
+      else platform_.play_once(p.clip->sound, p.channel, p.muted ? 0.0f : p.volume);
+    }
+  }
+}
+
+void Engine::perform_load(const std::string& name) {
+  const auto file = index_.file_for(name);
+  if (!file) {
+    log("no scene named " + name);
+    return;
+  }
+  auto cached = scene_cache_.find(*file);
+  if (cached == scene_cache_.end()) {
+    std::string error;
+    auto parsed = read_scene_file(*file, error);
+    if (!parsed) {
+      log(error);
+      return;
+    }
+    cached = scene_cache_.emplace(*file, std::make_unique<SceneFile>(std::move(*parsed))).first;
+  }
+  // The old scene goes first: its sequences, its script, its objects; only the kept objects stay.
+  sequences_.clear();
+  script_.reset();
+  for (ObjectId id : world_.scene_order())
+    if (Object* o = world_.get(id); o && !o->survives) o->tweens.clear();
+  world_.clear_scene();
+  scene_ = cached->second.get();
+  scene_name_ = scene_->name;
+
+  std::vector<std::pair<Obj, const ObjectDef*>> created;
+  for (const auto& def : scene_->objects) spawn(def, {}, created);
+  trace_.emit("scene", {{"name", scene_name_}, {"requested", name}});
+  bring_to_life(created);
+
+  if (!scene_->script.empty()) {
+    auto factory = registry_.scripts.find(scene_->script);
+    if (factory == registry_.scripts.end()) {
+      log("unknown scene script " + scene_->script);
+      return;
+    }
+    script_ = factory->second();
+    script_->engine = this;
+    SceneScript::Fields fields;
+    script_->declare_fields(fields);
+    for (const auto& [field, value] : scene_->fields) {
+      if (!value.empty() && value[0] == '@') {
+        auto slot = fields.templates.find(field);
+        auto templ = scene_->templates.find(value.substr(1));
+        if (slot == fields.templates.end() || templ == scene_->templates.end()) {
+          log(scene_name_ + ": cannot assign " + value + " to field " + field);
+          continue;
+        }
+        *slot->second = &templ->second;
+      } else {
+        auto slot = fields.objects.find(field);
+        Obj target = world_.find_path(value);
+        if (slot == fields.objects.end() || !target) {
+          log(scene_name_ + ": cannot assign " + value + " to field " + field);
+          continue;
+        }
+        *slot->second = target;
+      }
+    }
+    script_->start();
+  }
+}
+
+Obj Engine::clone(const ObjectDef* templ, Vec3 position, Vec3 rotation) {
+  if (!templ) {
+    log("clone of a template that the scene did not assign");
+    return {};
+  }
+  ObjectDef def = *templ;
+  def.pos = position;
+  def.rot = rotation;
+  std::vector<std::pair<Obj, const ObjectDef*>> created;
+  Obj o = spawn(def, {}, created);
+  bring_to_life(created);
+  return o;
+}
+
+const Sprite* Engine::load_sprite(const std::string& path) {
+  const Sprite* s = resources_.sprite(path);
+  if (!s) log("missing sprite " + path);
+  return s;
+}
+
+const Clip* Engine::load_clip(const std::string& path) {
+  const Clip* c = resources_.clip(path);
+  if (!c) log("missing sound " + path);
+  return c;
+}
+
+// ---- frame ---------------------------------------------------------------------------------------------------
+
+bool Engine::step(const plat::FrameInput& in) {
+  if (quit_) return false;
+  if (in.quit_requested) {
+    quit();
+    return false;
+  }
+  if (in.paused) return true;
+  ++frame_;
+  const double dt = options_.fixed_step > 0 ? options_.fixed_step : in.dt;
+  // On the fixed step, time is the frame count times the step, so it never drifts.
+  clock_.set(options_.fixed_step > 0 ? static_cast<double>(frame_) * options_.fixed_step : clock_.now() + dt, frame_);
+  world_.set_frame(frame_);
+  trace_.set_time(clock_.now(), frame_);
+  input_ = {in.pointer_pressed, in.pointer_x, in.pointer_y, in.back_held};
+  if (in.pointer_pressed && overlay_input && overlay_input(in)) input_.pointer_pressed = false;
+
+  for (ObjectId id : world_.scene_order()) {
+    Object* o = world_.get(id);
+    if (!o || o->behaviours.empty() || !world_.active_in_hierarchy(id)) continue;
+    for (std::size_t i = 0; i < o->behaviours.size(); ++i) {
+      o->behaviours[i]->update();
+      if (!(o = world_.get(id))) break;
+    }
+  }
+  if (script_) script_->update();
+  sequences_.run_due();
+  world_.advance(dt);
+  world_.flush_removals();
+  if (pending_scene_) {
+    const std::string next = *pending_scene_;
+    pending_scene_.reset();
+    perform_load(next);
+  }
+  if (!quit_ && platform_.draws_every_frame()) {
+    render(true);
+    platform_.present();
+  }
+  return !quit_;
+}
+
+// ---- camera --------------------------------------------------------------------------------------------------
+
+Vec3 Engine::screen_to_world(float px, float py) const {
+  const plat::Size s = screen_size();
+  const float units_per_pixel = 2 * kHalfHeight / static_cast<float>(s.h);
+  return {(px - s.w * 0.5f) * units_per_pixel, (s.h * 0.5f - py) * units_per_pixel, 0};
+}
+
+Engine::Ray Engine::screen_ray(float px, float py) const {
+  Vec3 o = screen_to_world(px, py);
+  o.z = -10;
+  return {o, {0, 0, 1}};
+}
+
+Vec2 Engine::world_to_screen(Vec3 p) const {
+  const plat::Size s = screen_size();
+  const float pixels_per_unit = static_cast<float>(s.h) / (2 * kHalfHeight);
+  return {s.w * 0.5f + p.x * pixels_per_unit, s.h * 0.5f - p.y * pixels_per_unit};
+}
+
+// ---- drawing -------------------------------------------------------------------------------------------------
+
+void Engine::render(bool overlays) {
+  platform_.begin_draw(scene_ ? scene_->clear : plat::Rgba{});
+  const plat::Size s = screen_size();
+  const float ppu = static_cast<float>(s.h) / (2 * kHalfHeight);
+  for (ObjectId id : world_.draw_list()) {
+    const Object& o = *world_.get(id);
+    const Sprite& sp = *o.sprite->sprite;
+    const World::Transform t = world_.world_transform(id);
+    const float hw = sp.width * 0.5f * t.scale.x, hh = sp.height * 0.5f * t.scale.y;
+    if (hw == 0 || hh == 0 || o.sprite->alpha <= 0) continue;
+    const float c = std::cos(radians(t.rotz)), sn = std::sin(radians(t.rotz));
+    const float lx[4] = {-hw, hw, hw, -hw}, ly[4] = {hh, hh, -hh, -hh};
+    plat::Quad q;
+    for (int i = 0; i < 4; ++i) {
+      const float wx = t.pos.x + lx[i] * c - ly[i] * sn, wy = t.pos.y + lx[i] * sn + ly[i] * c;
+      q.x[i] = s.w * 0.5f + wx * ppu;
+      q.y[i] = s.h * 0.5f - wy * ppu;
+    }
+    q.alpha = std::clamp(o.sprite->alpha, 0.0f, 1.0f);
+    platform_.draw_quad(sp.texture.id, q);
+  }
+  if (overlays) {
+    if (overlay) overlay(platform_);
+    draw_toast();
+  }
+}
+
+void Engine::draw_toast() {
+  if (toast_text_.empty() || clock_.now() > toast_until_) return;
+  const plat::Size s = screen_size();
+  const float h = s.h * 0.06f;
+  const float w = std::min(s.w * 0.9f, h * 0.32f * static_cast<float>(toast_text_.size()) + h);
+  const float x = (s.w - w) / 2, y = s.h * 0.86f;
+  platform_.fill_rect(x, y, w, h, {45, 42, 110, 220});
+  platform_.draw_text(toast_text_, s.w / 2.0f, y + h / 2, h * 0.5f, {255, 255, 255, 255});
+}
+
+plat::ImageRgb Engine::capture_screen() {
+  render(false);
+  return platform_.read_pixels();
+}
+
+plat::ImageRgb Engine::screenshot() {
+  render(true);
+  return platform_.read_pixels();
+}
+
+// ---- services ------------------------------------------------------------------------------------------------
+
+void Engine::log(const std::string& text) { trace_.emit("log", {{"text", text}}); }
+
+void Engine::toast(const std::string& text, double seconds) {
+  toast_text_ = text;
+  toast_until_ = clock_.now() + seconds;
+  trace_.emit("toast", {{"text", text}});
+}
+
+void Engine::open_url(const std::string& address) {
+  trace_.emit("url", {{"address", address}});
+  platform_.open_url(address);
+}
+
+void Engine::quit() {
+  if (quit_) return;
+  quit_ = true;
+  trace_.emit("quit");
+  platform_.quit();
+}
+
+LocalTime Engine::local_time() const {
+  if (options_.clock) return add_seconds(start_time_, clock_.now());
+  return system_local_time();
+}
+
+std::string Engine::data_dir() const {
+  return options_.data_dir.empty() ? platform_.data_dir() : options_.data_dir;
+}
+
+}  // namespace eng

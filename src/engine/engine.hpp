@@ -1,0 +1,130 @@
+#pragma once
+// The engine: runs one scene at a time with its script, its sequences and its objects, and offers the services
+// scene scripts use. It knows nothing of the game; the game registers its scripts and behaviours.
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/local_time.hpp"
+#include "engine/resources.hpp"
+#include "engine/scene_file.hpp"
+#include "engine/script.hpp"
+#include "engine/sequence.hpp"
+#include "engine/trace.hpp"
+#include "engine/world.hpp"
+#include "platform/platform.hpp"
+
+namespace eng {
+
+struct EngineOptions {
+  std::string assets;                     // folder with Sprites/, Audio/, scenes/
+  std::vector<std::string> extra_roots;   // more asset folders, each with Sprites/, Audio/, scenes/ (fixtures)
+  std::string data_dir;                   // replaces the platform's data folder when set
+  std::optional<LocalTime> clock;         // fixed local time at start; advances with game time
+  double fixed_step = 1.0 / 60.0;         // 0: use the platform's real frame times
+};
+
+struct Input {
+  bool pointer_pressed = false;
+  float pointer_x = 0, pointer_y = 0;
+  bool back_held = false;
+};
+
+class Engine {
+ public:
+  Engine(plat::Platform& platform, Registry registry, EngineOptions options, Trace& trace);
+  ~Engine();
+
+  // Scenes
+  bool boot(const std::string& first_scene);      // loads at once; false if there is no such scene
+  void load_scene(const std::string& name);       // at the end of this frame
+  const std::string& scene_name() const { return scene_name_; }
+  const SceneFile* scene() const { return scene_; }
+  SceneScript* script() const { return script_.get(); }
+  const SceneIndex& scenes() const { return index_; }
+
+  // One frame of the game with this input. Returns false once the game has quit.
+  bool step(const plat::FrameInput& input);
+  std::uint64_t frame() const { return frame_; }
+  double time() const { return clock_.now(); }
+
+  World& world() { return world_; }
+  Resources& resources() { return resources_; }
+  SequenceRunner& sequences() { return sequences_; }
+  const GameClock& clock() const { return clock_; }
+  const Input& input() const { return input_; }
+  plat::Platform& platform() { return platform_; }
+  Trace& trace() { return trace_; }
+
+  // Objects
+  Obj find(const std::string& name) { return world_.find(name); }
+  Obj clone(const ObjectDef* templ, Vec3 position, Vec3 rotation = {});
+  const Sprite* load_sprite(const std::string& path);
+  const Clip* load_clip(const std::string& path);
+
+  // Camera: orthographic, 3.6 world units above and below the centre, looking along z.
+  static constexpr float kHalfHeight = 3.6f;
+  plat::Size screen_size() const { return platform_.screen_size(); }
+  Vec3 screen_to_world(float px, float py) const;
+  struct Ray {
+    Vec3 origin, direction;
+  };
+  Ray screen_ray(float px, float py) const;
+  Vec2 world_to_screen(Vec3 p) const;
+
+  // Services
+  void log(const std::string& text);
+  void toast(const std::string& text, double seconds = 2.0);
+  void open_url(const std::string& address);
+  void quit();
+  bool has_quit() const { return quit_; }
+  LocalTime local_time() const;
+  std::string data_dir() const;
+  // The scene as the player sees it, without toasts or ad cards, at the screen's size.
+  plat::ImageRgb capture_screen();
+  // Everything the player sees.
+  plat::ImageRgb screenshot();
+
+  // Game-wide hooks
+  // Drawn over the scene, under the toast (the ads card). Returns true while it covers the game.
+  std::function<bool(plat::Platform&)> overlay;
+  // Gets a tap first; true when it took it (a card that closes on a tap).
+  std::function<bool(const plat::FrameInput&)> overlay_input;
+  std::function<Json()> state_dump;
+  // Scripted-play commands the game adds ("reward", "ads").
+  std::map<std::string, std::function<std::string(const std::vector<std::string>& args)>> commands;
+
+ private:
+  void perform_load(const std::string& name);
+  Obj spawn(const ObjectDef& def, Obj parent, std::vector<std::pair<Obj, const ObjectDef*>>& created);
+  void bring_to_life(const std::vector<std::pair<Obj, const ObjectDef*>>& created);
+  void render(bool overlays);
+  void draw_toast();
+
+  plat::Platform& platform_;
+  Registry registry_;
+  EngineOptions options_;
+  Trace& trace_;
+  Resources resources_;
+  World world_;
+  GameClock clock_;
+  SequenceRunner sequences_;
+  SceneIndex index_;
+  const SceneFile* scene_ = nullptr;
+  std::unique_ptr<SceneScript> script_;
+  std::string scene_name_;
+  std::optional<std::string> pending_scene_;
+  std::map<std::string, std::unique_ptr<SceneFile>> scene_cache_;
+  Input input_;
+  std::uint64_t frame_ = 0;
+  bool quit_ = false;
+  LocalTime start_time_;
+  std::string toast_text_;
+  double toast_until_ = -1;
+};
+
+}  // namespace eng

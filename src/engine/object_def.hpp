@@ -1,0 +1,82 @@
+#pragma once
+// Plain descriptions of scene objects as the scene file gives them; their defaults are right.
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/easing.hpp"
+#include "engine/math.hpp"
+
+namespace eng {
+
+struct SpriteDef {
+  std::string path;
+  int order = 0;
+  float alpha = 1;
+};
+
+struct ColliderDef {
+  bool fit = false;  // the size of the sprite
+  Vec2 size;
+  Vec2 offset;
+};
+
+struct SoundDef {
+  std::string clip;
+  bool loop = false;
+  bool play = false;
+  float volume = 1;
+  bool mute = false;
+};
+
+enum class AnimProp { X, Y, Z, Rot, ScaleX, ScaleY, Scale, Alpha, Active, Sprite };
+
+struct AnimKey {
+  float t = 0;
+  float value = 0;
+  std::string text;  // sprite tracks
+  Ease ease = nullptr;  // curve from the previous key; nullptr is linear
+};
+
+struct AnimTrack {
+  std::vector<int> path;  // child indices from the animated object
+  AnimProp prop = AnimProp::X;
+  std::vector<AnimKey> keys;
+};
+
+struct AnimEvent {
+  float t = 0;
+  std::string call;
+};
+
+struct AnimClip {
+  std::string name;
+  float length = 1;
+  int repeat = 1;  // passes for a play count of -1; 0 is forever
+  std::vector<AnimTrack> tracks;
+  std::vector<AnimEvent> events;
+};
+
+struct AnimDef {
+  std::string autoplay;
+  std::map<std::string, std::shared_ptr<const AnimClip>> clips;
+};
+
+struct ObjectDef {
+  std::string name;
+  bool active = true;
+  Vec3 pos;
+  Vec3 rot;
+  Vec3 scale{1, 1, 1};
+  std::optional<SpriteDef> sprite;
+  std::optional<ColliderDef> collider;
+  std::optional<SoundDef> sound;
+  std::optional<AnimDef> anim;
+  std::vector<std::string> behaviours;
+  std::vector<ObjectDef> children;
+};
+
+}  // namespace eng

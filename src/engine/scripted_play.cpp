@@ -1,0 +1,207 @@
+#include "engine/scripted_play.hpp"
+
+#include <cmath>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "platform/png_codec.hpp"
+
+namespace eng {
+namespace {
+
+std::string trim(const std::string& s) {
+  const auto b = s.find_first_not_of(" \t\r");
+  if (b == std::string::npos) return {};
+  const auto e = s.find_last_not_of(" \t\r");
+  return s.substr(b, e - b + 1);
+}
+
+bool parse_number(const std::string& s, double& out) {
+  std::istringstream in(s);
+  in >> out;
+  return !in.fail() && in.eof() && std::isfinite(out) && out >= 0;
+}
+
+// An active object by name, or by NAME/N/... where the trailing parts are child indices.
+Obj resolve(Engine& engine, const std::string& name, bool active_only) {
+  if (Obj o = engine.find(name)) return o;
+  if (!active_only) {
+    if (Obj o = engine.world().find_path(name)) return o;
+  }
+  std::string base = name;
+  std::vector<int> indices;
+  while (true) {
+    const auto slash = base.rfind('/');
+    if (slash == std::string::npos) return {};
+    const std::string part = base.substr(slash + 1);
+    if (part.empty() || part.find_first_not_of("0123456789") != std::string::npos) return {};
+    indices.insert(indices.begin(), std::stoi(part));
+    base = base.substr(0, slash);
+    Obj o = active_only ? engine.find(base) : engine.world().find_path(base);
+    if (!o) continue;
+    for (int i : indices) o = o.child(i);
+    return o;
+  }
+}
+
+}  // namespace
+
+std::optional<std::vector<PlayCommand>> parse_play_script(const std::string& text, std::string& error) {
+  static const std::set<std::string> verbs = {"wait", "frames", "tap", "back", "resize", "dump", "state",
+                                              "touchables", "screenshot", "reward", "ads"};
+  std::vector<PlayCommand> out;
+  std::istringstream in(text);
+  std::string raw;
+  int line = 0;
+  while (std::getline(in, raw)) {
+    ++line;
+    std::string s = trim(raw);
+    if (s.empty() || s[0] == '#') continue;
+    PlayCommand c;
+    c.line = line;
+    const auto space = s.find_first_of(" \t");
+    c.verb = s.substr(0, space);
+    c.rest = space == std::string::npos ? "" : trim(s.substr(space));
+    if (!verbs.count(c.verb)) {
+      error = "line " + std::to_string(line) + ": unknown command \"" + c.verb + "\"";
+      return std::nullopt;
+    }
+    out.push_back(std::move(c));
+  }
+  return out;
+}
+
+Obj resolve_tap_target(Engine& engine, const std::string& name, std::string& error) {
+  Obj o = resolve(engine, name, true);
+  if (!o || !o.active()) {
+    error = "no active object named \"" + name + "\"";
+    return {};
+  }
+  if (!o.has_collider()) {
+    error = "object \"" + name + "\" has no collider to tap";
+    return {};
+  }
+  return o;
+}
+
+Json dump_object(Engine& engine, const std::string& name) {
+  Obj o = resolve(engine, name, false);
+  Json j = Json::object();
+  j["name"] = name;
+  if (!o) {
+    j["found"] = false;
+    return j;
+  }
+  const Vec3 p = o.position(), s = o.local_scale();
+  j["active"] = o.active();
+  j["self"] = o.active_self();
+  j["x"] = p.x;
+  j["y"] = p.y;
+  j["z"] = p.z;
+  j["sx"] = s.x;
+  j["sy"] = s.y;
+  if (o.sprite()) j["sprite"] = o.sprite_name();
+  else j["sprite"] = nullptr;
+  return j;
+}
+
+Json touchables(Engine& engine) {
+  Json list = Json::array();
+  World& w = engine.world();
+  for (ObjectId id : w.scene_order()) {
+    Obj o = w.handle(id);
+    if (!o.has_collider() || !o.active()) continue;
+    const Rect r = w.collider_rect(o);
+    const Vec2 a = engine.world_to_screen({r.x0, r.y1, 0}), b = engine.world_to_screen({r.x1, r.y0, 0});
+    list.push_back({{"name", o.name()}, {"x", std::round(a.x)}, {"y", std::round(a.y)},
+                    {"w", std::round(b.x - a.x)}, {"h", std::round(b.y - a.y)}});
+  }
+  return list;
+}
+
+PlayResult run_play_script(Engine& engine, const std::vector<PlayCommand>& commands,
+                           const std::function<void(int, int)>& resize) {
+  auto frames_for = [](double seconds) { return static_cast<long>(std::llround(seconds * 60.0)); };
+  auto run_frames = [&](long n, plat::FrameInput in) {
+    for (long i = 0; i < n; ++i)
+      if (!engine.step(in)) return false;
+    return true;
+  };
+  auto fail = [](const PlayCommand& c, const std::string& why) {
+    return PlayResult{2, "line " + std::to_string(c.line) + " (" + c.verb + (c.rest.empty() ? "" : " " + c.rest) +
+                             "): " + why};
+  };
+  for (const auto& c : commands) {
+    if (engine.has_quit()) break;
+    bool going = true;
+    if (c.verb == "wait" || c.verb == "frames") {
+      double v = 0;
+      if (!parse_number(c.rest, v)) return fail(c, "expected a number");
+      going = run_frames(c.verb == "wait" ? frames_for(v) : static_cast<long>(v), {});
+    } else if (c.verb == "tap") {
+      plat::FrameInput in;
+      in.pointer_pressed = true;
+      std::istringstream xy(c.rest);
+      double x = 0, y = 0;
+      std::string extra;
+      if ((xy >> x >> y) && !(xy >> extra)) {
+        in.pointer_x = static_cast<float>(x);
+        in.pointer_y = static_cast<float>(y);
+      } else {
+        std::string error;
+        Obj target = resolve_tap_target(engine, c.rest, error);
+        if (!target) return fail(c, error);
+        const Rect r = engine.world().collider_rect(target);
+        const Vec2 p = engine.world_to_screen({(r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2, 0});
+        in.pointer_x = p.x;
+        in.pointer_y = p.y;
+      }
+      going = engine.step(in);
+    } else if (c.verb == "back") {
+      double v = 0;
+      long n = 1;
+      if (!c.rest.empty()) {
+        if (!parse_number(c.rest, v)) return fail(c, "expected seconds");
+        n = std::max(1L, frames_for(v));
+      }
+      plat::FrameInput in;
+      in.back_held = true;
+      going = run_frames(n, in);
+    } else if (c.verb == "resize") {
+      std::istringstream wh(c.rest);
+      int w = 0, h = 0;
+      if (!(wh >> w >> h) || w <= 0 || h <= 0) return fail(c, "expected a width and a height");
+      resize(w, h);
+    } else if (c.verb == "dump") {
+      if (c.rest.empty()) return fail(c, "expected an object name");
+      Json d = dump_object(engine, c.rest);
+      if (d.contains("found")) return fail(c, "no object named \"" + c.rest + "\"");
+      engine.trace().emit("dump", std::move(d));
+    } else if (c.verb == "state") {
+      engine.trace().emit("state", engine.state_dump ? engine.state_dump() : Json::object());
+    } else if (c.verb == "touchables") {
+      engine.trace().emit("touchables", {{"objects", touchables(engine)}});
+    } else if (c.verb == "screenshot") {
+      if (c.rest.empty()) return fail(c, "expected a file name");
+      const auto png = plat::encode_png(engine.screenshot());
+      std::ofstream out(c.rest, std::ios::binary | std::ios::trunc);
+      out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+      if (png.empty() || !out.good()) return fail(c, "cannot write the screenshot");
+    } else {
+      // reward, ads: hooks of the game's services.
+      auto hook = engine.commands.find(c.verb);
+      if (hook != engine.commands.end()) {
+        std::istringstream words(c.rest);
+        std::vector<std::string> args;
+        for (std::string w; words >> w;) args.push_back(w);
+        const std::string error = hook->second(args);
+        if (!error.empty()) return fail(c, error);
+      }
+    }
+    if (!going) break;
+  }
+  return {0, {}};
+}
+
+}  // namespace eng

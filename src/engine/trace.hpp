@@ -1,0 +1,39 @@
+#pragma once
+// The trace: JSON Lines of everything a player could see or hear, for scripted play and tests.
+
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace eng {
+
+using Json = nlohmann::ordered_json;
+
+class Trace {
+ public:
+  // Every line gets "t" (game seconds, 3 decimals), "frame" and "event".
+  void emit(const std::string& event, Json fields = Json::object());
+  void set_time(double t, std::uint64_t frame) {
+    t_ = t;
+    frame_ = frame;
+  }
+  bool open_file(const std::string& path);
+  void close();
+  const std::vector<Json>& events() const { return events_; }
+  void clear() { events_.clear(); }
+  // Tests keep events in memory; a scripted run writes them to a file as they happen.
+  bool keep_in_memory = true;
+  // A copy of each log line also goes here (the debug log on stderr).
+  std::function<void(const Json&)> echo;
+
+ private:
+  double t_ = 0;
+  std::uint64_t frame_ = 0;
+  std::ofstream file_;
+  std::vector<Json> events_;
+};
+
+}  // namespace eng

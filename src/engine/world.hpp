@@ -1,0 +1,228 @@
+#pragma once
+// Scene objects: a slot map of objects with a hierarchy, addressed by handles that cannot dangle.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/math.hpp"
+#include "engine/object_def.hpp"
+#include "engine/resources.hpp"
+
+namespace eng {
+
+class Behaviour;
+class World;
+
+struct ObjectId {
+  std::uint32_t index = UINT32_MAX;
+  std::uint32_t generation = 0;
+  bool operator==(const ObjectId&) const = default;
+};
+
+struct SpriteDisplay {
+  const Sprite* sprite = nullptr;
+  int order = 0;
+  float alpha = 1;
+};
+
+struct Collider {
+  Vec2 size;
+  Vec2 offset;
+};
+
+struct SoundPlayer {
+  const Clip* clip = nullptr;
+  bool loop = false;
+  float volume = 1;
+  bool muted = false;
+  int channel = 0;  // the platform's player number
+};
+
+struct Tween {
+  enum class Kind { X, Y, Scale } kind = Kind::X;
+  Vec3 from, to;
+  float time = 0, elapsed = 0;
+  Ease ease = nullptr;
+  std::uint64_t created_frame = 0;
+};
+
+struct AnimState {
+  std::shared_ptr<const AnimClip> clip;
+  float time = 0;
+  int passes_left = 0;  // -1 forever
+  bool playing = false;
+  std::uint64_t created_frame = 0;
+};
+
+struct Object {
+  Object();
+  ~Object();
+  Object(Object&&) noexcept;
+  Object& operator=(Object&&) noexcept;
+
+  std::string name;
+  bool active_self = true;
+  ObjectId parent;
+  std::vector<ObjectId> children;
+  Vec3 pos, rot, scale{1, 1, 1};  // local
+  std::optional<SpriteDisplay> sprite;
+  std::optional<Collider> collider;
+  std::optional<SoundPlayer> sound;
+  std::map<std::string, std::shared_ptr<const AnimClip>> clips;
+  AnimState anim;
+  std::vector<Tween> tweens;
+  std::vector<std::unique_ptr<Behaviour>> behaviours;
+  bool survives = false;
+  bool removing = false;
+};
+
+// Named parameters of the tweens: obj.move_to({.x = 0, .time = 1, .easetype = "easeInOutBack"}).
+struct MoveArgs {
+  std::optional<float> x, y;
+  float time = 1;
+  const char* easetype = "easeOutExpo";
+};
+struct ScaleArgs {
+  Vec3 scale{1, 1, 1};
+  float time = 1;
+  const char* easetype = "easeOutExpo";
+};
+
+// A handle to a scene object. Every operation on an object that is gone does nothing (and reads give defaults).
+class Obj {
+ public:
+  Obj() = default;
+  Obj(World* world, ObjectId id) : world_(world), id_(id) {}
+
+  explicit operator bool() const { return get() != nullptr; }
+  bool operator==(const Obj& o) const { return id_ == o.id_; }
+  ObjectId id() const { return id_; }
+  World* world() const { return world_; }
+
+  const std::string& name() const;
+  bool active() const;  // in the hierarchy
+  bool active_self() const;
+  void set_active(bool on) const;
+  Obj parent() const;
+  Obj child(int index) const;
+  int child_count() const;
+
+  Vec3 position() const;  // world
+  void set_position(Vec3 world_position) const;
+  Vec3 local_position() const;
+  void set_local_position(Vec3 p) const;
+  Vec3 local_scale() const;
+  void set_local_scale(Vec3 s) const;
+  Vec3 rotation() const;  // local Euler degrees
+  Vec3 world_scale() const;
+
+  const Sprite* sprite() const;
+  std::string sprite_name() const;  // "" when none
+  void set_sprite(const Sprite* sprite) const;
+  int sort_order() const;
+
+  bool has_collider() const;
+  void add_box_collider() const;  // fitted to the sprite
+
+  bool has_sound() const;
+  const Clip* clip() const;
+  void set_clip(const Clip* clip) const;
+  void play_once(const Clip* clip) const;
+  bool muted() const;
+  void set_muted(bool muted) const;
+
+  void move_to(const MoveArgs& args) const;
+  void scale_to(const ScaleArgs& args) const;
+  void play_anim(const std::string& clip, int count) const;
+  bool has_anim(const std::string& clip) const;
+
+  void keep_across_loads() const;
+  void remove() const;  // at the end of the frame, children with it
+
+  Object* get() const;
+
+ private:
+  World* world_ = nullptr;
+  ObjectId id_;
+};
+
+// What the world reports to the engine.
+struct WorldHooks {
+  std::function<void(Obj player, const Clip* clip)> play_once;
+  std::function<void(Obj player)> sound_changed;
+  std::function<void(Obj object, const std::string& clip)> anim_started;
+  std::function<void(Obj object, const std::string& call)> anim_event;
+};
+
+struct Rect {
+  float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  bool contains(float x, float y) const { return x >= x0 && x <= x1 && y >= y0 && y <= y1; }
+};
+
+class World {
+ public:
+  explicit World(Resources& resources) : resources_(resources) {}
+
+  WorldHooks hooks;
+  Resources& resources() { return resources_; }
+
+  // Creates an object tree from its description, at the end of the roots or under a parent.
+  Obj instantiate(const ObjectDef& def, Obj parent = {});
+  Obj handle(ObjectId id) { return Obj(this, id); }
+  Object* get(ObjectId id);
+
+  // First active object of that name in scene order.
+  Obj find(const std::string& name);
+  // "Name" or "Name/1/0": a name (active or not), then child indices.
+  Obj find_path(const std::string& path);
+  // The topmost collider (by draw order) that contains the world point among active objects.
+  Obj point_test(float x, float y);
+  Rect collider_rect(Obj o);
+
+  bool active_in_hierarchy(ObjectId id);
+  void mark_removed(ObjectId id);
+  void flush_removals();
+  // Everything but the objects kept across loads.
+  void clear_scene();
+
+  // Objects with a sprite, active, in draw order (order, then scene order).
+  std::vector<ObjectId> draw_list();
+  std::vector<ObjectId> scene_order();
+  std::vector<ObjectId> roots() const { return roots_; }
+
+  void advance(double dt);
+  std::uint64_t frame() const { return frame_; }
+  void set_frame(std::uint64_t f) { frame_ = f; }
+
+  struct Transform {
+    Vec3 pos;
+    float rotz = 0;
+    Vec3 scale{1, 1, 1};
+  };
+  Transform world_transform(ObjectId id);
+
+ private:
+  friend class Obj;
+  void apply_pose(Object& root, const AnimClip& clip, float t);
+  void advance_anim(ObjectId id, Object& o, double dt);
+  void advance_tweens(ObjectId id, Object& o, double dt);
+  void destroy_tree(ObjectId id);
+  void walk(ObjectId id, bool active_only, std::vector<ObjectId>& out);
+  ObjectId allocate();
+
+  Resources& resources_;
+  std::vector<Object> slots_;
+  std::vector<std::uint32_t> generations_;
+  std::vector<bool> used_;
+  std::vector<std::uint32_t> free_;
+  std::vector<ObjectId> roots_;
+  std::vector<ObjectId> removals_;
+  std::uint64_t frame_ = 0;
+};
+
+}  // namespace eng

@@ -1,0 +1,61 @@
+#pragma once
+// Headless backend: the same game with no window and no audio device.
+// Implemented: an off-screen RGB frame buffer with a software rasteriser (bilinear, alpha-blended quads and
+//   rectangles), PNG textures, sounds that are checked and recorded but not played, a data folder, a settable
+//   screen size.
+// Missing: text (draw_text draws nothing: toasts show as their box only), real audio, URLs open nothing.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/platform.hpp"
+
+namespace plat {
+
+struct HeadlessOptions {
+  int width = 1280, height = 720;
+  bool render_all = false;  // draw every frame (for timing the renderer); otherwise only when pixels are read
+  std::string data_dir;     // default: $XDG_DATA_HOME or ~/.local/share, then quellory/winter-dress-up
+};
+
+class HeadlessPlatform final : public Platform {
+ public:
+  explicit HeadlessPlatform(HeadlessOptions options);
+  ~HeadlessPlatform() override;
+
+  FrameInput poll() override { return {}; }
+  Size screen_size() const override { return size_; }
+  void set_screen_size(Size size) { size_ = size; }
+  bool draws_every_frame() const override { return options_.render_all; }
+  void begin_draw(Rgba clear) override;
+  void draw_quad(TextureId texture, const Quad& quad) override;
+  void fill_rect(float x, float y, float w, float h, Rgba colour) override;
+  void draw_text(const std::string&, float, float, float, Rgba) override {}
+  void present() override {}
+  ImageRgb read_pixels() override;
+
+  TextureInfo load_texture(const std::string& file) override;
+  SoundId load_sound(const std::string& file) override;
+  void play_once(SoundId, int, float) override {}
+  void play_loop(SoundId, int, float) override {}
+  void set_player_volume(int, float) override {}
+  void stop_player(int) override {}
+
+  void open_url(const std::string&) override {}
+  void quit() override {}
+  std::string data_dir() override;
+
+ private:
+  struct Texture {
+    int w = 0, h = 0;
+    std::vector<std::uint8_t> rgba;
+  };
+  HeadlessOptions options_;
+  Size size_;
+  std::vector<Texture> textures_;
+  std::vector<std::string> sounds_;
+  std::vector<float> frame_;  // RGB, 0..255, width * height * 3
+};
+
+}  // namespace plat

@@ -1,0 +1,21 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/platform.hpp"
+
+namespace plat {
+
+// PNG bytes of an RGB image (8 bits per channel, no alpha); empty on failure.
+std::vector<std::uint8_t> encode_png(const ImageRgb& image);
+
+struct ImageRgba {
+  int width = 0, height = 0;
+  std::vector<std::uint8_t> pixels;
+};
+std::optional<ImageRgba> decode_png_file(const std::string& file);
+std::optional<ImageRgb> decode_png_rgb(const std::vector<std::uint8_t>& bytes);
+
+}  // namespace plat

@@ -1,0 +1,191 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/easing.hpp"
+#include "engine/scripted_play.hpp"
+#include "engine_fixture.hpp"
+#include "harness/harness.hpp"
+
+namespace {
+
+using test::FixtureScript;
+using test::Harness;
+
+TEST(Easing, CurvesPassThroughKnownPoints) {
+  struct Case {
+    const char* name;
+    float t, expected;
+  } cases[] = {
+      {"linear", 0.5f, 0.5f},          {"easeInQuad", 0.5f, 0.25f},      {"easeOutQuad", 0.5f, 0.75f},
+      {"easeInOutQuad", 0.25f, 0.125f}, {"easeInCubic", 0.5f, 0.125f},    {"easeOutExpo", 0.5f, 0.96875f},
+      {"easeInExpo", 0.5f, 0.03125f},  {"easeInOutBack", 0.5f, 0.5f},    {"easeOutBack", 0.5f, 1.0876975f},
+      {"easeInBack", 0.5f, -0.0876975f}, {"easeInOutSine", 0.5f, 0.5f},  {"easeOutBounce", 0.5f, 0.765625f},
+      {"easeInSine", 1.0f / 3, 1 - std::cos(3.14159265f / 6)},
+  };
+  for (const auto& c : cases) {
+    eng::Ease e = eng::find_ease(c.name);
+    ASSERT_NE(e, nullptr) << c.name;
+    EXPECT_NEAR(e(c.t), c.expected, 1e-5) << c.name;
+    EXPECT_NEAR(e(0), 0, 1e-6) << c.name;
+    EXPECT_NEAR(e(1), 1, 1e-6) << c.name;
+  }
+  EXPECT_EQ(eng::find_ease("easeOutWobble"), nullptr);
+}
+
+struct EngineFixture : ::testing::Test {
+  std::vector<std::string> journal;
+  Harness h{{.width = 1280, .height = 720, .scene = "Fixture", .registry = test::fixture_registry()}};
+  FixtureScript& script() { return *static_cast<FixtureScript*>(h.engine().script()); }
+  void SetUp() override { FixtureScript::journal = &journal; }
+  void TearDown() override { FixtureScript::journal = nullptr; }
+};
+
+TEST_F(EngineFixture, SequenceRunsFirstStepAtOnceAndWaitZeroResumesNextFrame) {
+  h.frames(3);
+  script().begin("a");
+  ASSERT_EQ(journal, (std::vector<std::string>{"a step 1 at frame 3"}));
+  h.frames(1);
+  EXPECT_EQ(journal.back(), "a step 2 at frame 4");
+}
+
+TEST_F(EngineFixture, SceneLoadDestroysSequencesOfTheOldScene) {
+  script().begin("a");
+  h.frames(2);
+  h.engine().load_scene("Other");
+  h.frames(1);
+  EXPECT_EQ(journal.back(), "a destroyed");
+  h.advance(11);
+  EXPECT_EQ(std::count(journal.begin(), journal.end(), "a step 3"), 0);
+}
+
+TEST_F(EngineFixture, WaitsAndTweensKeepTimeOnTheFixedStep) {
+  eng::Obj big = h.obj("Big");
+  big.scale_to({.scale = {0.85f, 0.85f, 0.85f}, .time = 0.1f});
+  h.frames(5);
+  EXPECT_GT(big.local_scale().x, 0.85f);
+  h.frames(1);
+  EXPECT_FLOAT_EQ(big.local_scale().x, 0.85f);
+
+  // A move with a back ease overshoots, then lands on its target at exactly its time.
+  big.move_to({.x = 0.0f, .time = 1.0f, .easetype = "easeInOutBack"});
+  h.frames(59);
+  EXPECT_NE(big.position().x, 0.0f);
+  h.frames(1);
+  EXPECT_FLOAT_EQ(big.position().x, 0.0f);
+  EXPECT_FLOAT_EQ(big.position().y, 0.0f);
+}
+
+TEST_F(EngineFixture, PointTestReturnsTopmostActiveCollider) {
+  eng::World& w = h.engine().world();
+  EXPECT_EQ(w.point_test(-2, 0).name(), "Small");      // both contain it; Small draws on top
+  EXPECT_EQ(w.point_test(-2.9f, 0.9f).name(), "Big");  // only Big
+  EXPECT_FALSE(w.point_test(5, 3));                    // empty background
+  EXPECT_FALSE(w.point_test(0, 2));                    // "Hidden" is inactive
+  h.obj("Hidden").set_active(true);
+  EXPECT_EQ(w.point_test(0, 2).name(), "Hidden");
+}
+
+TEST_F(EngineFixture, FindSeesOnlyActiveObjectsAndPathsReachChildren) {
+  EXPECT_FALSE(h.engine().find("Hidden"));
+  EXPECT_TRUE(h.obj("Hidden"));
+  EXPECT_EQ(h.obj("Low/0").name(), "Kid");
+  EXPECT_EQ(script().low_kid.name(), "Kid");
+  EXPECT_FLOAT_EQ(h.obj("Low/0").position().x, 2.0f);
+  EXPECT_FALSE(h.obj("Low/3"));
+}
+
+TEST_F(EngineFixture, SceneNamesIgnoreLetterCase) {
+  for (const char* name : {"other", "OTHER", "Other"}) {
+    h.engine().load_scene(name);
+    h.frames(1);
+    EXPECT_EQ(h.engine().scene_name(), "Other") << name;
+  }
+}
+
+TEST_F(EngineFixture, CloneOfTemplateWithDestroyRemovesItself) {
+  eng::Obj puff = h.engine().clone(script().puff, {1, 2, 0});
+  ASSERT_TRUE(puff);
+  EXPECT_FLOAT_EQ(puff.position().y, 2.0f);
+  h.frames(47);
+  EXPECT_TRUE(puff);
+  h.frames(1);
+  EXPECT_FALSE(puff);
+  EXPECT_FALSE(h.engine().find("Puff"));
+}
+
+TEST_F(EngineFixture, KeptObjectSurvivesSceneLoad) {
+  eng::Obj keeper = h.obj("Keeper");
+  keeper.keep_across_loads();
+  eng::Obj big = h.obj("Big");
+  h.engine().load_scene("Other");
+  h.frames(1);
+  EXPECT_TRUE(keeper);
+  EXPECT_FALSE(big);
+  EXPECT_TRUE(h.obj("Lone"));
+  h.engine().load_scene("Fixture");
+  h.frames(1);
+  EXPECT_TRUE(keeper);
+}
+
+TEST_F(EngineFixture, AnimationEventsCallTheScriptOncePerPass) {
+  eng::Obj dancer = h.obj("Dancer");
+  dancer.play_anim("Hop", -1);  // the clip's repeat count: 2 passes
+  h.advance(0.25);
+  EXPECT_NEAR(dancer.position().y, -1.0f - 0.25f, 0.02f);  // easeOutQuad half way up
+  h.advance(3);
+  EXPECT_EQ(script().hops, 2);
+  EXPECT_FLOAT_EQ(dancer.position().y, -2.0f);
+  dancer.play_anim("Hop", 1);
+  h.advance(2);
+  EXPECT_EQ(script().hops, 3);
+  EXPECT_EQ(h.events("anim").size(), 2u);
+}
+
+TEST_F(EngineFixture, ScreenshotShowsTheSprites) {
+  const plat::ImageRgb img = h.engine().screenshot();
+  ASSERT_EQ(img.width, 1280);
+  ASSERT_EQ(img.height, 720);
+  auto at = [&](eng::Vec3 p) {
+    const eng::Vec2 s = h.engine().world_to_screen(p);
+    const std::uint8_t* px = &img.pixels[(static_cast<std::size_t>(s.y) * img.width + static_cast<int>(s.x)) * 3];
+    return std::array<int, 3>{px[0], px[1], px[2]};
+  };
+  EXPECT_EQ(at({-2, 0, 0}), (std::array<int, 3>{0, 0, 255}));       // Small on top of Big
+  EXPECT_EQ(at({-2.8f, 0.8f, 0}), (std::array<int, 3>{255, 0, 0}));  // Big around it
+  EXPECT_EQ(at({5, -3, 0}), (std::array<int, 3>{255, 255, 255}));    // the clear colour
+}
+
+TEST(ScriptedPlay, UnknownCommandOrNameStopsWithTheLine) {
+  std::string error;
+  EXPECT_FALSE(eng::parse_play_script("wait 1\njump 3\n", error));
+  EXPECT_EQ(error, "line 2: unknown command \"jump\"");
+
+  Harness h{{.width = 1280, .height = 720, .scene = "Fixture", .registry = test::fixture_registry()}};
+  auto commands = eng::parse_play_script("# a comment\nwait 0.5\ntap Nobody Here\ntap Big\n", error);
+  ASSERT_TRUE(commands);
+  const eng::PlayResult r = eng::run_play_script(h.engine(), *commands, [](int, int) {});
+  EXPECT_EQ(r.exit_code, 2);
+  EXPECT_EQ(r.message, "line 3 (tap Nobody Here): no active object named \"Nobody Here\"");
+  EXPECT_EQ(h.engine().frame(), 30u);
+}
+
+TEST(ScriptedPlay, TapHitsTheCentreOfTheNamedCollider) {
+  Harness h{{.width = 1024, .height = 768, .scene = "Fixture", .registry = test::fixture_registry()}};
+  std::string error;
+  auto commands = eng::parse_play_script("tap Low\ndump Low/0\ntouchables\n", error);
+  ASSERT_TRUE(commands);
+  EXPECT_EQ(eng::run_play_script(h.engine(), *commands, [](int, int) {}).exit_code, 0);
+  const auto dumps = h.events("dump");
+  ASSERT_EQ(dumps.size(), 1u);
+  EXPECT_EQ(dumps[0]["name"], "Low/0");
+  EXPECT_EQ(dumps[0]["sprite"], "Blue");
+  EXPECT_FLOAT_EQ(dumps[0]["y"].get<float>(), 1.0f);
+  const auto t = h.events("touchables");
+  ASSERT_EQ(t.size(), 1u);
+  // Big is 200 reference pixels wide: 2 world units, 213 screen pixels at 768 high.
+  EXPECT_EQ(t[0]["objects"][0]["name"], "Big");
+  EXPECT_EQ(t[0]["objects"][0]["w"], 213);
+}
+
+}  // namespace

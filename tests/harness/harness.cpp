@@ -1,0 +1,83 @@
+#include "harness/harness.hpp"
+
+#include <stdexcept>
+
+#include "engine/scripted_play.hpp"
+#include "game.hpp"
+
+namespace test {
+
+Harness::Harness(HarnessOptions o)
+    : platform_(plat::HeadlessOptions{o.width, o.height, false, o.data_dir}) {
+  eng::EngineOptions options;
+  options.assets = GAME_ASSET_DIR;
+  options.extra_roots = {GAME_TEST_ASSET_DIR};
+  options.data_dir = o.data_dir;
+  if (o.clock) options.clock = eng::parse_time(*o.clock);
+  engine_ = std::make_unique<eng::Engine>(platform_, o.registry ? *o.registry : game::registry(), options, trace_);
+  game::install(*engine_);
+  if (!engine_->boot(o.scene)) {
+    std::string why;
+    for (const auto& line : logs()) why += "\n  " + line;
+    throw std::runtime_error("cannot boot scene " + o.scene + why);
+  }
+}
+
+void Harness::frames(int n, plat::FrameInput input) {
+  for (int i = 0; i < n; ++i) engine_->step(input);
+}
+
+void Harness::advance(double seconds) { frames(static_cast<int>(std::llround(seconds * 60.0))); }
+
+void Harness::tap(const std::string& name) {
+  std::string error;
+  eng::Obj target = eng::resolve_tap_target(*engine_, name, error);
+  if (!target) throw std::runtime_error("tap " + name + ": " + error);
+  const eng::Rect r = engine_->world().collider_rect(target);
+  const eng::Vec2 p = engine_->world_to_screen({(r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2, 0});
+  tap_at(p.x, p.y);
+}
+
+void Harness::tap_at(float x, float y) {
+  plat::FrameInput in;
+  in.pointer_pressed = true;
+  in.pointer_x = x;
+  in.pointer_y = y;
+  engine_->step(in);
+}
+
+void Harness::back(double seconds) {
+  plat::FrameInput in;
+  in.back_held = true;
+  frames(std::max(1, static_cast<int>(std::llround(seconds * 60.0))), in);
+}
+
+std::vector<eng::Json> Harness::events(const std::string& kind, std::size_t since) const {
+  std::vector<eng::Json> out;
+  const auto& all = trace_.events();
+  for (std::size_t i = since; i < all.size(); ++i)
+    if (all[i]["event"] == kind) out.push_back(all[i]);
+  return out;
+}
+
+namespace {
+std::vector<std::string> field_of(const std::vector<eng::Json>& events, const char* field) {
+  std::vector<std::string> out;
+  for (const auto& e : events) out.push_back(e[field].get<std::string>());
+  return out;
+}
+}  // namespace
+
+std::vector<std::string> Harness::sounds(std::size_t since) const { return field_of(events("sound", since), "clip"); }
+std::vector<std::string> Harness::urls(std::size_t since) const { return field_of(events("url", since), "address"); }
+std::vector<std::string> Harness::logs(std::size_t since) const { return field_of(events("log", since), "text"); }
+std::vector<std::string> Harness::scenes(std::size_t since) const { return field_of(events("scene", since), "name"); }
+
+double Harness::time_of(const std::string& kind, const std::string& field, const std::string& value,
+                        std::size_t since) const {
+  for (const auto& e : events(kind, since))
+    if (e.contains(field) && e[field] == value) return e["t"].get<double>();
+  return -1;
+}
+
+}  // namespace test

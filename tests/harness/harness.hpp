@@ -1,0 +1,59 @@
+#pragma once
+// Drives the real game (or a fixture scene) headless on the fixed step: tap by name, press Back, advance time,
+// and read back objects and the trace (sounds, URLs, files, logs, scene loads).
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/engine.hpp"
+#include "platform/headless/headless_platform.hpp"
+
+namespace test {
+
+struct HarnessOptions {
+  int width = 1920, height = 1080;
+  std::string scene = "Title";
+  std::optional<std::string> clock;
+  std::string data_dir;
+  std::optional<eng::Registry> registry;  // default: the game's
+};
+
+class Harness {
+ public:
+  explicit Harness(HarnessOptions options = {});
+
+  eng::Engine& engine() { return *engine_; }
+  plat::HeadlessPlatform& platform() { return platform_; }
+  eng::Trace& trace() { return trace_; }
+
+  void frames(int n, plat::FrameInput input = {});
+  void advance(double seconds);
+  // Presses the pointer for one frame over the centre of the named active object's collider.
+  void tap(const std::string& name);
+  void tap_at(float x, float y);
+  void back(double seconds = 0);
+  void resize(int w, int h) { platform_.set_screen_size({w, h}); }
+
+  // Any object, active or not: "Name" or "Name/1/0".
+  eng::Obj obj(const std::string& path) { return engine_->world().find_path(path); }
+  double time() const { return engine_->time(); }
+
+  // Trace events of one kind, optionally only those after a mark.
+  std::size_t mark() const { return trace_.events().size(); }
+  std::vector<eng::Json> events(const std::string& kind, std::size_t since = 0) const;
+  std::vector<std::string> sounds(std::size_t since = 0) const;   // clips played
+  std::vector<std::string> urls(std::size_t since = 0) const;
+  std::vector<std::string> logs(std::size_t since = 0) const;
+  std::vector<std::string> scenes(std::size_t since = 0) const;   // names of scenes loaded
+  // Time of the first event of a kind whose field equals a value, after a mark; -1 when none.
+  double time_of(const std::string& kind, const std::string& field, const std::string& value,
+                 std::size_t since = 0) const;
+
+ private:
+  plat::HeadlessPlatform platform_;
+  eng::Trace trace_;
+  std::unique_ptr<eng::Engine> engine_;
+};
+
+}  // namespace test
