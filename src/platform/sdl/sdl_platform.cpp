@@ -1,0 +1,281 @@
+#include "platform/sdl/sdl_platform.hpp"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_mixer.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/sdl/sdl_audio.hpp"
+#include "platform/sdl/sdl_text.hpp"
+#include "platform/sdl/sdl_video.hpp"
+
+namespace plat {
+namespace sdl {
+namespace {
+
+constexpr double kMaxDt = 0.1;
+constexpr int kCapHz = 60;
+// A vsync that lets most of the first frames through faster than this does not wait for the display.
+constexpr double kVsyncFastFrame = 0.004;
+constexpr int kVsyncCheckFrames = 60;
+
+// SDL and its libraries, started and stopped once per platform. SDL's state is global, hence one at a time.
+class Session {
+ public:
+  Session() = default;
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  bool start(std::string& error) {
+    if (running_session) {
+      error = "an SDL platform is already open";
+      return false;
+    }
+    SDL_SetMainReady();
+    // One pointer: touches arrive as mouse events, never the reverse.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "1");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    // Back must reach the game (quit dialog) instead of closing the activity.
+    SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+      error = std::string("no display: ") + SDL_GetError();
+      SDL_Quit();
+      return false;
+    }
+    started_ = running_session = true;
+    // Without a display SDL falls back to drivers that draw nowhere; only take those when asked for by name.
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    if ((driver == "offscreen" || driver == "dummy") && !(asked && std::strstr(asked, driver.c_str()))) {
+      error = "no display (SDL found only its " + driver + " video driver)";
+      return false;
+    }
+    if ((IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) == 0) {
+      error = std::string("SDL_image has no PNG: ") + IMG_GetError();
+      return false;
+    }
+    if (TTF_Init() != 0) {
+      error = std::string("SDL_ttf cannot start: ") + TTF_GetError();
+      return false;
+    }
+    ttf_ = true;
+    return true;
+  }
+
+  ~Session() {
+    if (!started_) return;
+    if (ttf_) TTF_Quit();
+    Mix_Quit();
+    IMG_Quit();
+    SDL_Quit();
+    running_session = false;
+  }
+
+ private:
+  static inline bool running_session = false;
+  bool started_ = false;
+  bool ttf_ = false;
+};
+
+class SdlPlatform final : public Platform {
+ public:
+  explicit SdlPlatform(const SdlOptions& options) : options_(options) {}
+
+  bool open(std::string& error) {
+    if (!session_.start(error)) return false;
+    if (!video_.open(options_, error)) return false;
+    std::string audio_error;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 || !audio_.open(audio_error)) {
+      if (audio_error.empty()) audio_error = SDL_GetError();
+      std::fprintf(stderr, "platform_sdl: no sound: %s\n", audio_error.c_str());
+    }
+    text_ = std::make_unique<Text>(video_.renderer(), options_.font_file);
+    vsync_trusted_ = video_.has_vsync();
+    frequency_ = double(SDL_GetPerformanceFrequency());
+    last_poll_ = SDL_GetPerformanceCounter();
+    return true;
+  }
+
+  FrameInput poll() override {
+    if (!vsync_trusted_ || paused_) wait_for_next_frame();
+
+    FrameInput in;
+    bool back_went_down = false;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+      switch (e.type) {
+        case SDL_QUIT:
+        case SDL_APP_TERMINATING:
+          quit_ = true;
+          break;
+        case SDL_WINDOWEVENT:
+          if (e.window.event == SDL_WINDOWEVENT_CLOSE) quit_ = true;
+          if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) minimised_ = true;
+          if (e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_MAXIMIZED) {
+            minimised_ = false;
+          }
+          break;
+        case SDL_APP_WILLENTERBACKGROUND:
+        case SDL_APP_DIDENTERBACKGROUND:
+          background_ = true;
+          break;
+        case SDL_APP_DIDENTERFOREGROUND:
+          background_ = false;
+          break;
+        case SDL_MOUSEMOTION:
+          set_pointer(float(e.motion.x), float(e.motion.y));
+          break;
+        case SDL_MOUSEBUTTONDOWN:
+          // Only the first press of a frame counts, and later motion must not move it.
+          if (e.button.button == SDL_BUTTON_LEFT && !in.pointer_pressed) {
+            set_pointer(float(e.button.x), float(e.button.y));
+            in.pointer_pressed = true;
+            in.pointer_x = pointer_x_;
+            in.pointer_y = pointer_y_;
+          }
+          break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+          const SDL_Scancode key = e.key.keysym.scancode;
+          if (key != SDL_SCANCODE_ESCAPE && key != SDL_SCANCODE_AC_BACK) break;
+          const bool down = e.type == SDL_KEYDOWN;
+          (key == SDL_SCANCODE_ESCAPE ? escape_down_ : ac_back_down_) = down;
+          // A press released within the same frame still shows for that frame.
+          if (down) back_went_down = true;
+          break;
+        }
+        // Finger events are dropped: SDL turns the primary touch into mouse events already.
+        default:
+          break;
+      }
+    }
+    if (!in.pointer_pressed) {
+      in.pointer_x = pointer_x_;
+      in.pointer_y = pointer_y_;
+    }
+    in.back_held = escape_down_ || ac_back_down_ || back_went_down;
+    in.quit_requested = quit_;
+
+    const bool pause = minimised_ || background_;
+    if (pause != paused_) {
+      if (pause) audio_.pause_all();
+      else audio_.resume_all();
+      paused_ = pause;
+    }
+
+    const Uint64 now = SDL_GetPerformanceCounter();
+    const double elapsed = double(now - last_poll_) / frequency_;
+    last_poll_ = now;
+    check_vsync(elapsed);
+    in.paused = paused_;
+    in.dt = paused_ ? 0.0 : std::min(elapsed, kMaxDt);
+    return in;
+  }
+
+  Size screen_size() const override { return video_.output_size(); }
+  bool draws_every_frame() const override { return true; }
+  void begin_draw(Rgba clear) override { video_.begin_draw(clear); }
+  void draw_quad(TextureId texture, const Quad& quad) override { video_.draw_quad(texture, quad); }
+  void fill_rect(float x, float y, float w, float h, Rgba colour) override { video_.fill_rect(x, y, w, h, colour); }
+  void draw_text(const std::string& text, float centre_x, float centre_y, float pixel_height,
+                 Rgba colour) override {
+    text_->draw(text, centre_x, centre_y, pixel_height, colour);
+  }
+  void present() override {
+    video_.present();
+    text_->end_frame();
+  }
+  ImageRgb read_pixels() override { return video_.read_pixels(); }
+
+  TextureInfo load_texture(const std::string& file) override { return video_.load_texture(file); }
+  SoundId load_sound(const std::string& file) override { return audio_.load(file); }
+
+  void play_once(SoundId sound, int player, float volume) override { audio_.play_once(sound, player, volume); }
+  void play_loop(SoundId sound, int player, float volume) override { audio_.play_loop(sound, player, volume); }
+  void set_player_volume(int player, float volume) override { audio_.set_player_volume(player, volume); }
+  void stop_player(int player) override { audio_.stop_player(player); }
+
+  void open_url(const std::string& address) override {
+    if (SDL_OpenURL(address.c_str()) != 0) {
+      std::fprintf(stderr, "platform_sdl: cannot open %s: %s\n", address.c_str(), SDL_GetError());
+    }
+  }
+  // The main loop ends when it sees quit_requested, so everything is torn down in order.
+  void quit() override { quit_ = true; }
+
+  std::string data_dir() override {
+    if (!data_dir_.empty()) return data_dir_;
+    char* path = SDL_GetPrefPath(options_.org.c_str(), options_.app.c_str());
+    if (!path) {
+      std::fprintf(stderr, "platform_sdl: no data folder: %s\n", SDL_GetError());
+      return {};
+    }
+    data_dir_ = path;
+    SDL_free(path);
+    while (data_dir_.size() > 1 && (data_dir_.back() == '/' || data_dir_.back() == '\\')) data_dir_.pop_back();
+    return data_dir_;
+  }
+
+ private:
+  void set_pointer(float x, float y) {
+    video_.to_output_pixels(x, y);
+    pointer_x_ = x;
+    pointer_y_ = y;
+  }
+
+  void wait_for_next_frame() {
+    const Uint64 period = SDL_GetPerformanceFrequency() / kCapHz;
+    Uint64 now = SDL_GetPerformanceCounter();
+    if (now < next_frame_) {
+      const Uint64 ms = ((next_frame_ - now) * 1000 + Uint64(frequency_) - 1) / Uint64(frequency_);
+      SDL_Delay(Uint32(ms));
+      now = SDL_GetPerformanceCounter();
+    }
+    // After a long frame start afresh instead of rushing to catch up.
+    next_frame_ = now >= next_frame_ + period ? now + period : next_frame_ + period;
+  }
+
+  void check_vsync(double elapsed) {
+    if (!vsync_trusted_ || vsync_frames_ >= kVsyncCheckFrames) return;
+    if (elapsed < kVsyncFastFrame) ++vsync_fast_frames_;
+    if (++vsync_frames_ == kVsyncCheckFrames && vsync_fast_frames_ > kVsyncCheckFrames / 2) {
+      vsync_trusted_ = false;
+      std::fprintf(stderr, "platform_sdl: vsync does not wait here, capping at %d Hz\n", kCapHz);
+    }
+  }
+
+  SdlOptions options_;
+  // Declared first so that it is torn down last.
+  Session session_;
+  Video video_;
+  Audio audio_;
+  std::unique_ptr<Text> text_;
+
+  double frequency_ = 1;
+  Uint64 last_poll_ = 0;
+  Uint64 next_frame_ = 0;
+  bool vsync_trusted_ = false;
+  int vsync_frames_ = 0;
+  int vsync_fast_frames_ = 0;
+
+  float pointer_x_ = 0, pointer_y_ = 0;
+  bool escape_down_ = false, ac_back_down_ = false;
+  bool quit_ = false;
+  bool minimised_ = false, background_ = false, paused_ = false;
+  std::string data_dir_;
+};
+
+}  // namespace
+}  // namespace sdl
+
+std::unique_ptr<Platform> make_sdl_platform(const SdlOptions& options, std::string& error) {
+  auto platform = std::make_unique<sdl::SdlPlatform>(options);
+  if (!platform->open(error)) return nullptr;
+  return platform;
+}
+
+}  // namespace plat

@@ -1,0 +1,46 @@
+#pragma once
+// SDL2 backend of the platform contract (platform/platform.hpp).
+//
+// Implemented:
+//  - Resizable hi-DPI window, optional desktop fullscreen; screen_size() and pointer positions in output pixels.
+//  - Renderer: accelerated with vsync, or SDL's software renderer straight to the window surface. Auto picks
+//    software when OpenGL itself is a software rasteriser. Without vsync poll() caps the frame rate at 60 Hz.
+//  - Textures from PNG (SDL_image, linear filtering, alpha blending); quads via SDL_RenderGeometry; blended
+//    rectangles; text via SDL_ttf with a cache of rendered strings; read-back of the frame as RGB24.
+//  - Mouse and touch as one primary pointer (SDL's mouse events, synthesised from touch; finger events dropped).
+//  - Escape and the Android Back key (SDL_SCANCODE_AC_BACK) as Back held; window close as quit_requested.
+//  - WAV sounds through SDL_mixer: one-shots on free channels, one reserved channel per looping player, per-player
+//    volume, stop. Without an audio device the game runs silent.
+//  - Pause while minimised or in the background: paused flag, dt 0, all channels paused.
+//  - open_url (SDL_OpenURL), quit (reported by the next poll), data_dir (SDL_GetPrefPath).
+//
+// Missing:
+//  - Only one SDL platform may be open at a time (SDL's state is global).
+//  - No SDL_main entry point: targets that need one (Android, iOS) must provide it around the game's main.
+//  - The software renderer samples quads with nearest filtering (SDL draws its triangles that way).
+//  - No multi-touch: only the primary pointer reaches the game.
+//  - Formats other than PNG and WAV are untested (whatever SDL_image and SDL_mixer accept will load).
+
+#include <memory>
+#include <string>
+
+#include "platform/platform.hpp"
+
+namespace plat {
+
+enum class RendererChoice { Auto, Gpu, Software };
+
+struct SdlOptions {
+  int width = 1280, height = 720;
+  bool fullscreen = false;
+  RendererChoice renderer = RendererChoice::Auto;
+  std::string title = "Winter Dress-Up";
+  std::string org = "quellory";
+  std::string app = "winter-dress-up";
+  std::string font_file = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+};
+
+// nullptr and a one-line reason in `error` when there is no display (or SDL cannot start).
+std::unique_ptr<Platform> make_sdl_platform(const SdlOptions& options, std::string& error);
+
+}  // namespace plat

@@ -1,0 +1,199 @@
+#include "platform/sdl/sdl_video.hpp"
+
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+
+namespace plat::sdl {
+namespace {
+
+std::string lower(std::string_view text) {
+  std::string out(text);
+  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+  return out;
+}
+
+std::uint8_t unit_to_byte(float value) {
+  return std::uint8_t(std::lround(std::clamp(value, 0.0f, 1.0f) * 255.0f));
+}
+
+// GL_RENDERER of the default OpenGL context, read through a hidden window so that the real window never holds
+// a GL context when the software renderer ends up drawing to it. Empty (and `error` set) when there is no GL.
+std::string probe_gl_renderer(std::string& error) {
+  SDL_Window* probe = SDL_CreateWindow("", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 16, 16,
+                                       SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+  if (!probe) {
+    error = SDL_GetError();
+    return {};
+  }
+  std::string name;
+  if (SDL_GLContext context = SDL_GL_CreateContext(probe)) {
+    using GetString = const unsigned char*(SDLCALL*)(unsigned int);
+    constexpr unsigned int kGlRenderer = 0x1F01;
+    auto get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const unsigned char* text = get_string ? get_string(kGlRenderer) : nullptr;
+    if (text) name = reinterpret_cast<const char*>(text);
+    else error = "glGetString(GL_RENDERER) gave nothing";
+    SDL_GL_DeleteContext(context);
+  } else {
+    error = SDL_GetError();
+  }
+  SDL_DestroyWindow(probe);
+  return name;
+}
+
+}  // namespace
+
+bool is_software_rasteriser(std::string_view gl_renderer) {
+  const std::string name = lower(gl_renderer);
+  for (const char* cpu : {"llvmpipe", "softpipe", "swrast", "software rasterizer"}) {
+    if (name.find(cpu) != std::string::npos) return true;
+  }
+  return false;
+}
+
+Video::~Video() {
+  for (Texture& t : textures_) SDL_DestroyTexture(t.texture);
+  if (renderer_) SDL_DestroyRenderer(renderer_);
+  if (window_) SDL_DestroyWindow(window_);
+}
+
+bool Video::open(const SdlOptions& options, std::string& error) {
+  RendererChoice choice = options.renderer;
+  std::string why = choice == RendererChoice::Auto ? "" : "asked for";
+  if (choice == RendererChoice::Auto) {
+    std::string gl_error;
+    const std::string gl = probe_gl_renderer(gl_error);
+    if (gl.empty()) {
+      choice = RendererChoice::Software;
+      why = "no OpenGL: " + gl_error;
+    } else {
+      choice = is_software_rasteriser(gl) ? RendererChoice::Software : RendererChoice::Gpu;
+      why = "OpenGL is " + gl;
+    }
+  }
+
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
+                             options.height, flags);
+  if (!window_) {
+    error = std::string("cannot open a window: ") + SDL_GetError();
+    return false;
+  }
+
+  if (!create_renderer(choice)) {
+    if (choice == RendererChoice::Gpu) {
+      why = std::string("accelerated renderer failed: ") + SDL_GetError();
+      choice = RendererChoice::Software;
+    }
+    if (choice != RendererChoice::Software || !create_renderer(RendererChoice::Software)) {
+      error = std::string("cannot create a renderer: ") + SDL_GetError();
+      return false;
+    }
+  }
+
+  SDL_RendererInfo info{};
+  SDL_GetRendererInfo(renderer_, &info);
+  // SDL's software renderer claims vsync, but updating the window surface never waits for the display.
+  vsync_ = choice == RendererChoice::Gpu && (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+  std::fprintf(stderr, "platform_sdl: %s renderer (%s), %s\n", info.name, why.c_str(),
+               vsync_ ? "vsync" : "capped at 60 Hz");
+  return true;
+}
+
+bool Video::create_renderer(RendererChoice choice) {
+  if (choice == RendererChoice::Software) {
+    // Without this SDL would upload the window surface through OpenGL again: the same CPU rasteriser twice.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  } else {
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+  }
+  return renderer_ != nullptr;
+}
+
+Size Video::output_size() const {
+  Size size;
+  SDL_GetRendererOutputSize(renderer_, &size.w, &size.h);
+  return size;
+}
+
+void Video::to_output_pixels(float& x, float& y) const {
+  int window_w = 0, window_h = 0;
+  SDL_GetWindowSize(window_, &window_w, &window_h);
+  const Size out = output_size();
+  if (window_w > 0) x *= float(out.w) / float(window_w);
+  if (window_h > 0) y *= float(out.h) / float(window_h);
+}
+
+void Video::begin_draw(Rgba clear) {
+  SDL_SetRenderDrawColor(renderer_, clear.r, clear.g, clear.b, clear.a);
+  SDL_RenderClear(renderer_);
+}
+
+void Video::draw_quad(TextureId texture, const Quad& quad) {
+  if (texture <= 0 || texture > TextureId(textures_.size())) return;
+  const std::uint8_t alpha = unit_to_byte(quad.alpha);
+  if (alpha == 0) return;
+  static constexpr float kU[4] = {0, 1, 1, 0};
+  static constexpr float kV[4] = {0, 0, 1, 1};
+  SDL_Vertex vertices[4];
+  for (int i = 0; i < 4; ++i) {
+    vertices[i].position = {quad.x[i], quad.y[i]};
+    vertices[i].color = {255, 255, 255, alpha};
+    vertices[i].tex_coord = {kU[i], kV[i]};
+  }
+  static constexpr int kIndices[6] = {0, 1, 2, 0, 2, 3};
+  SDL_RenderGeometry(renderer_, textures_[texture - 1].texture, vertices, 4, kIndices, 6);
+}
+
+void Video::fill_rect(float x, float y, float w, float h, Rgba colour) {
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  SDL_SetRenderDrawColor(renderer_, colour.r, colour.g, colour.b, colour.a);
+  const SDL_FRect rect{x, y, w, h};
+  SDL_RenderFillRectF(renderer_, &rect);
+}
+
+ImageRgb Video::read_pixels() {
+  const Size size = output_size();
+  ImageRgb image{size.w, size.h, std::vector<std::uint8_t>(std::size_t(size.w) * std::size_t(size.h) * 3)};
+  if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGB24, image.pixels.data(), size.w * 3) != 0) {
+    std::fprintf(stderr, "platform_sdl: cannot read pixels: %s\n", SDL_GetError());
+    return {};
+  }
+  return image;
+}
+
+void Video::present() { SDL_RenderPresent(renderer_); }
+
+TextureInfo Video::load_texture(const std::string& file) {
+  if (auto found = texture_by_file_.find(file); found != texture_by_file_.end()) {
+    const Texture& t = textures_[found->second - 1];
+    return {found->second, t.width, t.height};
+  }
+  SDL_Surface* surface = IMG_Load(file.c_str());
+  if (!surface) {
+    std::fprintf(stderr, "platform_sdl: cannot load %s: %s\n", file.c_str(), IMG_GetError());
+    return {};
+  }
+  SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, surface);
+  const int width = surface->w, height = surface->h;
+  SDL_FreeSurface(surface);
+  if (!texture) {
+    std::fprintf(stderr, "platform_sdl: cannot make a texture of %s: %s\n", file.c_str(), SDL_GetError());
+    return {};
+  }
+  SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+  SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+  textures_.push_back({texture, width, height});
+  const TextureId id = TextureId(textures_.size());
+  texture_by_file_.emplace(file, id);
+  return {id, width, height};
+}
+
+}  // namespace plat::sdl

@@ -1,0 +1,60 @@
+#pragma once
+// Window, renderer, textures and drawing of the SDL backend.
+
+#include <SDL.h>
+
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/platform.hpp"
+#include "platform/sdl/sdl_platform.hpp"
+
+namespace plat::sdl {
+
+// True for GL_RENDERER strings of rasterisers that run on the CPU (Mesa's llvmpipe, softpipe, swrast).
+bool is_software_rasteriser(std::string_view gl_renderer);
+
+class Video {
+ public:
+  Video() = default;
+  Video(const Video&) = delete;
+  Video& operator=(const Video&) = delete;
+  ~Video();
+
+  // Opens the window and its renderer; false and a reason in `error` when that fails.
+  bool open(const SdlOptions& options, std::string& error);
+
+  SDL_Window* window() const { return window_; }
+  SDL_Renderer* renderer() const { return renderer_; }
+  bool has_vsync() const { return vsync_; }
+
+  Size output_size() const;
+  // Window coordinates (points) to output pixels; they differ on hi-DPI screens.
+  void to_output_pixels(float& x, float& y) const;
+
+  void begin_draw(Rgba clear);
+  void draw_quad(TextureId texture, const Quad& quad);
+  void fill_rect(float x, float y, float w, float h, Rgba colour);
+  ImageRgb read_pixels();
+  void present();
+
+  TextureInfo load_texture(const std::string& file);
+
+ private:
+  struct Texture {
+    SDL_Texture* texture = nullptr;
+    int width = 0, height = 0;
+  };
+
+  bool create_renderer(RendererChoice choice);
+
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  bool vsync_ = false;
+  std::vector<Texture> textures_;  // id - 1
+  std::unordered_map<std::string, TextureId> texture_by_file_;
+};
+
+}  // namespace plat::sdl

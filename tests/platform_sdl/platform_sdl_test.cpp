@@ -1,0 +1,585 @@
+// Smoke test of the SDL backend against a real display (skipped without one).
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_mixer.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/sdl/sdl_audio.hpp"
+#include "platform/sdl/sdl_platform.hpp"
+#include "platform/sdl/sdl_video.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using plat::RendererChoice;
+
+struct Rgb {
+  int r, g, b;
+};
+
+bool has_display() {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* value = std::getenv(name);
+    if (value && *value) return true;
+  }
+  return false;
+}
+
+// Sets an environment variable for one scope (nullptr unsets it).
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    if (value) setenv(name, value, 1);
+    else unsetenv(name);
+  }
+  ~ScopedEnv() {
+    if (old_) setenv(name_, old_->c_str(), 1);
+    else unsetenv(name_);
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+class TempDir {
+ public:
+  TempDir() : path_(fs::temp_directory_path() / ("platform_sdl_test-" + std::to_string(getpid()))) {
+    fs::create_directories(path_);
+  }
+  ~TempDir() { fs::remove_all(path_); }
+  std::string file(const std::string& name) const { return (path_ / name).string(); }
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+void write_png(const std::string& file, int w, int h, const std::function<SDL_Color(int, int)>& colour_at) {
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+  ASSERT_NE(s, nullptr) << SDL_GetError();
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const SDL_Color c = colour_at(x, y);
+      auto* p = static_cast<std::uint8_t*>(s->pixels) + y * s->pitch + x * 4;
+      p[0] = c.r, p[1] = c.g, p[2] = c.b, p[3] = c.a;
+    }
+  }
+  const int saved = IMG_SavePNG(s, file.c_str());
+  SDL_FreeSurface(s);
+  ASSERT_EQ(saved, 0) << IMG_GetError();
+}
+
+// A quiet 440 Hz tone, 16-bit mono.
+void write_wav(const std::string& file, double seconds) {
+  const std::uint32_t rate = 44100, samples = std::uint32_t(seconds * rate), bytes = samples * 2;
+  std::ofstream out(file, std::ios::binary);
+  auto u32 = [&](std::uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+  auto u16 = [&](std::uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+  out.write("RIFF", 4), u32(36 + bytes), out.write("WAVEfmt ", 8), u32(16), u16(1), u16(1), u32(rate),
+      u32(rate * 2), u16(2), u16(16), out.write("data", 4), u32(bytes);
+  for (std::uint32_t i = 0; i < samples; ++i) u16(std::uint16_t(std::int16_t(2000 * std::sin(i * 0.0627))));
+  ASSERT_TRUE(out.good());
+}
+
+Rgb pixel(const plat::ImageRgb& image, int x, int y) {
+  const std::uint8_t* p = &image.pixels[(std::size_t(y) * image.width + x) * 3];
+  return {p[0], p[1], p[2]};
+}
+
+void expect_near(Rgb actual, Rgb expected, int tolerance, const std::string& where) {
+  EXPECT_LE(std::abs(actual.r - expected.r), tolerance) << where << ": red " << actual.r << " vs " << expected.r;
+  EXPECT_LE(std::abs(actual.g - expected.g), tolerance) << where << ": green " << actual.g << " vs " << expected.g;
+  EXPECT_LE(std::abs(actual.b - expected.b), tolerance) << where << ": blue " << actual.b << " vs " << expected.b;
+}
+
+SDL_Window* the_window() {
+  for (Uint32 id = 1; id < 64; ++id) {
+    if (SDL_Window* w = SDL_GetWindowFromID(id)) return w;
+  }
+  return nullptr;
+}
+
+std::string renderer_name() {
+  SDL_Renderer* r = SDL_GetRenderer(the_window());
+  SDL_RendererInfo info{};
+  if (!r || SDL_GetRendererInfo(r, &info) != 0) return "";
+  return info.name;
+}
+
+// Volumes of the mixer channels now playing, sorted.
+std::vector<int> playing_volumes() {
+  std::vector<int> volumes;
+  for (int ch = 0; ch < Mix_AllocateChannels(-1); ++ch) {
+    if (Mix_Playing(ch)) volumes.push_back(Mix_Volume(ch, -1));
+  }
+  std::sort(volumes.begin(), volumes.end());
+  return volumes;
+}
+
+class SdlTest : public ::testing::Test {
+ public:
+  void SetUp() override {
+    if (!has_display()) GTEST_SKIP() << "no display";
+  }
+
+  void open(RendererChoice renderer = RendererChoice::Software) {
+    plat::SdlOptions options;
+    options.width = 320;
+    options.height = 200;
+    options.renderer = renderer;
+    options.org = "platform-sdl-test";
+    options.app = "smoke";
+    std::string error;
+    platform_ = plat::make_sdl_platform(options, error);
+    ASSERT_NE(platform_, nullptr) << error;
+    // Let the window settle: SDL reports it shown, exposed and focused.
+    for (int i = 0; i < 3; ++i) platform_->poll();
+  }
+
+  void push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); }
+
+  void push_window_event(SDL_WindowEventID what) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = Uint8(what);
+    e.window.windowID = SDL_GetWindowID(the_window());
+    push(e);
+  }
+
+  void push_key(SDL_Scancode key, bool down) {
+    SDL_Event e{};
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.key.keysym.scancode = key;
+    e.key.windowID = SDL_GetWindowID(the_window());
+    push(e);
+  }
+
+  ScopedEnv silent_audio_{"SDL_AUDIODRIVER", "dummy"};
+  TempDir dir_;
+  std::unique_ptr<plat::Platform> platform_;
+};
+
+// --- Start-up ---------------------------------------------------------------------------------------------------
+
+TEST(SdlStartTest, NoDisplayGivesNullAndAReason) {
+  const struct {
+    const char* name;
+    const char* video_driver;
+    const char* display;
+  } cases[] = {
+      {"unknown X display", "x11", ":4711"},
+      {"unknown X display, any driver", nullptr, ":4711"},
+      {"no display at all", nullptr, nullptr},
+  };
+  for (const auto& c : cases) {
+    // Where a DRM device exists SDL may rightly find a display without X or Wayland.
+    if (!c.video_driver && fs::exists("/dev/dri")) continue;
+    ScopedEnv driver("SDL_VIDEODRIVER", c.video_driver);
+    ScopedEnv display("DISPLAY", c.display);
+    ScopedEnv wayland("WAYLAND_DISPLAY", nullptr);
+    std::string error;
+    EXPECT_EQ(plat::make_sdl_platform({}, error), nullptr) << c.name;
+    EXPECT_FALSE(error.empty()) << c.name;
+    EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+  }
+}
+
+TEST_F(SdlTest, SecondPlatformIsRefusedWhileOneIsOpen) {
+  open();
+  std::string error;
+  EXPECT_EQ(plat::make_sdl_platform({}, error), nullptr);
+  EXPECT_FALSE(error.empty());
+}
+
+TEST(SoftwareRasteriserTest, RecognisesCpuRenderers) {
+  const struct {
+    const char* gl_renderer;
+    bool software;
+  } cases[] = {
+      {"llvmpipe (LLVM 15.0.6, 256 bits)", true},
+      {"softpipe", true},
+      {"Mesa X11 swrast", true},
+      {"Software Rasterizer", true},
+      {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false},
+      {"AMD Radeon RX 580 Series (polaris10, LLVM 15.0.6, DRM 3.49)", false},
+      {"", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(plat::sdl::is_software_rasteriser(c.gl_renderer), c.software) << c.gl_renderer;
+}
+
+// --- Drawing, for each renderer choice ----------------------------------------------------------------------
+
+class SdlDrawTest : public SdlTest, public ::testing::WithParamInterface<RendererChoice> {};
+
+INSTANTIATE_TEST_SUITE_P(Renderers, SdlDrawTest,
+                         ::testing::Values(RendererChoice::Software, RendererChoice::Gpu, RendererChoice::Auto),
+                         [](const auto& info) {
+                           switch (info.param) {
+                             case RendererChoice::Software: return std::string("Software");
+                             case RendererChoice::Gpu: return std::string("Gpu");
+                             default: return std::string("Auto");
+                           }
+                         });
+
+TEST_P(SdlDrawTest, RendererIsTheOneAskedFor) {
+  open(GetParam());
+  const std::string name = renderer_name();
+  ASSERT_FALSE(name.empty());
+  if (GetParam() == RendererChoice::Software) {
+    EXPECT_EQ(name, "software");
+  } else if (GetParam() == RendererChoice::Gpu) {
+    EXPECT_NE(name, "software");
+  }
+}
+
+TEST_P(SdlDrawTest, ScreenAndReadBackAreTheWindowInPixels) {
+  open(GetParam());
+  EXPECT_EQ(platform_->screen_size(), (plat::Size{320, 200}));
+  platform_->begin_draw({10, 20, 30, 255});
+  const plat::ImageRgb image = platform_->read_pixels();
+  platform_->present();
+  ASSERT_EQ(image.width, 320);
+  ASSERT_EQ(image.height, 200);
+  ASSERT_EQ(image.pixels.size(), 320u * 200u * 3u);
+  for (auto [x, y] : {std::pair{0, 0}, {319, 0}, {0, 199}, {319, 199}, {160, 100}}) {
+    expect_near(pixel(image, x, y), {10, 20, 30}, 0, "corner");
+  }
+}
+
+TEST_P(SdlDrawTest, QuadCornersMapToTextureCorners) {
+  open(GetParam());
+  // 8x8 texture, one colour per quadrant.
+  const SDL_Color red{255, 0, 0, 255}, green{0, 255, 0, 255}, blue{0, 0, 255, 255}, yellow{255, 255, 0, 255};
+  const std::string file = dir_.file("quadrants.png");
+  write_png(file, 8, 8, [&](int x, int y) { return y < 4 ? (x < 4 ? red : green) : (x < 4 ? blue : yellow); });
+  const plat::TextureInfo tex = platform_->load_texture(file);
+  ASSERT_NE(tex.id, 0);
+  EXPECT_EQ(tex.width, 8);
+  EXPECT_EQ(tex.height, 8);
+
+  const Rgb r{255, 0, 0}, g{0, 255, 0}, b{0, 0, 255}, y{255, 255, 0}, grey{40, 40, 40};
+  const struct {
+    const char* name;
+    plat::Quad quad;
+    Rgb top_left, top_right, bottom_right, bottom_left;
+  } cases[] = {
+      {"upright", {{80, 240, 240, 80}, {50, 50, 150, 150}}, r, g, y, b},
+      {"mirrored", {{240, 80, 80, 240}, {50, 50, 150, 150}}, g, r, b, y},
+      {"upside down", {{80, 240, 240, 80}, {150, 150, 50, 50}}, b, y, g, r},
+  };
+  for (const auto& c : cases) {
+    platform_->begin_draw({40, 40, 40, 255});
+    platform_->draw_quad(tex.id, c.quad);
+    const plat::ImageRgb image = platform_->read_pixels();
+    platform_->present();
+    ASSERT_EQ(image.width, 320);
+    const std::string name = c.name;
+    expect_near(pixel(image, 120, 75), c.top_left, 8, name + " top left");
+    expect_near(pixel(image, 200, 75), c.top_right, 8, name + " top right");
+    expect_near(pixel(image, 200, 125), c.bottom_right, 8, name + " bottom right");
+    expect_near(pixel(image, 120, 125), c.bottom_left, 8, name + " bottom left");
+    expect_near(pixel(image, 40, 100), grey, 0, name + " outside");
+    expect_near(pixel(image, 280, 30), grey, 0, name + " outside");
+  }
+}
+
+TEST_P(SdlDrawTest, BlendingMixesWithWhatIsBelow) {
+  open(GetParam());
+  const std::string white = dir_.file("white.png"), half = dir_.file("half.png");
+  write_png(white, 4, 4, [](int, int) { return SDL_Color{255, 255, 255, 255}; });
+  write_png(half, 4, 4, [](int, int) { return SDL_Color{255, 255, 255, 128}; });
+  const plat::TextureId white_id = platform_->load_texture(white).id, half_id = platform_->load_texture(half).id;
+  ASSERT_NE(white_id, 0);
+  ASSERT_NE(half_id, 0);
+  const plat::Quad area{{100, 220, 220, 100}, {60, 60, 140, 140}, 1.0f};
+
+  const struct {
+    const char* name;
+    std::function<void()> draw;
+    Rgb expected;
+  } cases[] = {
+      {"quad alpha", [&] { plat::Quad q = area; q.alpha = 0.5f; platform_->draw_quad(white_id, q); }, {128, 128, 128}},
+      {"texture alpha", [&] { platform_->draw_quad(half_id, area); }, {128, 128, 128}},
+      {"both alphas", [&] { plat::Quad q = area; q.alpha = 0.5f; platform_->draw_quad(half_id, q); }, {64, 64, 64}},
+      {"invisible quad", [&] { plat::Quad q = area; q.alpha = 0; platform_->draw_quad(white_id, q); }, {0, 0, 0}},
+      {"no texture", [&] { platform_->draw_quad(0, area); }, {0, 0, 0}},
+      {"rectangle", [&] { platform_->fill_rect(100, 60, 120, 80, {255, 0, 0, 128}); }, {128, 0, 0}},
+  };
+  for (const auto& c : cases) {
+    platform_->begin_draw({0, 0, 0, 255});
+    c.draw();
+    const plat::ImageRgb image = platform_->read_pixels();
+    platform_->present();
+    ASSERT_EQ(image.width, 320);
+    expect_near(pixel(image, 160, 100), c.expected, 3, c.name);
+    expect_near(pixel(image, 20, 20), {0, 0, 0}, 0, std::string(c.name) + " outside");
+  }
+}
+
+TEST_P(SdlDrawTest, TextIsCentredSizedAndColoured) {
+  open(GetParam());
+  const float size = 40;
+  for (int frame = 0; frame < 2; ++frame) {  // the second frame draws from the cache
+    platform_->begin_draw({0, 0, 0, 255});
+    platform_->draw_text("Hello", 160, 100, size, {255, 0, 0, 255});
+    const plat::ImageRgb image = platform_->read_pixels();
+    platform_->present();
+    ASSERT_EQ(image.width, 320);
+    int left = image.width, right = -1, top = image.height, bottom = -1, max_green = 0;
+    for (int y = 0; y < image.height; ++y) {
+      for (int x = 0; x < image.width; ++x) {
+        const Rgb p = pixel(image, x, y);
+        max_green = std::max({max_green, p.g, p.b});
+        if (p.r < 128) continue;
+        left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+      }
+    }
+    ASSERT_GE(right, 0) << "no text drawn";
+    EXPECT_NEAR((left + right) / 2.0, 160, 3);
+    EXPECT_NEAR((top + bottom) / 2.0, 100, 6);
+    // "Hello" spans a capital's height: about three quarters of the em.
+    EXPECT_GT(bottom - top, size * 0.6);
+    EXPECT_LT(bottom - top, size * 0.9);
+    EXPECT_EQ(max_green, 0) << "red text has no green or blue";
+  }
+}
+
+// --- Input, pause and time --------------------------------------------------------------------------------------
+
+TEST_F(SdlTest, PressReportsItsOwnPositionOnceAndFingersAreDropped) {
+  open();
+  SDL_Event press{};
+  press.type = SDL_MOUSEBUTTONDOWN;
+  press.button.button = SDL_BUTTON_LEFT;
+  press.button.state = SDL_PRESSED;
+  press.button.x = 100, press.button.y = 50;
+  press.button.windowID = SDL_GetWindowID(the_window());
+  SDL_Event move{};
+  move.type = SDL_MOUSEMOTION;
+  move.motion.x = 10, move.motion.y = 20;
+  move.motion.windowID = press.button.windowID;
+  push(press);
+  push(move);
+  plat::FrameInput in = platform_->poll();
+  EXPECT_TRUE(in.pointer_pressed);
+  EXPECT_FLOAT_EQ(in.pointer_x, 100);
+  EXPECT_FLOAT_EQ(in.pointer_y, 50);
+
+  in = platform_->poll();
+  EXPECT_FALSE(in.pointer_pressed);
+  EXPECT_FLOAT_EQ(in.pointer_x, 10);
+  EXPECT_FLOAT_EQ(in.pointer_y, 20);
+
+  SDL_Event right = press;
+  right.button.button = SDL_BUTTON_RIGHT;
+  push(right);
+  SDL_Event finger{};
+  finger.type = SDL_FINGERDOWN;
+  finger.tfinger.x = 0.5f, finger.tfinger.y = 0.5f;
+  push(finger);
+  EXPECT_FALSE(platform_->poll().pointer_pressed);
+}
+
+TEST_F(SdlTest, BackIsHeldWhileEscapeOrBackKeyIsDown) {
+  open();
+  using Events = std::vector<std::pair<SDL_Scancode, bool>>;  // key, down
+  const struct {
+    const char* name;
+    std::vector<Events> frames;
+    std::vector<bool> held;
+  } cases[] = {
+      {"escape held", {{{SDL_SCANCODE_ESCAPE, true}}, {}, {{SDL_SCANCODE_ESCAPE, false}}}, {true, true, false}},
+      {"back key held", {{{SDL_SCANCODE_AC_BACK, true}}, {}, {{SDL_SCANCODE_AC_BACK, false}}}, {true, true, false}},
+      {"tap within a frame", {{{SDL_SCANCODE_ESCAPE, true}, {SDL_SCANCODE_ESCAPE, false}}, {}}, {true, false}},
+      {"both, one released",
+       {{{SDL_SCANCODE_ESCAPE, true}, {SDL_SCANCODE_AC_BACK, true}}, {{SDL_SCANCODE_ESCAPE, false}},
+        {{SDL_SCANCODE_AC_BACK, false}}},
+       {true, true, false}},
+      {"other key", {{{SDL_SCANCODE_SPACE, true}}, {{SDL_SCANCODE_SPACE, false}}}, {false, false}},
+  };
+  for (const auto& c : cases) {
+    for (std::size_t f = 0; f < c.frames.size(); ++f) {
+      for (auto [key, down] : c.frames[f]) push_key(key, down);
+      EXPECT_EQ(platform_->poll().back_held, c.held[f]) << c.name << ", frame " << f;
+    }
+  }
+}
+
+TEST_F(SdlTest, QuitIsReportedByTheNextPoll) {
+  const struct {
+    const char* name;
+    std::function<void(SdlTest&)> ask;
+  } cases[] = {
+      {"window closed", [](SdlTest& t) { SDL_Event e{}; e.type = SDL_QUIT; t.push(e); }},
+      {"game quits", [](SdlTest& t) { t.platform_->quit(); }},
+  };
+  for (const auto& c : cases) {
+    open();
+    EXPECT_FALSE(platform_->poll().quit_requested) << c.name;
+    c.ask(*this);
+    EXPECT_TRUE(platform_->poll().quit_requested) << c.name;
+    platform_.reset();
+  }
+}
+
+TEST_F(SdlTest, MinimisedOrBackgroundPausesTimeAndSound) {
+  open();
+  const std::string music = dir_.file("music.wav");
+  write_wav(music, 2.0);
+  const plat::SoundId sound = platform_->load_sound(music);
+  ASSERT_NE(sound, 0) << "no audio with the dummy driver";
+  platform_->play_loop(sound, 1, 1.0f);
+
+  const struct {
+    const char* name;
+    std::function<void(SdlTest&)> leave, back;
+  } cases[] = {
+      {"minimised", [](SdlTest& t) { t.push_window_event(SDL_WINDOWEVENT_MINIMIZED); },
+       [](SdlTest& t) { t.push_window_event(SDL_WINDOWEVENT_RESTORED); }},
+      {"background",
+       [](SdlTest& t) { SDL_Event e{}; e.type = SDL_APP_WILLENTERBACKGROUND; t.push(e); },
+       [](SdlTest& t) { SDL_Event e{}; e.type = SDL_APP_DIDENTERFOREGROUND; t.push(e); }},
+  };
+  for (const auto& c : cases) {
+    c.leave(*this);
+    for (int frame = 0; frame < 3; ++frame) {
+      const plat::FrameInput in = platform_->poll();
+      EXPECT_TRUE(in.paused) << c.name;
+      EXPECT_EQ(in.dt, 0.0) << c.name;
+      EXPECT_EQ(Mix_Paused(-1), 1) << c.name << ": the loop is paused";
+    }
+    // A sound started while paused waits too.
+    platform_->play_once(sound, 2, 1.0f);
+    EXPECT_EQ(Mix_Paused(-1), 2) << c.name;
+    c.back(*this);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const plat::FrameInput in = platform_->poll();
+    EXPECT_FALSE(in.paused) << c.name;
+    EXPECT_GT(in.dt, 0.0) << c.name;
+    EXPECT_EQ(Mix_Paused(-1), 0) << c.name;
+    EXPECT_EQ(playing_volumes().size(), 2u) << c.name << ": the loop and the one-shot play on";
+    platform_->stop_player(2);
+  }
+}
+
+TEST_F(SdlTest, DtIsRealTimeClampedToATenth) {
+  open();
+  const struct {
+    int sleep_ms;
+    double low, high;
+  } cases[] = {{40, 0.040, 0.070}, {250, 0.1, 0.1}};
+  for (const auto& c : cases) {
+    platform_->poll();
+    std::this_thread::sleep_for(std::chrono::milliseconds(c.sleep_ms));
+    const double dt = platform_->poll().dt;
+    EXPECT_GE(dt, c.low) << c.sleep_ms << " ms";
+    EXPECT_LE(dt, c.high) << c.sleep_ms << " ms";
+  }
+}
+
+TEST_F(SdlTest, SoftwareRendererCapsTheFrameRate) {
+  open(RendererChoice::Software);
+  platform_->poll();
+  const auto start = std::chrono::steady_clock::now();
+  double total_dt = 0;
+  for (int i = 0; i < 12; ++i) total_dt += platform_->poll().dt;
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_GT(seconds, 11.0 / 60);
+  EXPECT_LT(seconds, 14.0 / 60);
+  EXPECT_NEAR(total_dt, seconds, 0.02);
+}
+
+// --- Sound -----------------------------------------------------------------------------------------------------
+
+TEST_F(SdlTest, PlayersKeepTheirChannelsAndVolumes) {
+  open();
+  const std::string long_file = dir_.file("long.wav");
+  write_wav(long_file, 3.0);
+  const plat::SoundId tone = platform_->load_sound(long_file);
+  ASSERT_NE(tone, 0);
+
+  platform_->play_loop(tone, 1, 0.5f);
+  platform_->play_once(tone, 1, 0.5f);
+  platform_->play_once(tone, 2, 1.0f);
+  EXPECT_EQ(playing_volumes(), (std::vector<int>{64, 64, 128}));
+
+  platform_->set_player_volume(1, 0.25f);
+  EXPECT_EQ(playing_volumes(), (std::vector<int>{32, 32, 128}));
+  platform_->set_player_volume(1, 0.0f);
+  EXPECT_EQ(playing_volumes(), (std::vector<int>{0, 0, 128})) << "muted sounds keep playing";
+
+  // More one-shots than channels: the loop keeps its own.
+  for (int i = 0; i < plat::sdl::Audio::kOneShotChannels + 5; ++i) platform_->play_once(tone, 3, 1.0f);
+  EXPECT_EQ(playing_volumes().size(), std::size_t(1 + plat::sdl::Audio::kOneShotChannels));
+  int loops = 0;
+  for (int ch = 0; ch < plat::sdl::Audio::kLoopChannels; ++ch) loops += Mix_Playing(ch);
+  EXPECT_EQ(loops, 1);
+
+  platform_->stop_player(3);
+  platform_->stop_player(1);
+  EXPECT_EQ(playing_volumes(), (std::vector<int>{128})) << "only player 2's one-shot is left";
+  platform_->stop_player(2);
+  EXPECT_TRUE(playing_volumes().empty());
+
+  // A restarted loop replaces the old one instead of doubling it.
+  platform_->play_loop(tone, 1, 1.0f);
+  platform_->play_loop(tone, 1, 0.5f);
+  EXPECT_EQ(playing_volumes(), (std::vector<int>{64}));
+}
+
+TEST_F(SdlTest, OneShotEndsAndFreesItsChannel) {
+  open();
+  const std::string short_file = dir_.file("short.wav");
+  write_wav(short_file, 0.05);
+  const plat::SoundId blip = platform_->load_sound(short_file);
+  ASSERT_NE(blip, 0);
+  platform_->play_once(blip, 1, 1.0f);
+  EXPECT_EQ(playing_volumes().size(), 1u);
+  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  EXPECT_TRUE(playing_volumes().empty());
+}
+
+// --- Resources and system ---------------------------------------------------------------------------------------
+
+TEST_F(SdlTest, ResourcesLoadOnceAndMissingFilesGiveZero) {
+  open();
+  const std::string png = dir_.file("dot.png"), wav = dir_.file("dot.wav");
+  write_png(png, 3, 5, [](int, int) { return SDL_Color{1, 2, 3, 255}; });
+  write_wav(wav, 0.1);
+  const plat::TextureInfo first = platform_->load_texture(png);
+  EXPECT_NE(first.id, 0);
+  EXPECT_EQ(platform_->load_texture(png).id, first.id);
+  EXPECT_EQ(platform_->load_texture(dir_.file("missing.png")).id, 0);
+  const plat::SoundId sound = platform_->load_sound(wav);
+  EXPECT_NE(sound, 0);
+  EXPECT_EQ(platform_->load_sound(wav), sound);
+  EXPECT_EQ(platform_->load_sound(dir_.file("missing.wav")), 0);
+}
+
+TEST_F(SdlTest, DataDirIsThePerAppFolderWithoutSlash) {
+  ScopedEnv data_home("XDG_DATA_HOME", dir_.path().c_str());
+  open();
+  const std::string dir = platform_->data_dir();
+  EXPECT_EQ(dir, (dir_.path() / "platform-sdl-test" / "smoke").string());
+  EXPECT_TRUE(fs::is_directory(dir));
+}
+
+}  // namespace
