@@ -1,15 +1,26 @@
 #include "game.hpp"
 
 #include "kit/destroy.hpp"
+#include "scenes/level_select/level_select.hpp"
+#include "scenes/title/title.hpp"
+#include "services/music.hpp"
+#include "state/game_state.hpp"
 
 namespace game {
 
 eng::Registry registry() {
   eng::Registry r;
   r.behaviours["destroy"] = [] { return std::make_unique<kit::destroy>(); };
+  r.behaviours["Music"] = [] { return std::make_unique<Music>(); };
+  r.scripts["Title"] = [] { return std::make_unique<Title>(); };
+  r.scripts["LevelSelect"] = [] { return std::make_unique<LevelSelect>(); };
   return r;
 }
 
-void install(eng::Engine&) {}
+void install(eng::Engine& engine) {
+  // App start: the game state takes its initial values and the settings.
+  PrincessGameManager::reset(state::Settings{});
+  engine.state_dump = [] { return PrincessGameManager::dump(); };
+}
 
 }  // namespace game

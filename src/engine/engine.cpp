@@ -164,7 +164,7 @@ void Engine::perform_load(const std::string& name) {
         *slot->second = target;
       }
     }
-    script_->start();
+    script_->scene_start();
   }
 }
 

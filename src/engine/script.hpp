@@ -18,7 +18,7 @@ class SceneScript {
  public:
   virtual ~SceneScript() = default;
 
-  virtual void start() {}
+  virtual void scene_start() {}
   virtual void update() {}
 
   // Fields the scene file may assign ("fields" in the scene): objects and templates, by field name.
