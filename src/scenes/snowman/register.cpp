@@ -1,0 +1,5 @@
+#include "scenes/snowman/register.hpp"
+
+namespace snowman {
+void register_scripts(eng::Registry&) {}
+}
