@@ -49,19 +49,33 @@ void apply_effects(const Recipe& recipe, Channels& audio) {
   apply_reverb(recipe.reverb, audio);
 }
 
-// Runs the effects over two periods of the loop and keeps the second, whose echoes and room tail come from the
-// end of the first: exactly what a player repeating the file would have heard.
+// Seconds until the echo and the room have faded by 90 dB, 16-bit silence.
+double effects_tail(const Recipe& recipe) {
+  double tail = 0.0;
+  if (recipe.delay.time > 0.0 && recipe.delay.mix > 0.0 && recipe.delay.feedback > 0.0) {
+    tail = recipe.delay.time * (1.0 + 4.5 / -std::log10(recipe.delay.feedback));
+  }
+  if (recipe.reverb.mix > 0.0) {
+    tail += reverb_tail(recipe.reverb, 90.0);
+  }
+  return tail;
+}
+
+// Feeds the effects the end of the loop before the loop itself (as many times round as their memory needs) and
+// keeps what follows: the echoes and room tail at the start are those of the end, exactly what a player repeating
+// the file would have heard.
 void apply_effects_looped(const Recipe& recipe, Channels& audio) {
   const std::size_t frames = audio[0].size();
-  Channels twice(audio.size());
+  const auto warm = static_cast<std::size_t>(std::ceil(effects_tail(recipe) * kSampleRate));
+  const std::size_t lead = (frames - warm % frames) % frames;  // where in the loop the warm-up starts
+  Channels extended(audio.size());
   for (std::size_t c = 0; c < audio.size(); ++c) {
-    twice[c].reserve(2 * frames);
-    twice[c].insert(twice[c].end(), audio[c].begin(), audio[c].end());
-    twice[c].insert(twice[c].end(), audio[c].begin(), audio[c].end());
+    extended[c].resize(warm + frames);
+    for (std::size_t i = 0; i < warm + frames; ++i) extended[c][i] = audio[c][(lead + i) % frames];
   }
-  apply_effects(recipe, twice);
+  apply_effects(recipe, extended);
   for (std::size_t c = 0; c < audio.size(); ++c) {
-    std::copy(twice[c].begin() + static_cast<std::ptrdiff_t>(frames), twice[c].end(), audio[c].begin());
+    std::copy(extended[c].begin() + static_cast<std::ptrdiff_t>(warm), extended[c].end(), audio[c].begin());
   }
 }
 

@@ -63,13 +63,21 @@ struct Network {
   }
 };
 
+double comb_feedback(const Reverb& reverb) { return 0.7 + 0.28 * reverb.size; }
+
 }  // namespace
+
+double reverb_tail(const Reverb& reverb, double decibels) {
+  const double passes = decibels / 20.0 / -std::log10(comb_feedback(reverb));
+  const double longest = double(kCombs.back() + kStereoSpread) / kSampleRate;
+  return reverb.predelay + passes * longest;
+}
 
 void apply_reverb(const Reverb& reverb, Channels& audio) {
   if (reverb.mix <= 0.0 || audio.empty()) return;
   const std::size_t frames = audio[0].size();
   const std::size_t channels = audio.size();
-  const double feedback = 0.7 + 0.28 * reverb.size;
+  const double feedback = comb_feedback(reverb);
   const double damp = 0.4 * reverb.damp;
 
   std::vector<Network> nets;

@@ -56,12 +56,15 @@ std::vector<float> render_voice(const Instrument& inst, const Note& note, std::u
   const double glide_octaves = note.to_freq > 0.0 ? std::log2(note.to_freq / note.freq) : 0.0;
   const double sweep_octaves = std::log2(inst.noise.to_hz / inst.noise.from_hz);
 
-  std::vector<double> phase(inst.partials.size(), 0.0);
-  std::vector<double> detune(inst.partials.size());
-  std::vector<double> decay_rate(inst.partials.size());
-  for (std::size_t p = 0; p < inst.partials.size(); ++p) {
+  const std::size_t count = inst.partials.size();
+  std::vector<double> phase(count, 0.0);
+  std::vector<double> detune(count);
+  std::vector<double> fall(count);       // per-sample decay factor
+  std::vector<double> amplitude(count);  // gain times the decay so far
+  for (std::size_t p = 0; p < count; ++p) {
     detune[p] = std::exp2(inst.partials[p].detune / 1200.0);
-    decay_rate[p] = inst.partials[p].decay > 0.0 ? kLn1000 / inst.partials[p].decay : 0.0;
+    fall[p] = inst.partials[p].decay > 0.0 ? std::exp(-kLn1000 / inst.partials[p].decay / kRate) : 1.0;
+    amplitude[p] = inst.partials[p].gain;
   }
 
   Random rng(seed);
@@ -78,13 +81,15 @@ std::vector<float> render_voice(const Instrument& inst, const Note& note, std::u
     }
 
     double sample = 0.0;
-    for (std::size_t p = 0; p < inst.partials.size(); ++p) {
+    for (std::size_t p = 0; p < count; ++p) {
+      // Far below 16-bit silence: not worth a sine.
+      if (std::fabs(amplitude[p]) < 1e-7) continue;
       const Partial& part = inst.partials[p];
       const double phz = hz * part.ratio * detune[p];
-      double amp = part.gain * alias_guard(phz);
-      if (decay_rate[p] > 0.0) amp *= std::exp(-decay_rate[p] * t);
+      const double amp = amplitude[p] * alias_guard(phz);
       sample += amp * (part.wave == Wave::Sine ? std::sin(phase[p]) : triangle(phase[p], phz));
       phase[p] = std::fmod(phase[p] + kTwoPi * phz / kRate, kTwoPi);
+      amplitude[p] *= fall[p];
     }
 
     if (inst.noise.gain != 0.0) {
