@@ -89,8 +89,9 @@ Instrument parse_instrument(const std::string& name, const json& j) {
     const std::string nwhere = where + " noise";
     expect_keys(*it, nwhere, {"gain", "from", "to", "q"});
     inst.noise.gain = number(*it, "gain", 1.0, nwhere);
-    inst.noise.from_hz = positive(*it, "from", inst.noise.from_hz, nwhere);
-    inst.noise.to_hz = positive(*it, "to", inst.noise.from_hz, nwhere);
+    // Below the audible range the sweep's logarithm would blow up and nothing would be heard anyway.
+    inst.noise.from_hz = std::max(20.0, positive(*it, "from", inst.noise.from_hz, nwhere));
+    inst.noise.to_hz = std::max(20.0, positive(*it, "to", inst.noise.from_hz, nwhere));
     inst.noise.q = std::max(0.1, positive(*it, "q", inst.noise.q, nwhere));
   }
   if (auto it = j.find("vibrato"); it != j.end()) {
