@@ -221,8 +221,9 @@ bool Engine::step(const plat::FrameInput& in) {
     }
   }
   if (script_) script_->update();
-  sequences_.run_due();
+  // Tweens and clips move before the sequences resume, so a tween ends on its target in the frame its time is up.
   world_.advance(dt);
+  sequences_.run_due();
   world_.flush_removals();
   if (pending_scene_) {
     const std::string next = *pending_scene_;

@@ -76,7 +76,8 @@ std::vector<std::string> Harness::scenes(std::size_t since) const { return field
 double Harness::time_of(const std::string& kind, const std::string& field, const std::string& value,
                         std::size_t since) const {
   for (const auto& e : events(kind, since))
-    if (e.contains(field) && e[field] == value) return e["t"].get<double>();
+    // From the frame number: the trace's "t" is rounded to milliseconds.
+    if (e.contains(field) && e[field] == value) return static_cast<double>(e["frame"].get<std::uint64_t>()) / 60.0;
   return -1;
 }
 

@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include "harness/harness.hpp"
+#include "scenes/level_select/level_select.hpp"
+#include "state/game_state.hpp"
+
+namespace {
+
+using test::Harness;
+
+TEST(LevelSelectLayout, FitsTheScreen) {
+  struct Case {
+    int w, h;
+    float top_ui_x, pad_scale;
+  } cases[] = {{1920, 1080, 5.6889f, 1.0f}, {2048, 1536, 4.2667f, 0.78431f}, {1280, 800, 5.12f, 0.94118f}};
+  for (const auto& c : cases) {
+    Harness h({.width = c.w, .height = c.h, .scene = "LevelSelect"});
+    h.frames(1);
+    SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+    EXPECT_NEAR(h.obj("Top UI").position().x, c.top_ui_x, 1e-4);
+    EXPECT_NEAR(h.obj("levelselectpad").local_scale().x, c.pad_scale, 1e-4);
+    EXPECT_EQ(h.obj("levelselectpad").local_scale().z, 0.0f);
+  }
+}
+
+TEST(LevelSelectUnlock, OpensTheLevelButtonAfterThreeSeconds) {
+  for (int n : {1, 2, 3}) {
+    SCOPED_TRACE(n);
+    PrincessGameManager::reset();
+    Harness h({.width = 1024, .height = 768, .scene = "Title"});
+    LevelSelect::levels = n;
+    h.engine().load_scene("LevelSelect");
+    h.frames(1);
+    const std::string button = "Level" + std::to_string(n);
+    const std::size_t m = h.mark();
+    h.advance(2.98);
+    EXPECT_NE(h.obj(button).sprite_name(), button);
+    PrincessGameManager::MusicMute = true;  // the unlock sound plays anyway
+    h.advance(0.04);
+    EXPECT_EQ(h.obj(button).sprite_name(), button);
+    EXPECT_EQ(h.sounds(m), std::vector<std::string>{"Audio/unlock"});
+    EXPECT_TRUE(h.obj(button).active());
+    EXPECT_TRUE(h.obj(button).has_collider());
+    eng::Obj fx = h.engine().find("Unlock_fx");
+    ASSERT_TRUE(fx);
+    EXPECT_FLOAT_EQ(fx.local_scale().x, h.obj("levelselectpad").local_scale().x);
+    EXPECT_FLOAT_EQ(fx.position().x, h.obj(button).position().x);
+  }
+}
+
+TEST(LevelSelectEnter, TheOpenLevelLoadsBehindTheCurtainAndTheOthersOnlyPop) {
+  for (int n : {1, 2, 3}) {
+    SCOPED_TRACE(n);
+    Harness h({.scene = "Title"});
+    LevelSelect::levels = n;
+    h.engine().load_scene("LevelSelect");
+    h.frames(1);
+    h.advance(3.1);
+    for (int other = 1; other <= 3; ++other) {
+      if (other == n) continue;
+      const std::size_t m = h.mark();
+      h.tap("Level" + std::to_string(other));
+      h.advance(6);
+      EXPECT_EQ(h.sounds(m), std::vector<std::string>{"Audio/click"});
+      EXPECT_TRUE(h.events("scene", m).empty());
+      EXPECT_FLOAT_EQ(h.obj("Level" + std::to_string(other)).local_scale().x, 1.0f);
+    }
+    const std::size_t m = h.mark();
+    h.tap("Level" + std::to_string(n));
+    const double tap = h.time();
+    h.tap("Level" + std::to_string(n));  // refused: the sequence has started
+    h.back(0.5);                         // the Back key is off too
+    EXPECT_EQ(h.sounds(m), std::vector<std::string>{"Audio/click"});
+    h.advance(5.5);
+    EXPECT_NEAR(h.time_of("anim", "clip", "Trans_in", m) - tap, 0.5 + 1.0 / 60, 1e-6);
+    EXPECT_NEAR(h.time_of("scene", "name", "Level" + std::to_string(n), m) - tap, 5.5, 1e-6);
+    EXPECT_EQ(PrincessGameManager::dump()["levels"], n);
+  }
+}
+
+TEST(LevelSelectEnter, TapsBeforeTheOpeningEndsAreIgnored) {
+  Harness h({.scene = "LevelSelect"});
+  LevelSelect::levels = 1;
+  h.advance(2.4);
+  const std::size_t m = h.mark();
+  h.tap("fbBtn");
+  EXPECT_TRUE(h.sounds(m).empty());
+  EXPECT_TRUE(h.urls(m).empty());
+  h.advance(0.2);
+  h.tap("fbBtn");
+  EXPECT_EQ(h.urls(m), std::vector<std::string>{PrincessGameManager::facebook});
+}
+
+TEST(LevelSelectScene, BothSpellingsLoadOneScene) {
+  for (const char* name : {"Levelselect", "LevelSelect"}) {
+    Harness h;
+    h.engine().load_scene(name);
+    h.frames(1);
+    EXPECT_EQ(h.engine().scene_name(), "LevelSelect");
+    EXPECT_TRUE(h.engine().find("levelselectpad"));
+  }
+}
+
+TEST(LevelSelectUnlock, NoButtonOpensForAnOutOfRangeLevel) {
+  Harness h({.scene = "LevelSelect"});
+  LevelSelect::levels = 0;
+  h.advance(4);
+  for (const char* b : {"Level1", "Level2", "Level3"}) EXPECT_NE(h.obj(b).sprite_name(), b);
+  EXPECT_FALSE(h.engine().find("Unlock_fx"));
+}
+
+}  // namespace
