@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <functional>
 #include <optional>
 #include <string>
@@ -139,8 +140,9 @@ class SdlTest : public ::testing::Test {
     if (!has_display()) GTEST_SKIP() << "no display";
   }
 
-  void open(RendererChoice renderer = RendererChoice::Software) {
+  void open(RendererChoice renderer = RendererChoice::Software, bool fullscreen = false) {
     plat::SdlOptions options;
+    options.fullscreen = fullscreen;
     options.width = 320;
     options.height = 200;
     options.renderer = renderer;
@@ -262,6 +264,37 @@ TEST_P(SdlDrawTest, ScreenAndReadBackAreTheWindowInPixels) {
   for (auto [x, y] : {std::pair{0, 0}, {319, 0}, {0, 199}, {319, 199}, {160, 100}}) {
     expect_near(pixel(image, x, y), {10, 20, 30}, 0, "corner");
   }
+}
+
+TEST_P(SdlDrawTest, ResizedWindowDrawsAtItsNewSize) {
+  open(GetParam());
+  SDL_SetWindowSize(the_window(), 400, 300);
+  // The X server confirms the new size a little later, and GL drivers resize their buffers at a present:
+  // a game frame or two, as in a real resize.
+  for (int i = 0; i < 10; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    platform_->poll();
+    platform_->begin_draw({0, 0, 0, 255});
+    platform_->present();
+  }
+  platform_->poll();
+  ASSERT_EQ(platform_->screen_size(), (plat::Size{400, 300}));
+  platform_->begin_draw({0, 0, 0, 255});
+  platform_->fill_rect(300, 200, 100, 100, {0, 200, 0, 255});
+  const plat::ImageRgb image = platform_->read_pixels();
+  platform_->present();
+  ASSERT_EQ(image.width, 400);
+  ASSERT_EQ(image.height, 300);
+  expect_near(pixel(image, 399, 299), {0, 200, 0}, 0, "new corner");
+  expect_near(pixel(image, 299, 199), {0, 0, 0}, 0, "beside the rectangle");
+}
+
+TEST_P(SdlDrawTest, FullscreenCoversTheDesktop) {
+  open(GetParam(), true);
+  SDL_DisplayMode desktop{};
+  ASSERT_EQ(SDL_GetDesktopDisplayMode(0, &desktop), 0) << SDL_GetError();
+  for (int i = 0; i < 3; ++i) platform_->poll();
+  EXPECT_EQ(platform_->screen_size(), (plat::Size{desktop.w, desktop.h}));
 }
 
 TEST_P(SdlDrawTest, QuadCornersMapToTextureCorners) {
@@ -580,6 +613,25 @@ TEST_F(SdlTest, DataDirIsThePerAppFolderWithoutSlash) {
   const std::string dir = platform_->data_dir();
   EXPECT_EQ(dir, (dir_.path() / "platform-sdl-test" / "smoke").string());
   EXPECT_TRUE(fs::is_directory(dir));
+}
+
+TEST_F(SdlTest, OpenUrlHandsTheAddressToTheDesktop) {
+  // A stand-in for the desktop's opener that writes down what it was given.
+  const std::string opened = dir_.file("opened.txt");
+  const std::string opener = dir_.file("xdg-open");
+  {
+    std::ofstream script(opener);
+    script << "#!/bin/sh\nprintf '%s' \"$1\" > " << opened << ".part && mv " << opened << ".part " << opened << "\n";
+  }
+  fs::permissions(opener, fs::perms::owner_all);
+  const std::string path = dir_.path().string() + ":" + (std::getenv("PATH") ? std::getenv("PATH") : "");
+  ScopedEnv with_opener("PATH", path.c_str());
+  open();
+  platform_->open_url("https://example.org/a?b=c&d");
+  for (int i = 0; i < 200 && !fs::exists(opened); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  std::ifstream in(opened);
+  const std::string got((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(got, "https://example.org/a?b=c&d");
 }
 
 }  // namespace
