@@ -102,6 +102,7 @@ TEST(Recipe, MistakesAreReportedByName) {
       {R"({"tracks": [{"instrument": "bell", "notes": [[0, "A4"]]}]})", "a note is [at, pitch, dur]"},
       {R"({"tracks": [{"instrument": "bell", "notes": [[-1, "A4", 1]]}]})", "starts before 0"},
       {R"({"length": 0})", "positive \"length\""},
+      {R"({"length": 0.5, "tracks": [{"instrument": "bell", "notes": [[0.5, "A4", 1]]}]})", "starts after the end"},
       {R"({"peak_db": 0})", "below full scale"},
       {R"({"channels": 3})", "\"channels\" is 1 or 2"},
       {R"({"instruments": {"bell": {"partials": null}}})", "neither partials nor noise"},

@@ -241,6 +241,9 @@ Recipe parse_recipe(const json& doc) {
   if (tracks == doc.end() || !tracks->is_array()) fail("recipe", "needs a list of \"tracks\"");
   for (const auto& t : *tracks) parse_track(t, index, beat, r.notes);
   if (r.notes.empty()) fail("recipe", "has no notes");
+  for (const Note& n : r.notes) {
+    if (n.at >= r.length) fail("recipe", "a note starts after the end (at " + std::to_string(n.at) + " s)");
+  }
 
   if (auto it = doc.find("reverb"); it != doc.end()) {
     expect_keys(*it, "reverb", {"mix", "size", "damp", "width", "predelay"});
