@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "engine/behaviour.hpp"
+#include "platform/png_codec.hpp"
 
 namespace eng {
 
@@ -331,6 +332,17 @@ void Engine::quit() {
 LocalTime Engine::local_time() const {
   if (options_.clock) return add_seconds(start_time_, clock_.now());
   return system_local_time();
+}
+
+SaveResult Engine::save_picture(const plat::ImageRgb& image, const std::string& stem) {
+  const std::string folder = data_dir();
+  const std::vector<std::uint8_t> png = plat::encode_png(image);
+  SaveResult result;
+  if (png.empty()) result.error = "encode: the image could not be encoded as PNG";
+  else result = save_new_file(folder, stem, ".png", png, file_ops);
+  if (result.ok) trace_.emit("file", {{"path", result.path}, {"bytes", png.size()}});
+  else trace_.emit("file_error", {{"path", folder + "/" + stem + ".png"}, {"error", result.error}});
+  return result;
 }
 
 std::string Engine::data_dir() const {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/files.hpp"
 #include "engine/local_time.hpp"
 #include "engine/resources.hpp"
 #include "engine/scene_file.hpp"
@@ -88,6 +89,11 @@ class Engine {
   plat::ImageRgb capture_screen();
   // Everything the player sees.
   plat::ImageRgb screenshot();
+  // Saves an image as PNG in the data folder under a new name (stem.png, "stem (2).png", ...), never replacing a
+  // file. The trace gets "file" (path, bytes) or "file_error" (path, error).
+  SaveResult save_picture(const plat::ImageRgb& image, const std::string& stem);
+  // The system calls that saves go through; tests play a full or broken disk here.
+  FileOps file_ops = FileOps::system();
 
   // Game-wide hooks
   // Drawn over the scene, under the toast (the ads card). Returns true while it covers the game.
