@@ -210,6 +210,7 @@ bool Engine::step(const plat::FrameInput& in) {
   clock_.set(options_.fixed_step > 0 ? static_cast<double>(frame_) * options_.fixed_step : clock_.now() + dt, frame_);
   world_.set_frame(frame_);
   trace_.set_time(clock_.now(), frame_);
+  if (frame_begin) frame_begin();
   input_ = {in.pointer_pressed, in.pointer_x, in.pointer_y, in.back_held};
   if (in.pointer_pressed && overlay_input && overlay_input(in)) input_.pointer_pressed = false;
 

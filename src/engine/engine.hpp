@@ -58,6 +58,7 @@ class Engine {
   SequenceRunner& sequences() { return sequences_; }
   const GameClock& clock() const { return clock_; }
   const Input& input() const { return input_; }
+  const EngineOptions& options() const { return options_; }
   plat::Platform& platform() { return platform_; }
   Trace& trace() { return trace_; }
 
@@ -96,6 +97,8 @@ class Engine {
   FileOps file_ops = FileOps::system();
 
   // Game-wide hooks
+  // At the start of every frame, before input and scripts (the ads service's main-thread work).
+  std::function<void()> frame_begin;
   // Drawn over the scene, under the toast (the ads card). Returns true while it covers the game.
   std::function<bool(plat::Platform&)> overlay;
   // Gets a tap first; true when it took it (a card that closes on a tap).

@@ -1,28 +1,230 @@
 #include "services/ads.hpp"
 
-// A service that never fills: every load stays unloaded, so nothing is ever shown.
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "services/ad_card.hpp"
+#include "services/ads_service.hpp"
 
 namespace ads {
 
 struct Interstitial::State {
   std::string unit_id;
+  std::atomic<bool> loaded = false;
 };
 
-void initialize(const std::string&) {}
+namespace {
 
-Interstitial::Interstitial(std::string unit_id) : state_(std::make_shared<State>(State{std::move(unit_id)})) {}
+using Clock = std::chrono::steady_clock;
+using Flag = std::shared_ptr<std::atomic<bool>>;
+
+class Service {
+ public:
+  explicit Service(ServiceOptions options) : options_(std::move(options)), worker_([this] { run(); }) {}
+
+  ~Service() {
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    wake_.notify_all();
+    worker_.join();
+  }
+
+  // Main thread only.
+  bool fills = false;
+  AdCard card;
+  // The shared video's one slot: written by the service thread, read by the levels.
+  const Flag video_loaded = std::make_shared<std::atomic<bool>>(false);
+
+  void load(AdKind kind, Flag loaded) {
+    report(kind, "request");
+    if (!options_.scripted) {
+      post([this, kind, loaded] { finish_load(kind, loaded, true); }, options_.fill_delay, false);
+      return;
+    }
+    const bool fill = fills;
+    post([this, kind, loaded, fill] { finish_load(kind, loaded, fill); }, 0, true);
+    report_finished();
+  }
+
+  void show(AdKind kind, std::atomic<bool>& loaded) {
+    if (!loaded.load() || !card.open(kind, now())) return;
+    loaded.store(false);  // a loaded ad is shown once
+    report(kind, "show");
+  }
+
+  void subscribe(std::function<void(const Reward&)> handler) {
+    std::lock_guard lock(mutex_);
+    handlers_.push_back(std::move(handler));
+  }
+
+  void grant_reward() {
+    post(
+        [this] {
+          std::vector<std::function<void(const Reward&)>> handlers;
+          {
+            std::lock_guard lock(mutex_);
+            handlers = handlers_;
+          }
+          const Reward reward{"reward", 1};
+          for (const auto& handler : handlers) handler(reward);
+        },
+        0, true);
+    report(AdKind::Video, "reward");
+  }
+
+  void frame() {
+    report_finished();
+    if (auto ended = card.expire(now())) {
+      if (ended->kind == AdKind::Video && ended->played_to_end) grant_reward();
+      report(ended->kind, "closed");
+    }
+  }
+
+  bool tap_card() {
+    const auto ended = card.tap();
+    if (ended) report(ended->kind, "closed");
+    return ended.has_value();
+  }
+
+  double now() const { return options_.now ? options_.now() : 0.0; }
+
+ private:
+  struct Job {
+    std::function<void()> work;
+    std::shared_ptr<bool> done;  // under mutex_; set when the job has run
+  };
+  struct Finished {
+    AdKind kind;
+    bool filled;
+  };
+
+  void report(AdKind kind, const char* action) {
+    if (options_.report) options_.report(kind_name(kind), action);
+  }
+
+  // Service thread.
+  void finish_load(AdKind kind, const Flag& loaded, bool fill) {
+    // A failed load leaves whatever was loaded before.
+    if (fill) loaded->store(true);
+    std::lock_guard lock(mutex_);
+    finished_.push_back({kind, fill});
+  }
+
+  // Main thread: the trace learns of finished loads here, never from the service thread.
+  void report_finished() {
+    std::vector<Finished> finished;
+    {
+      std::lock_guard lock(mutex_);
+      finished.swap(finished_);
+    }
+    for (const auto& f : finished) report(f.kind, f.filled ? "loaded" : "failed");
+  }
+
+  void post(std::function<void()> work, double delay_seconds, bool wait) {
+    auto done = wait ? std::make_shared<bool>(false) : nullptr;
+    const auto due = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                        std::chrono::duration<double>(delay_seconds));
+    std::unique_lock lock(mutex_);
+    jobs_.emplace(due, Job{std::move(work), done});
+    wake_.notify_all();
+    if (wait) settled_.wait(lock, [&] { return *done; });
+  }
+
+  void run() {
+    std::unique_lock lock(mutex_);
+    while (!stopping_) {
+      if (jobs_.empty()) {
+        wake_.wait(lock);
+        continue;
+      }
+      const auto due = jobs_.begin()->first;
+      if (Clock::now() < due) {
+        wake_.wait_until(lock, due);
+        continue;
+      }
+      Job job = std::move(jobs_.begin()->second);
+      jobs_.erase(jobs_.begin());
+      lock.unlock();
+      job.work();
+      lock.lock();
+      if (job.done) {
+        *job.done = true;
+        settled_.notify_all();
+      }
+    }
+  }
+
+  const ServiceOptions options_;
+  std::mutex mutex_;
+  std::condition_variable wake_;     // the service thread: a job arrived or it is time to stop
+  std::condition_variable settled_;  // the main thread: a job it waits for has run
+  std::multimap<Clock::time_point, Job> jobs_;
+  std::vector<Finished> finished_;
+  std::vector<std::function<void(const Reward&)>> handlers_;
+  bool stopping_ = false;
+  std::thread worker_;  // last: it starts once everything above exists
+};
+
+std::unique_ptr<Service>& slot() {
+  static std::unique_ptr<Service> service;
+  return service;
+}
+
+Service& service() {
+  auto& s = slot();
+  if (!s) s = std::make_unique<Service>(ServiceOptions{});
+  return *s;
+}
+
+}  // namespace
+
+// ---- controls --------------------------------------------------------------------------------------------------
+
+void reset(ServiceOptions options) {
+  auto& s = slot();
+  s.reset();  // joins the old thread before the new one starts
+  s = std::make_unique<Service>(std::move(options));
+}
+
+void set_fill(bool fills) { service().fills = fills; }
+void grant_reward() { service().grant_reward(); }
+void frame() { service().frame(); }
+bool draw_card(plat::Platform& platform) { return service().card.draw(platform, service().now()); }
+bool tap_card() { return service().tap_card(); }
+bool card_showing() { return service().card.showing(); }
+
+// ---- the SDK-shaped API ----------------------------------------------------------------------------------------
+
+// Our service needs no application identifier: nothing is sent anywhere.
+void initialize(const std::string&) { service(); }
+
+Interstitial::Interstitial(std::string unit_id) : state_(std::make_shared<State>()) {
+  state_->unit_id = std::move(unit_id);
+}
 Interstitial::~Interstitial() = default;
-void Interstitial::load(const AdRequest&) {}
-bool Interstitial::loaded() const { return false; }
-void Interstitial::show() {}
+
+void Interstitial::load(const AdRequest&) {
+  // The job shares ownership of the flag: an ad dropped while it loads is finished harmlessly.
+  service().load(AdKind::Interstitial, Flag(state_, &state_->loaded));
+}
+bool Interstitial::loaded() const { return state_->loaded.load(); }
+void Interstitial::show() { service().show(AdKind::Interstitial, state_->loaded); }
 
 RewardedVideo& RewardedVideo::instance() {
   static RewardedVideo video;
   return video;
 }
-void RewardedVideo::load(const AdRequest&, const std::string&) {}
-bool RewardedVideo::loaded() const { return false; }
-void RewardedVideo::show() {}
-void RewardedVideo::on_rewarded(std::function<void(const Reward&)>) {}
+void RewardedVideo::load(const AdRequest&, const std::string&) { service().load(AdKind::Video, service().video_loaded); }
+bool RewardedVideo::loaded() const { return service().video_loaded->load(); }
+void RewardedVideo::show() { service().show(AdKind::Video, *service().video_loaded); }
+void RewardedVideo::on_rewarded(std::function<void(const Reward&)> handler) { service().subscribe(std::move(handler)); }
 
 }  // namespace ads
