@@ -84,7 +84,9 @@ void Level3::scene_start() {
   music = find("MusicBtn");
   download = find("DownloadBtn");
   replay = find("ReLoadBtn");
-  MG_btn = find("MG_btn");
+  // The scene may give the store button hidden (the screen fit depends on it), so a find of active objects
+  // would miss it.
+  MG_btn = engine->world().find_path("MG_btn");
   CatBtns = find("CatBtns");
   Top_UI = find("Top UI");
   Right_UI = find("Right_UI");

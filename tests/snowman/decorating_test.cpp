@@ -1,0 +1,191 @@
+#include <gtest/gtest.h>
+
+#include "snowman.hpp"
+#include "state/game_state.hpp"
+
+namespace {
+
+using test::Harness;
+
+const char* const kPages[] = {"Hat", "Bow", "Hand", "Scarf", "Btn"};
+
+// The page each panel shows, e.g. "Hat Hat"; "?" when not exactly one shows.
+std::string pages_shown(Harness& h) {
+  std::string out;
+  for (const char* side : {"L", "R"}) {
+    std::string shown;
+    int count = 0;
+    for (const char* p : kPages)
+      if (h.obj(std::string(p) + "Page" + side).active()) shown = p, ++count;
+    out += (out.empty() ? "" : " ") + (count == 1 ? shown : std::string("?"));
+  }
+  return out;
+}
+
+TEST(Level3Start, LogsTheTimeOpensTheCurtainAndSetsTheSceneUp) {
+  Harness h({.scene = "Level3", .clock = "2024-03-05 13:07:09"});
+  ASSERT_FALSE(h.logs().empty());
+  EXPECT_EQ(h.logs().front(), "2024/03/05 13:07:09");
+  EXPECT_EQ(h.time_of("anim", "clip", "Trans_out"), 0.0);
+  EXPECT_EQ(pages_shown(h), "Hat Hat");
+  for (const char* hidden : {"DoneBtn", "DownloadBtn", "ReLoadBtn", "SnowMan_/2", "S_lock", "H_lock"})
+    EXPECT_FALSE(h.obj(hidden).active()) << hidden;
+  // The scene gives the scarf slot shown; only the bow is hidden.
+  EXPECT_TRUE(h.obj("SnowMan_/4").active());
+  // The dolls wait off screen for the showcase.
+  EXPECT_FLOAT_EQ(h.obj("Elsa").position().x, -11.0f);
+  EXPECT_FLOAT_EQ(h.obj("Anna").position().x, 11.0f);
+  EXPECT_FALSE(snow::level(h).Level_Done);
+}
+
+TEST(Level3Start, TapsAndBackWaitForTheOpening) {
+  Harness h({.scene = "Level3"});
+  h.advance(1.95);
+  std::size_t m = h.mark();
+  h.tap("PHat1");
+  h.back();
+  EXPECT_TRUE(h.sounds(m).empty());
+  EXPECT_EQ(h.obj("SnowMan_/1").sprite_name(), "DeHat");
+  EXPECT_FALSE(h.obj("DoneBtn").active());
+  EXPECT_EQ(snow::level(h).Quit_in, 0);
+  h.advance(0.05);
+  m = h.mark();
+  h.tap("PHat1");
+  EXPECT_EQ(h.sounds(m).front(), "Audio/click");
+  EXPECT_EQ(h.obj("SnowMan_/1").sprite_name(), "Hat1");
+}
+
+TEST(Level3Categories, EachButtonShowsItsPageOnBothPanels) {
+  Harness h({.scene = "Level3"});
+  h.advance(snow::kOpened);
+  const char* buttons[] = {"HatBtn", "BowBtn", "HandBtn", "ScarfBtn", "BtnBtn"};
+  // Out of order, so that every page is reached from another one.
+  for (int page : {1, 4, 2, 0, 3, 1}) {
+    SCOPED_TRACE(buttons[page]);
+    const std::size_t m = h.mark();
+    h.tap(buttons[page]);
+    EXPECT_EQ(h.sounds(m), std::vector<std::string>{"Audio/click"});
+    EXPECT_EQ(pages_shown(h), std::string(kPages[page]) + " " + kPages[page]);
+  }
+  // Other names change no page.
+  h.tap("MusicBtn");
+  EXPECT_EQ(pages_shown(h), "Bow Bow");
+}
+
+struct ItemCase {
+  const char* category;
+  const char* item;
+  const char* slot;
+  const char* worn;       // sprite after the first tap
+  const char* default_;   // after the second
+  const char* first_log;  // diagnostics of the two taps
+  const char* second_log;
+};
+
+TEST(Level3Items, FirstTapPutsOnWithTheEffectSecondTakesOff) {
+  const ItemCase cases[] = {
+      {"HatBtn", "PHat5", "SnowMan_/1", "Hat5", "DeHat", "Sprites/Level3/DeHat", "Sprites/Level3/Hat5"},
+      {"HandBtn", "PHan2", "SnowMan_/3", "SMHand2", "DeHand", "Sprites/Level3/DeHand", "Sprites/Level3/SMHand2"},
+      {"BowBtn", "PBow4", "SnowMan_/2", "SMBow4", "DeBow", "DeBow", "SMBow4"},
+      {"BtnBtn", "PBtn3", "SnowMan_/5", "SBtn3", "DEBtn", "5", "5"},
+      {"ScarfBtn", "PSca6", "SnowMan_/4", "SMScarf6", "DeScarf", "Sprites/Level3/DeScarf",
+       "Sprites/Level3/SMScarf6"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.item);
+    Harness h({.scene = "Level3"});
+    h.advance(snow::kOpened);
+    h.tap(c.category);
+    h.advance(0.3);
+    const eng::Obj slot = h.obj(c.slot);
+    const eng::Vec3 snowman = h.obj("SnowMan_").position();
+
+    std::size_t m = h.mark();
+    h.tap(c.item);
+    EXPECT_EQ(slot.sprite_name(), c.worn);
+    EXPECT_TRUE(slot.active());
+    EXPECT_EQ(h.logs(m), std::vector<std::string>{c.first_log});
+    EXPECT_EQ(snow::count_named(h, "Snow_decor_FX"), 1);
+    EXPECT_EQ(h.engine().find("Snow_decor_FX").position().x, snowman.x);
+    EXPECT_EQ(h.engine().find("Snow_decor_FX").position().y, snowman.y);
+    EXPECT_TRUE(h.obj("DoneBtn").active());
+    EXPECT_EQ(snow::level(h).substr, std::string(1, c.item[4]));
+
+    h.advance(1);  // the effect has removed itself
+    ASSERT_EQ(snow::count_named(h, "Snow_decor_FX"), 0);
+    m = h.mark();
+    h.tap(c.item);
+    EXPECT_EQ(slot.sprite_name(), c.default_);
+    EXPECT_EQ(h.logs(m), std::vector<std::string>{c.second_log});
+    EXPECT_EQ(snow::count_named(h, "Snow_decor_FX"), 0);
+    EXPECT_EQ(h.sounds(m), std::vector<std::string>{"Audio/click"});
+    EXPECT_TRUE(h.obj("DoneBtn").active());
+  }
+}
+
+TEST(Level3Items, ADifferentHatSwapsWithTheEffectAgain) {
+  Harness h({.scene = "Level3"});
+  h.advance(snow::kOpened);
+  h.tap("PHat1");
+  h.advance(1);
+  h.tap("PHat6");
+  EXPECT_EQ(h.obj("SnowMan_/1").sprite_name(), "Hat6");
+  EXPECT_EQ(snow::count_named(h, "Snow_decor_FX"), 1);
+}
+
+TEST(Level3Items, BowAndScarfAreNeverWornTogether) {
+  Harness h({.scene = "Level3"});
+  h.advance(snow::kOpened);
+  const eng::Obj bow = h.obj("SnowMan_/2"), scarf = h.obj("SnowMan_/4");
+  ASSERT_TRUE(scarf.active());
+  h.tap("BowBtn");
+  h.tap("PBow1");
+  EXPECT_TRUE(bow.active());
+  EXPECT_EQ(bow.sprite_name(), "SMBow1");
+  EXPECT_FALSE(scarf.active());
+  // Taking the bow off leaves the bow slot shown with its default, and the scarf hidden.
+  h.tap("PBow1");
+  EXPECT_TRUE(bow.active());
+  EXPECT_EQ(bow.sprite_name(), "DeBow");
+  EXPECT_FALSE(scarf.active());
+  h.tap("ScarfBtn");
+  h.tap("PSca4");
+  EXPECT_TRUE(scarf.active());
+  EXPECT_EQ(scarf.sprite_name(), "SMScarf4");
+  EXPECT_FALSE(bow.active());
+}
+
+TEST(Level3SharedButtons, LinksAndMusic) {
+  Harness h({.scene = "Level3"});
+  h.advance(snow::kOpened);
+  struct Case {
+    const char* name;
+    std::vector<std::string> urls;
+  } cases[] = {{"MGBtn", {PrincessGameManager::play_store}}, {"fbBtn", {PrincessGameManager::facebook}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::size_t m = h.mark();
+    h.tap(c.name);
+    EXPECT_EQ(h.urls(m), c.urls);
+    EXPECT_EQ(h.sounds(m), std::vector<std::string>{"Audio/click"});
+  }
+  h.tap("MusicBtn");
+  EXPECT_TRUE(PrincessGameManager::MusicMute);
+  EXPECT_EQ(h.obj("MusicBtn").sprite_name(), "Mute");
+}
+
+TEST(Level3Panels, PanelButtonsPopWithTheClick) {
+  Harness h({.scene = "Level3"});
+  h.advance(snow::kOpened);
+  h.back();  // the quit dialog opens: taps go to the dialog layer
+  h.advance(1);
+  ASSERT_TRUE(snow::level(h).ADD_click);
+  const std::size_t m = h.mark();
+  h.tap("Close");
+  EXPECT_EQ(h.sounds(m).front(), "Audio/click");
+  EXPECT_FALSE(snow::level(h).ADD_click);
+  h.advance(1);
+  EXPECT_TRUE(snow::level(h).canclick);
+}
+
+}  // namespace

@@ -1,0 +1,57 @@
+#include <gtest/gtest.h>
+
+#include "snowman.hpp"
+#include "state/game_state.hpp"
+
+namespace {
+
+using test::Harness;
+
+// A doll's five parts: dress, front hair, back hair, then earrings and necklace ("-" when hidden).
+std::string look(Harness& h, const std::string& doll) {
+  auto part = [&](int child) { return h.obj(doll + "/" + std::to_string(child)); };
+  std::string s = part(1).sprite_name() + " " + part(2).sprite_name() + " " + part(3).sprite_name();
+  for (int child : {4, 5}) s += part(child).active() ? " " + part(child).sprite_name() : " -";
+  return s;
+}
+
+struct Outfits {
+  // Elsa's dress, hair, earrings, necklace; then Anna's.
+  const char* elsa[4];
+  const char* anna[4];
+  const char* elsa_look;
+  const char* anna_look;
+};
+
+TEST(Level3Dolls, DressedFromTheOutfitChoices) {
+  const Outfits cases[] = {
+      {{"0", "0", "0", "0"}, {"0", "0", "0", "0"}, "EDeDress EDeHair EDeBHair - -", "ADeDress ADeHair ADeBHair - -"},
+      {{"1", "3", "2", "0"}, {"4", "0", "0", "5"}, "EDress1 EHair3 EBHair3 EStud2 -",
+       "ADress4 ADeHair ADeBHair - AChain5"},
+      {{"0", "6", "0", "4"}, {"2", "1", "3", "0"}, "EDeDress EHair6 EBHair6 - EChain4",
+       "ADress2 AHair1 ABHair1 AStud3 -"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.elsa_look) + " / " + c.anna_look);
+    Harness h;  // the title first: its start resets nothing the dolls need
+    PrincessGameManager::ElsaDress = c.elsa[0];
+    PrincessGameManager::ElsaHair = c.elsa[1];
+    PrincessGameManager::ElsaStud = c.elsa[2];
+    PrincessGameManager::ElsaChain = c.elsa[3];
+    PrincessGameManager::AnnaDress = c.anna[0];
+    PrincessGameManager::AnnaHair = c.anna[1];
+    PrincessGameManager::AnnaStud = c.anna[2];
+    PrincessGameManager::AnnaChain = c.anna[3];
+    h.engine().load_scene("Level3");
+    h.frames(1);
+    ASSERT_EQ(h.engine().scene_name(), "Level3");
+    EXPECT_EQ(look(h, "Elsa"), c.elsa_look);
+    EXPECT_EQ(look(h, "Anna"), c.anna_look);
+    for (const auto& line : h.logs()) EXPECT_NE(line.rfind("missing", 0), 0u) << line;
+    // Dressing does not move them.
+    EXPECT_FLOAT_EQ(h.obj("Elsa").position().x, -11.0f);
+    EXPECT_FLOAT_EQ(h.obj("Anna").position().x, 11.0f);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,129 @@
+#include <gtest/gtest.h>
+
+#include "snowman.hpp"
+#include "state/game_state.hpp"
+
+namespace {
+
+using test::Harness;
+
+TEST(Level3Showcase, CurtainThenTheDollsSlideInWithTheirSound) {
+  Harness h({.scene = "Level3"});
+  const double tap = snow::start_showcase(h);
+  const std::size_t m = h.mark();
+  EXPECT_TRUE(snow::level(h).Level_Done);
+  EXPECT_EQ(snow::count_named(h, "btn_fx"), 1);
+  EXPECT_EQ(h.engine().find("btn_fx").position().x, h.obj("DoneBtn").position().x);
+
+  // Taps are refused until the buttons show, 7.5 s after the tap.
+  h.advance(0.3);
+  h.tap("MusicBtn");
+  h.advance(7.05);
+  h.tap("MusicBtn");
+  EXPECT_FALSE(PrincessGameManager::MusicMute);
+  EXPECT_EQ(h.events("sound", m).size(), 0u);
+  EXPECT_FALSE(h.obj("DownloadBtn").active());
+
+  // The tweens take 1 s from 7.5 s: the dolls are still on their way at 8.4 s and in place at 8.5 s.
+  h.advance(tap + 8.4 - h.time());
+  EXPECT_GT(h.obj("Elsa").position().x, -11.0f);
+  EXPECT_NE(h.obj("Elsa").position().x, snow::level(h).elsa_x);
+  EXPECT_NEAR(h.time_of("anim", "clip", "Trans_in", m) - tap, 0.5, 1e-6);
+  EXPECT_NEAR(h.time_of("anim", "clip", "Trans_out", m) - tap, 5.5, 1e-6);
+  EXPECT_NEAR(h.time_of("sound", "clip", "Audio/dollin", m) - tap, 7.5, 1e-6);
+  for (const char* shown : {"DownloadBtn", "ReLoadBtn", "PanelItem_L", "PanelItem_R", "CatBtns", "MG_btn", "Top UI",
+                            "Right_UI", "Left_UI", "MusicBtn"})
+    EXPECT_TRUE(h.obj(shown).active()) << shown;
+  for (const char* hidden : {"HatPageL", "BowPageL", "HandPageL", "ScarfPageL", "BtnPageL", "HatPageR", "BowPageR",
+                             "HandPageR", "ScarfPageR", "BtnPageR", "HatBtn", "HandBtn", "BowBtn", "BtnBtn",
+                             "ScarfBtn", "PanelL", "PanelR", "DoneBtn"})
+    EXPECT_FALSE(h.obj(hidden).active()) << hidden;
+
+  h.advance(0.1);
+  EXPECT_FLOAT_EQ(h.obj("Elsa").position().x, -4.2f);
+  EXPECT_FLOAT_EQ(h.obj("Anna").position().x, 4.2f);
+  EXPECT_FLOAT_EQ(h.obj("Elsa").position().y, -0.5f);
+  EXPECT_FLOAT_EQ(h.obj("Anna").position().y, -0.5f);
+
+  const std::size_t n = h.mark();
+  h.tap("MusicBtn");
+  EXPECT_EQ(h.sounds(n), std::vector<std::string>{"Audio/click"});
+}
+
+TEST(Level3Showcase, TheDollSoundIgnoresTheMute) {
+  Harness h({.scene = "Level3"});
+  h.advance(snow::kOpened);
+  h.tap("MusicBtn");
+  ASSERT_TRUE(PrincessGameManager::MusicMute);
+  const std::size_t m = h.mark();
+  h.tap("PHat1");
+  h.tap("DoneBtn");
+  h.advance(8);
+  EXPECT_NE(h.time_of("sound", "clip", "Audio/dollin", m), -1);
+}
+
+TEST(Level3Replay, ClearsTheChoicesAndReturnsToTheTitle) {
+  Harness h({.scene = "Level3"});
+  snow::reach_showcase(h);
+  // What the play-through left, and what the replay must not touch.
+  for (std::string* choice : {&PrincessGameManager::AnnaDress, &PrincessGameManager::ElsaDress,
+                              &PrincessGameManager::AnnaHair, &PrincessGameManager::ElsaHair,
+                              &PrincessGameManager::AnnaChain, &PrincessGameManager::AnnaStud,
+                              &PrincessGameManager::ElsaChain, &PrincessGameManager::ElsaStud})
+    *choice = "3";
+  PrincessGameManager::level1complete = PrincessGameManager::level2complete = true;
+  PrincessGameManager::level3complete = true;
+  PrincessGameManager::L2_hair2 = false;
+  PrincessGameManager::L3_Scarf1 = false;
+  PrincessGameManager::MusicMute = true;
+  PrincessGameManager::Replay = true;
+  PrincessGameManager::Ad_call = "null";
+
+  std::size_t m = h.mark();
+  h.tap("ReLoadBtn");
+  const double tap = h.time();
+  EXPECT_EQ(snow::count_named(h, "btn_fx"), 1);
+  EXPECT_TRUE(PrincessGameManager::Reloadgame);
+  EXPECT_EQ(PrincessGameManager::ElsaDress, "3");  // the reset waits 0.8 s
+  // Back does nothing on the way out; taps still work.
+  h.back(0.5);
+  EXPECT_EQ(snow::level(h).Quit_in, 0);
+  h.tap("fbBtn");
+  EXPECT_EQ(h.urls(m).size(), 1u);
+
+  h.advance(0.4);
+  for (const std::string* choice : {&PrincessGameManager::AnnaDress, &PrincessGameManager::ElsaDress,
+                                    &PrincessGameManager::AnnaHair, &PrincessGameManager::ElsaHair,
+                                    &PrincessGameManager::AnnaChain, &PrincessGameManager::AnnaStud,
+                                    &PrincessGameManager::ElsaChain, &PrincessGameManager::ElsaStud})
+    EXPECT_EQ(*choice, "0");
+  EXPECT_FALSE(PrincessGameManager::level1complete);
+  EXPECT_FALSE(PrincessGameManager::level2complete);
+  EXPECT_FALSE(PrincessGameManager::level3complete);
+  EXPECT_FALSE(PrincessGameManager::L2_hair2);
+  EXPECT_FALSE(PrincessGameManager::L3_Scarf1);
+  EXPECT_TRUE(PrincessGameManager::L3_Hat2);
+  EXPECT_TRUE(PrincessGameManager::MusicMute);
+  EXPECT_TRUE(PrincessGameManager::Replay);
+  EXPECT_EQ(PrincessGameManager::Ad_call, "null");
+
+  h.advance(5);
+  EXPECT_NEAR(h.time_of("anim", "clip", "Trans_in", m) - tap, 0.8, 1e-6);
+  const double title = h.time_of("scene", "name", "Title", m);
+  EXPECT_NEAR(title - tap, 5.8, 1e-6);
+  EXPECT_EQ(h.engine().scene_name(), "Title");
+  // The title opens its curtain and clears the replay flag.
+  EXPECT_FALSE(PrincessGameManager::Reloadgame);
+  EXPECT_NEAR(h.time_of("anim", "clip", "Trans_out", m), title, 1e-6);
+
+  // Its play button answers only after the 2.5 s opening.
+  h.advance(title + 2.45 - h.time());
+  m = h.mark();
+  h.tap("PlayBtn");
+  EXPECT_TRUE(h.sounds(m).empty());
+  h.advance(0.1);
+  h.tap("PlayBtn");
+  EXPECT_EQ(h.sounds(m), std::vector<std::string>{"Audio/click"});
+}
+
+}  // namespace
