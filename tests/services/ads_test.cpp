@@ -1,0 +1,323 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/scripted_play.hpp"
+#include "services.hpp"
+#include "services/ad_card.hpp"
+#include "services/ads_service.hpp"
+#include "state/game_state.hpp"
+
+namespace {
+
+using test::Harness;
+using Events = std::vector<std::string>;
+
+std::uint64_t frame_of(const Harness& h, const std::string& kind_action, std::size_t since) {
+  for (const auto& e : h.events("ad", since))
+    if (e["kind"].get<std::string>() + " " + e["action"].get<std::string>() == kind_action)
+      return e["frame"].get<std::uint64_t>();
+  return 0;
+}
+
+// ---- interstitial on the way into a level ------------------------------------------------------------------
+
+TEST(Interstitial, ShownOnlyIfLoadedBeforeTheLevelTapAndTheLevelLoadsOnTimeEitherWay) {
+  struct Case {
+    const char* what;
+    bool fills_at_screen_start, fills_later;
+    Events after_tap;
+  } cases[] = {
+      {"nothing fills", false, false, {"interstitial request", "interstitial failed"}},
+      {"the screen's own request failed, later ones fill", false, true,
+       {"interstitial request", "interstitial loaded"}},
+      {"loaded since the screen started", true, true,
+       {"interstitial show", "interstitial request", "interstitial loaded", "interstitial closed"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Harness h;
+    svc::ads_fill(h, c.fills_at_screen_start);
+    svc::enter(h, "LevelSelect");
+    svc::ads_fill(h, c.fills_later);
+    h.advance(3.1);
+    const std::size_t m = h.mark();
+    h.tap("Level1");
+    const std::uint64_t tap = h.engine().frame();
+    h.advance(5.5);
+    EXPECT_EQ(svc::ad_events(h, m), c.after_tap);
+    const bool shown = svc::count_of(c.after_tap, "interstitial show") == 1;
+    if (shown) {
+      EXPECT_EQ(frame_of(h, "interstitial show", m) - tap, 30u);
+    }
+    EXPECT_EQ(ads::card_showing(), false);  // a 3 s card, long gone
+    // The curtain does not wait for the ad, nor does the level.
+    EXPECT_NEAR(h.time_of("anim", "clip", "Trans_in", m) - tap / 60.0, 0.5 + 1.0 / 60, 1e-6);
+    EXPECT_NEAR(h.time_of("scene", "name", "Level1", m) - tap / 60.0, 5.5, 1e-6);
+  }
+}
+
+TEST(Interstitial, TheAdsScriptRequestsOneThatNothingShows) {
+  Harness h;
+  svc::ads_fill(h, true);
+  svc::enter(h, "Title");  // the ads script starts again, now with ads to fill
+  h.advance(10);
+  EXPECT_EQ(svc::ad_events(h), (Events{"interstitial request", "interstitial failed", "interstitial request",
+                                       "interstitial loaded"}));
+}
+
+// ---- the card ----------------------------------------------------------------------------------------------
+
+struct CardCase {
+  const char* what;
+  ads::AdKind kind;
+  double closes_after;  // seconds after the show
+  bool tapped;          // closed by a tap at that time, or by itself
+  bool rewarded;
+};
+
+void show(ads::AdKind kind) {
+  if (kind == ads::AdKind::Video) {
+    ads::RewardedVideo::instance().load({}, PrincessGameManager::video_ID);
+    ads::RewardedVideo::instance().show();
+  } else {
+    ads::Interstitial ad(PrincessGameManager::interstitial_ID);
+    ad.load({});
+    ad.show();
+  }
+}
+
+bool pixel_is(const plat::ImageRgb& image, int x, int y, plat::Rgba c) {
+  const std::uint8_t* p = &image.pixels[(static_cast<std::size_t>(y) * image.width + x) * 3];
+  return p[0] == c.r && p[1] == c.g && p[2] == c.b;
+}
+
+TEST(AdCard, CoversTheGameUntilItsTimeIsUpOrATapAndOnlyAFullVideoRewards) {
+  const CardCase cases[] = {
+      {"interstitial to its end", ads::AdKind::Interstitial, 3, false, false},
+      {"interstitial tapped away", ads::AdKind::Interstitial, 1, true, false},
+      {"video to its end", ads::AdKind::Video, 5, false, true},
+      {"video tapped away", ads::AdKind::Video, 4.5, true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Harness h({.width = 1280, .height = 720});
+    h.frames(1);
+    svc::ads_fill(h, true);
+    const std::size_t m = h.mark();
+    show(c.kind);
+    const std::uint64_t shown = h.engine().frame();
+    const std::string kind = ads::kind_name(c.kind);
+    ASSERT_EQ(svc::count_of(svc::ad_events(h, m), kind + " show"), 1);
+    // Our card, not the title: the night blue around a lilac panel.
+    const plat::ImageRgb covered = h.engine().screenshot();
+    EXPECT_TRUE(pixel_is(covered, 5, 5, {45, 42, 110}));
+    EXPECT_TRUE(pixel_is(covered, 640, 300, {123, 111, 214}));
+
+    const int close_frame = static_cast<int>(std::lround(c.closes_after * 60));
+    h.frames(close_frame - 1);
+    EXPECT_TRUE(ads::card_showing()) << "one frame before it closes";
+    if (c.tapped) {
+      // A tap meant for the store button goes to the card.
+      const std::size_t t = h.mark();
+      h.tap("MGBtn");
+      EXPECT_TRUE(h.urls(t).empty());
+      EXPECT_TRUE(h.sounds(t).empty());
+    } else {
+      h.frames(1);
+    }
+    EXPECT_FALSE(ads::card_showing());
+    EXPECT_EQ(frame_of(h, kind + " closed", m) - shown, static_cast<std::uint64_t>(close_frame));
+    EXPECT_EQ(svc::count_of(svc::ad_events(h, m), "video reward"), c.rewarded ? 1 : 0);
+    EXPECT_EQ(PrincessGameManager::Rewared.load(), c.rewarded);
+    EXPECT_FALSE(pixel_is(h.engine().screenshot(), 640, 300, {123, 111, 214}));
+    // Taps reach the game again.
+    const std::size_t t = h.mark();
+    h.tap("MGBtn");
+    EXPECT_EQ(h.urls(t), std::vector<std::string>{PrincessGameManager::play_store});
+  }
+}
+
+TEST(AdCard, ASecondAdWaitsItsTurnAndStaysLoaded) {
+  Harness h;
+  h.frames(1);
+  svc::ads_fill(h, true);
+  show(ads::AdKind::Interstitial);
+  ads::RewardedVideo::instance().load({}, PrincessGameManager::video_ID);
+  const std::size_t m = h.mark();
+  ads::RewardedVideo::instance().show();
+  EXPECT_TRUE(svc::ad_events(h, m).empty());
+  EXPECT_TRUE(ads::RewardedVideo::instance().loaded());
+}
+
+// ---- the rewarded video in the levels ----------------------------------------------------------------------
+
+TEST(RewardedVideo, TheFirstWatchTapOnlyLoadsALaterOneShowsItAndLoadsTheNext) {
+  Harness h;
+  svc::ads_fill(h, true);
+  svc::enter(h, "Level3");
+  h.advance(svc::kLevelOpened);
+  svc::open_offer_panel(h);
+
+  std::size_t m = h.mark();
+  h.tap("watch");
+  EXPECT_EQ(h.sounds(m), std::vector<std::string>{"Audio/click"});
+  h.advance(0.5);
+  EXPECT_EQ(svc::ad_events(h, m), (Events{"video request", "video loaded"}));
+  EXPECT_FALSE(ads::card_showing());
+
+  m = h.mark();
+  h.tap("watch");
+  const std::uint64_t tap = h.engine().frame();
+  h.advance(0.5);
+  EXPECT_EQ(svc::ad_events(h, m), (Events{"video show", "video request", "video loaded"}));
+  EXPECT_EQ(frame_of(h, "video show", m) - tap, 30u);
+  EXPECT_TRUE(ads::card_showing());
+}
+
+TEST(RewardedVideo, TwoWatchTapsCallTheVideoTwice) {
+  Harness h;
+  svc::enter(h, "Level3");
+  h.advance(svc::kLevelOpened);
+  svc::open_offer_panel(h);
+  const std::size_t m = h.mark();
+  h.tap("watch");
+  h.advance(0.3);
+  h.tap("watch");
+  h.advance(0.6);
+  // Nothing fills in scripted play by default: each call only asks again.
+  EXPECT_EQ(svc::ad_events(h, m), (Events{"video request", "video failed", "video request", "video failed"}));
+}
+
+// ---- rewards -----------------------------------------------------------------------------------------------
+
+TEST(Reward, TwoStartsOfTheAdsScriptAndOneRewardAreHandledOnceByTheNextLevel) {
+  Harness h;
+  svc::enter(h, "Title");  // a second subscription
+  svc::command(h, "reward");
+  EXPECT_TRUE(PrincessGameManager::Rewared.load());
+  h.advance(1);
+  EXPECT_TRUE(PrincessGameManager::Rewared.load()) << "no level runs yet";
+  svc::enter(h, "Level3");
+  const std::size_t m = h.mark();
+  h.frames(1);  // the level's first frame
+  EXPECT_FALSE(PrincessGameManager::Rewared.load());
+  EXPECT_EQ(PrincessGameManager::Ad_call, "null");
+  h.advance(1);
+  EXPECT_EQ(h.sounds(m), std::vector<std::string>{"Audio/PopupArrive"});  // one closing of the offer panel
+  EXPECT_TRUE(svc::level(h).canclick);
+  EXPECT_TRUE(svc::level(h).Can_Exit);
+}
+
+TEST(Reward, WithoutTheAdsScriptNothingReceivesIt) {
+  Harness h({.scene = "Level3"});
+  svc::command(h, "reward");
+  EXPECT_FALSE(PrincessGameManager::Rewared.load());
+  EXPECT_EQ(svc::ad_events(h), Events{"video reward"});
+}
+
+TEST(Reward, WhileTheQuitDialogIsOpenTheDialogStopsAnsweringButBackStillClosesIt) {
+  Harness h;
+  svc::enter(h, "Level3");
+  h.advance(svc::kLevelOpened);
+  h.back();
+  h.advance(0.8);
+  ASSERT_EQ(svc::level(h).Quit_in, 1);
+  svc::command(h, "reward");
+  h.frames(1);
+  EXPECT_FALSE(svc::level(h).ADD_click);
+  const std::size_t m = h.mark();
+  h.tap("no_quit");
+  h.tap("yes_quit");
+  EXPECT_FALSE(h.engine().has_quit());
+  EXPECT_TRUE(h.sounds(m).empty());
+  h.advance(0.7);
+  EXPECT_FLOAT_EQ(h.obj("AD-bg").position().y, 12.0f);
+  EXPECT_TRUE(svc::level(h).canclick);
+  EXPECT_FLOAT_EQ(h.obj("Quit").position().y, 0.0f);  // the dialog itself stays
+  h.back();
+  h.advance(0.8);
+  EXPECT_EQ(svc::level(h).Quit_in, 0);
+  EXPECT_FLOAT_EQ(h.obj("Quit").position().y, 12.0f);
+}
+
+TEST(Reward, UnlocksOnlyTheGroupNamedInAdCall) {
+  struct Case {
+    const char* what;
+    std::optional<std::string> ad_call;
+    bool hat_unlocked, scarf_unlocked;
+  } cases[] = {
+      {"absent", std::nullopt, false, false},
+      {"\"null\"", "null", false, false},
+      {"\"hat\"", "hat", true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Harness h;
+    PrincessGameManager::L3_Hat2 = PrincessGameManager::L3_Scarf1 = false;
+    svc::enter(h, "Level3");
+    ASSERT_TRUE(h.obj("H_lock").active_self());
+    ASSERT_TRUE(h.obj("S_lock").active_self());
+    PrincessGameManager::Ad_call = c.ad_call;
+    svc::command(h, "reward");
+    h.frames(1);
+    EXPECT_EQ(PrincessGameManager::L3_Hat2, c.hat_unlocked);
+    EXPECT_EQ(h.obj("H_lock").active_self(), !c.hat_unlocked);
+    EXPECT_EQ(PrincessGameManager::L3_Scarf1, c.scarf_unlocked);
+    EXPECT_EQ(h.obj("S_lock").active_self(), !c.scarf_unlocked);
+    EXPECT_EQ(PrincessGameManager::Ad_call, "null");
+    EXPECT_FALSE(PrincessGameManager::Rewared.load());
+  }
+}
+
+// ---- scripted play -----------------------------------------------------------------------------------------
+
+const char* const kPlay = R"(
+ads ready
+wait 0.5
+tap PlayBtn
+wait 9
+tap Level1
+wait 1
+tap 10 10
+wait 5
+reward
+frames 2
+state
+)";
+
+std::vector<eng::Json> play(const std::string& script, eng::PlayResult& result) {
+  Harness h;
+  std::string error;
+  const auto commands = eng::parse_play_script(script, error);
+  EXPECT_TRUE(commands) << error;
+  result = eng::run_play_script(h.engine(), *commands, [&](int w, int ht) { h.resize(w, ht); });
+  return h.trace().events();
+}
+
+TEST(ScriptedPlay, AdsAndRewardCommandsGiveTheSameTraceEveryRun) {
+  eng::PlayResult first, second;
+  const auto a = play(kPlay, first), b = play(kPlay, second);
+  ASSERT_EQ(first.exit_code, 0) << first.message;
+  EXPECT_EQ(a, b);
+  Events ads;
+  for (const auto& e : a)
+    if (e["event"] == "ad") ads.push_back(e["kind"].get<std::string>() + " " + e["action"].get<std::string>());
+  EXPECT_EQ(ads, (Events{"interstitial request", "interstitial failed",  // the title's, before "ads ready"
+                         "interstitial request", "interstitial loaded",  // the level select's
+                         "interstitial show", "interstitial request", "interstitial loaded",
+                         "interstitial closed",  // the tap at 10 10
+                         "video reward"}));
+}
+
+TEST(ScriptedPlay, MalformedAdsCommandsStopTheScript) {
+  for (const char* line : {"ads", "ads full", "ads ready now", "reward 2"}) {
+    SCOPED_TRACE(line);
+    eng::PlayResult result;
+    play(line, result);
+    EXPECT_EQ(result.exit_code, 2);
+    EXPECT_NE(result.message.find("line 1"), std::string::npos) << result.message;
+  }
+}
+
+}  // namespace

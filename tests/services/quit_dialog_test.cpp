@@ -1,0 +1,165 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "services.hpp"
+#include "state/game_state.hpp"
+
+namespace {
+
+using test::Harness;
+
+struct Change {
+  std::uint64_t frame;
+  int quit_in;
+  bool operator==(const Change&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Change& c) {
+  return out << "{frame " << c.frame << ": " << c.quit_in << "}";
+}
+
+TEST(QuitDialogBack, OneLongPressOpensOnceAndHeldPastTheOpeningCloses) {
+  Harness h;
+  h.frames(1);
+  const std::uint64_t start = h.engine().frame() + 1;
+  const std::size_t m = h.mark();
+  std::vector<Change> changes;
+  int last = svc::kit(h).Quit_in;
+  auto watch = [&](int frames, bool held) {
+    for (int i = 0; i < frames; ++i) {
+      h.frames(1, {.back_held = held});
+      if (svc::kit(h).Quit_in != last) changes.push_back({h.engine().frame() - start, last = svc::kit(h).Quit_in});
+    }
+  };
+  // Held for 0.75 s: opening takes 0.7 s (42 frames), the next held frame starts the closing.
+  watch(45, true);
+  watch(60, false);
+  // Closing without delay still waits one frame (a wait of 0), then 0.7 s.
+  EXPECT_EQ(changes, (std::vector<Change>{{0, 2}, {42, 1}, {43, 2}, {43 + 1 + 42, 0}}));
+  // One arrival sound for the opening (after 0.2 s), one for the closing (the frame after it starts).
+  const auto popups = h.events("sound", m);
+  ASSERT_EQ(popups.size(), 2u);
+  EXPECT_EQ(popups[0]["frame"].get<std::uint64_t>() - start, 12u);
+  EXPECT_EQ(popups[1]["frame"].get<std::uint64_t>() - start, 44u);
+  EXPECT_FLOAT_EQ(h.obj("Quit").position().y, 12.0f);
+  EXPECT_TRUE(svc::kit(h).canclick);
+}
+
+TEST(QuitDialogBack, ShortPressLeavesTheDialogOpen) {
+  Harness h;
+  h.frames(1);
+  h.back(0.3);
+  h.advance(1);
+  EXPECT_EQ(svc::kit(h).Quit_in, 1);
+  EXPECT_FLOAT_EQ(h.obj("Quit").position().y, 0.0f);
+  EXPECT_EQ(h.obj("AD-bg").position(), (eng::Vec3{0, 0, 0}));
+  EXPECT_FALSE(svc::kit(h).canclick);
+  EXPECT_TRUE(svc::kit(h).ADD_click);
+}
+
+// A moment from which on the Back key is off, reached from a booted title, and how long it stays off.
+struct Refused {
+  const char* when;
+  void (*reach)(Harness&);
+  double seconds;
+};
+
+const Refused kRefused[] = {
+    {"title opening after a replay",
+     [](Harness& h) {
+       PrincessGameManager::Reloadgame = true;
+       svc::enter(h, "Title");
+     },
+     2.4},
+    // Through the curtain and the level select's opening.
+    {"title closing after Play",
+     [](Harness& h) {
+       h.frames(1);
+       h.tap("PlayBtn");
+     },
+     5.8 + 2.4},
+    {"level select opening", [](Harness& h) { svc::enter(h, "LevelSelect"); }, 2.4},
+    {"level select closing after the level tap",
+     [](Harness& h) {
+       svc::enter(h, "LevelSelect");
+       h.advance(3.1);
+       h.tap("Level1");
+     },
+     5.4},
+    {"snowman level opening", [](Harness& h) { svc::enter(h, "Level3"); }, 1.9},
+    // The way out of the showcase and the title's opening behind the curtain.
+    {"replay from the showcase",
+     [](Harness& h) {
+       svc::enter(h, "Level3");
+       h.advance(svc::kLevelOpened);
+       h.tap("PHat1");
+       h.tap("DoneBtn");
+       h.advance(8);
+       h.tap("ReLoadBtn");
+     },
+     5.8 + 2.4},
+};
+
+TEST(QuitDialogBack, DoesNothingWhileASceneOpensOrClosesOrDuringTheReplay) {
+  for (const auto& c : kRefused) {
+    SCOPED_TRACE(c.when);
+    Harness h;
+    c.reach(h);
+    const std::size_t m = h.mark();
+    const int frames = static_cast<int>(std::lround(c.seconds * 60));
+    for (int i = 0; i < frames; ++i) {
+      h.frames(1, {.back_held = true});
+      ASSERT_NE(h.engine().script(), nullptr);
+      ASSERT_EQ(svc::kit(h).Quit_in, 0) << "at " << h.engine().scene_name() << " " << h.time();
+    }
+    EXPECT_EQ(svc::count_of(h.sounds(m), "Audio/PopupArrive"), 0);
+    EXPECT_FLOAT_EQ(h.obj("Quit").position().y, 12.0f);
+  }
+}
+
+// Opens the dialog on the title and returns with it open.
+void open_dialog(Harness& h) {
+  h.frames(1);
+  h.back();
+  h.advance(0.8);
+  ASSERT_EQ(svc::kit(h).Quit_in, 1);
+}
+
+TEST(QuitDialogButtons, NoGivesTapsBackOnePointTwoSecondsAfterTheTap) {
+  Harness h;
+  open_dialog(h);
+  const std::size_t m = h.mark();
+  h.tap("no_quit");
+  const std::uint64_t tap = h.engine().frame();
+  EXPECT_EQ(h.sounds(m), std::vector<std::string>{"Audio/click"});
+  EXPECT_FALSE(svc::kit(h).ADD_click);  // a second tap on the dialog does nothing
+  h.frames(71);                          // up to 1.2 s after the tap, one frame short
+  EXPECT_FALSE(svc::kit(h).canclick);
+  h.frames(1);
+  EXPECT_TRUE(svc::kit(h).canclick);
+  EXPECT_EQ(svc::kit(h).Quit_in, 0);
+  const auto popup = h.events("sound", m).at(1);
+  EXPECT_EQ(popup["clip"], "Audio/PopupArrive");
+  EXPECT_EQ(popup["frame"].get<std::uint64_t>() - tap, 30u);  // the dialog leaves 0.5 s after the tap
+  EXPECT_FLOAT_EQ(h.obj("Quit").position().y, 12.0f);
+  EXPECT_FLOAT_EQ(h.obj("AD-bg").position().y, 12.0f);
+  const std::size_t n = h.mark();
+  h.tap("MGBtn");
+  EXPECT_EQ(h.urls(n), std::vector<std::string>{PrincessGameManager::play_store});
+}
+
+TEST(QuitDialogButtons, YesQuitsInTheFrameOfTheTapEvenMuted) {
+  Harness h;
+  PrincessGameManager::MusicMute = true;
+  open_dialog(h);
+  const std::size_t m = h.mark();
+  h.tap("yes_quit");
+  EXPECT_TRUE(h.engine().has_quit());
+  const auto quit = h.events("quit", m);
+  ASSERT_EQ(quit.size(), 1u);
+  EXPECT_EQ(quit[0]["frame"], h.engine().frame());
+  EXPECT_EQ(h.sounds(m), std::vector<std::string>{"Audio/click"});
+}
+
+}  // namespace

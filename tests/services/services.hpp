@@ -1,0 +1,69 @@
+#pragma once
+// Shared steps of the music, quit dialog and ads tests.
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "engine/behaviour.hpp"
+#include "harness/harness.hpp"
+#include "kit/unlock_panel.hpp"
+#include "services/music.hpp"
+
+namespace svc {
+
+inline kit::SceneKit& kit(test::Harness& h) { return *static_cast<kit::SceneKit*>(h.engine().script()); }
+inline kit::RewardedLevel& level(test::Harness& h) { return *static_cast<kit::RewardedLevel*>(h.engine().script()); }
+
+// The scripted-play commands, as a play script gives them.
+inline void command(test::Harness& h, const std::string& verb, std::vector<std::string> args = {}) {
+  const std::string error = h.engine().commands.at(verb)(args);
+  if (!error.empty()) throw std::runtime_error(verb + ": " + error);
+}
+inline void ads_fill(test::Harness& h, bool ready) { command(h, "ads", {ready ? "ready" : "empty"}); }
+
+// Loads a scene the way a scene's own sequence does, and runs its first frame.
+inline void enter(test::Harness& h, const std::string& scene) {
+  h.engine().load_scene(scene);
+  h.frames(1);
+}
+
+// Openings: the title's takes no time, the level select's 2.5 s, the levels' 2 s.
+constexpr double kLevelSelectOpened = 2.6;
+constexpr double kLevelOpened = 2.1;
+
+// What an opening of the offer panel would do (no step of the game opens it; scene content may).
+inline void open_offer_panel(test::Harness& h) {
+  kit::RewardedLevel& l = level(h);
+  l.AD_bg.set_position({0, 0, 0});
+  l.AD_pad.set_position({0, 0, 0});
+  l.canclick = false;
+  l.ADD_click = true;
+}
+
+// The "ad" events of the trace as "kind action", e.g. "video show".
+inline std::vector<std::string> ad_events(const test::Harness& h, std::size_t since = 0) {
+  std::vector<std::string> out;
+  for (const auto& e : h.events("ad", since))
+    out.push_back(e["kind"].get<std::string>() + " " + e["action"].get<std::string>());
+  return out;
+}
+
+inline int count_of(const std::vector<std::string>& list, const std::string& item) {
+  return static_cast<int>(std::count(list.begin(), list.end(), item));
+}
+
+// Objects that carry a music script, removed ones excluded.
+inline int music_objects(test::Harness& h) {
+  int n = 0;
+  eng::World& w = h.engine().world();
+  for (eng::ObjectId id : w.scene_order()) {
+    const eng::Object* o = w.get(id);
+    if (!o || o->removing) continue;
+    for (const auto& b : o->behaviours)
+      if (dynamic_cast<const Music*>(b.get())) ++n;
+  }
+  return n;
+}
+
+}  // namespace svc
