@@ -24,13 +24,17 @@ std::vector<std::uint8_t> encode_png(const ImageRgb& image) {
   return out;
 }
 
-std::optional<ImageRgba> decode_png_file(const std::string& file) {
+namespace {
+
+// Reads a PNG opened by `begin` into pixels of `format`.
+template <typename Image, typename Begin>
+std::optional<Image> decode(Begin begin, png_uint_32 format) {
   png_image png;
   std::memset(&png, 0, sizeof png);
   png.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&png, file.c_str())) return std::nullopt;
-  png.format = PNG_FORMAT_RGBA;
-  ImageRgba out;
+  if (!begin(&png)) return std::nullopt;
+  png.format = format;
+  Image out;
   out.width = static_cast<int>(png.width);
   out.height = static_cast<int>(png.height);
   out.pixels.resize(PNG_IMAGE_SIZE(png));
@@ -41,21 +45,16 @@ std::optional<ImageRgba> decode_png_file(const std::string& file) {
   return out;
 }
 
+}  // namespace
+
+std::optional<ImageRgba> decode_png_file(const std::string& file) {
+  return decode<ImageRgba>([&](png_image* p) { return png_image_begin_read_from_file(p, file.c_str()); },
+                           PNG_FORMAT_RGBA);
+}
+
 std::optional<ImageRgb> decode_png_rgb(const std::vector<std::uint8_t>& bytes) {
-  png_image png;
-  std::memset(&png, 0, sizeof png);
-  png.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_memory(&png, bytes.data(), bytes.size())) return std::nullopt;
-  png.format = PNG_FORMAT_RGB;
-  ImageRgb out;
-  out.width = static_cast<int>(png.width);
-  out.height = static_cast<int>(png.height);
-  out.pixels.resize(PNG_IMAGE_SIZE(png));
-  if (!png_image_finish_read(&png, nullptr, out.pixels.data(), 0, nullptr)) {
-    png_image_free(&png);
-    return std::nullopt;
-  }
-  return out;
+  return decode<ImageRgb>(
+      [&](png_image* p) { return png_image_begin_read_from_memory(p, bytes.data(), bytes.size()); }, PNG_FORMAT_RGB);
 }
 
 }  // namespace plat

@@ -94,54 +94,56 @@ eng::Sequence Title::DollINOUT() {
 
 eng::Sequence Title::transout() { return opening(true, 2.5, true); }
 
+namespace {
+
+// One look of a doll for the costume show: dress, front hair, back hair, earrings, necklace.
+struct Look {
+  const char* dress;
+  const char* hair;
+  const char* back_hair;
+  const char* studs;  // nullptr: earrings and necklace hidden
+  const char* chain;
+};
+
+constexpr Look kElsaLooks[] = {
+    {"Sprites/Elsa/EDress1", "Sprites/Elsa/EHair1", "Sprites/Elsa/EBHair1", "Sprites/Elsa/EStud2", "Sprites/Elsa/EChain1"},
+    {"Sprites/Elsa/EDress4", "Sprites/Elsa/EHair4", "Sprites/Elsa/EBHair4", "Sprites/Elsa/EStud4", "Sprites/Elsa/EChain4"},
+    {"Sprites/Elsa/EDeDress", "Sprites/Elsa/EDeHair", "Sprites/Elsa/EDeBHair", nullptr, nullptr},
+};
+constexpr Look kAnnaLooks[] = {
+    {"Sprites/Anna/ADress1", "Sprites/Anna/AHair1", "Sprites/Anna/ABHair1", "Sprites/Anna/AStud1", "Sprites/Anna/AChain1"},
+    {"Sprites/Anna/ADress4", "Sprites/Anna/AHair4", "Sprites/Anna/ABHair4", "Sprites/Anna/AStud4", "Sprites/Anna/AChain4"},
+    {"Sprites/Anna/ADeDress", "Sprites/Anna/ADeHair", "Sprites/Anna/ADeBHair", nullptr, nullptr},
+};
+
+}  // namespace
+
 void Title::costumechange() {
-  auto put = [this](eng::Obj part, const char* path) { part.set_sprite(load_sprite(path)); };
-  switch (count) {
-    case 1:
-      EStud.set_active(true);
-      EChain.set_active(true);
-      put(EDress, "Sprites/Elsa/EDress1");
-      put(EHair, "Sprites/Elsa/EHair1");
-      put(EBHair, "Sprites/Elsa/EBHair1");
-      put(EStud, "Sprites/Elsa/EStud2");
-      put(EChain, "Sprites/Elsa/EChain1");
-      AStud.set_active(true);
-      AChain.set_active(true);
-      put(ADress, "Sprites/Anna/ADress1");
-      put(AHair, "Sprites/Anna/AHair1");
-      put(ABHair, "Sprites/Anna/ABHair1");
-      put(AStud, "Sprites/Anna/AStud1");
-      put(AChain, "Sprites/Anna/AChain1");
-      count = 2;
-      break;
-    case 2:
-      put(EDress, "Sprites/Elsa/EDress4");
-      put(EHair, "Sprites/Elsa/EHair4");
-      put(EBHair, "Sprites/Elsa/EBHair4");
-      put(EStud, "Sprites/Elsa/EStud4");
-      put(EChain, "Sprites/Elsa/EChain4");
-      put(ADress, "Sprites/Anna/ADress4");
-      put(AHair, "Sprites/Anna/AHair4");
-      put(ABHair, "Sprites/Anna/ABHair4");
-      put(AStud, "Sprites/Anna/AStud4");
-      put(AChain, "Sprites/Anna/AChain4");
-      count = 3;
-      break;
-    case 3:
-      put(EDress, "Sprites/Elsa/EDeDress");
-      put(EHair, "Sprites/Elsa/EDeHair");
-      put(EBHair, "Sprites/Elsa/EDeBHair");
-      EStud.set_active(false);
-      EChain.set_active(false);
-      put(ADress, "Sprites/Anna/ADeDress");
-      put(AHair, "Sprites/Anna/ADeHair");
-      put(ABHair, "Sprites/Anna/ADeBHair");
-      AStud.set_active(false);
-      AChain.set_active(false);
-      count = 1;
-      break;
-    default:
-      ++count;
-      break;
+  if (count < 1 || count > 3) {
+    ++count;
+    return;
   }
+  struct Doll {
+    eng::Obj dress, hair, back_hair, studs, chain;
+    const Look& look;
+  };
+  for (const Doll& d : {Doll{EDress, EHair, EBHair, EStud, EChain, kElsaLooks[count - 1]},
+                        Doll{ADress, AHair, ABHair, AStud, AChain, kAnnaLooks[count - 1]}}) {
+    // The first look switches earrings and necklace on; the default look hides them again.
+    if (count == 1) {
+      d.studs.set_active(true);
+      d.chain.set_active(true);
+    }
+    d.dress.set_sprite(load_sprite(d.look.dress));
+    d.hair.set_sprite(load_sprite(d.look.hair));
+    d.back_hair.set_sprite(load_sprite(d.look.back_hair));
+    if (d.look.studs) {
+      d.studs.set_sprite(load_sprite(d.look.studs));
+      d.chain.set_sprite(load_sprite(d.look.chain));
+    } else {
+      d.studs.set_active(false);
+      d.chain.set_active(false);
+    }
+  }
+  count = count == 3 ? 1 : count + 1;
 }
