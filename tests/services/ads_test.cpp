@@ -175,6 +175,32 @@ TEST(RewardedVideo, TheFirstWatchTapOnlyLoadsALaterOneShowsItAndLoadsTheNext) {
   EXPECT_TRUE(ads::card_showing());
 }
 
+TEST(RewardedVideo, AVideoLoadedInTheElsaLevelIsShownInTheSnowmanLevel) {
+  Harness h;
+  svc::ads_fill(h, true);
+  svc::enter(h, "Level1");
+  h.advance(svc::kElsaLevelOpened);
+  svc::open_offer_panel(h);
+  h.tap("watch");
+  h.advance(0.6);
+  ASSERT_TRUE(ads::RewardedVideo::instance().loaded());
+
+  svc::ads_fill(h, false);  // from here on nothing fills: only the Elsa level's video can show
+  svc::enter(h, "Level3");
+  h.advance(svc::kLevelOpened);
+  svc::open_offer_panel(h);
+  const std::size_t m = h.mark();
+  h.tap("watch");
+  h.advance(0.6);
+  EXPECT_EQ(svc::ad_events(h, m), (Events{"video show", "video request", "video failed"}));
+  EXPECT_TRUE(ads::card_showing());
+  // Watched to the end, the reward comes back to this level.
+  h.advance(ads::AdCard::kVideoSeconds);
+  EXPECT_EQ(svc::count_of(svc::ad_events(h, m), "video reward"), 1);
+  EXPECT_EQ(PrincessGameManager::Ad_call, "null");
+  EXPECT_FALSE(PrincessGameManager::Rewared.load());
+}
+
 TEST(RewardedVideo, TwoWatchTapsCallTheVideoTwice) {
   Harness h;
   svc::enter(h, "Level3");
@@ -217,28 +243,31 @@ TEST(Reward, WithoutTheAdsScriptNothingReceivesIt) {
 }
 
 TEST(Reward, WhileTheQuitDialogIsOpenTheDialogStopsAnsweringButBackStillClosesIt) {
-  Harness h;
-  svc::enter(h, "Level3");
-  h.advance(svc::kLevelOpened);
-  h.back();
-  h.advance(0.8);
-  ASSERT_EQ(svc::level(h).Quit_in, 1);
-  svc::command(h, "reward");
-  h.frames(1);
-  EXPECT_FALSE(svc::level(h).ADD_click);
-  const std::size_t m = h.mark();
-  h.tap("no_quit");
-  h.tap("yes_quit");
-  EXPECT_FALSE(h.engine().has_quit());
-  EXPECT_TRUE(h.sounds(m).empty());
-  h.advance(0.7);
-  EXPECT_FLOAT_EQ(h.obj("AD-bg").position().y, 12.0f);
-  EXPECT_TRUE(svc::level(h).canclick);
-  EXPECT_FLOAT_EQ(h.obj("Quit").position().y, 0.0f);  // the dialog itself stays
-  h.back();
-  h.advance(0.8);
-  EXPECT_EQ(svc::level(h).Quit_in, 0);
-  EXPECT_FLOAT_EQ(h.obj("Quit").position().y, 12.0f);
+  for (auto [scene, opened] : {std::pair{"Level1", svc::kElsaLevelOpened}, {"Level3", svc::kLevelOpened}}) {
+    SCOPED_TRACE(scene);
+    Harness h;
+    svc::enter(h, scene);
+    h.advance(opened);
+    h.back();
+    h.advance(0.8);
+    ASSERT_EQ(svc::level(h).Quit_in, 1);
+    svc::command(h, "reward");
+    h.frames(1);
+    EXPECT_FALSE(svc::level(h).ADD_click);
+    const std::size_t m = h.mark();
+    h.tap("no_quit");
+    h.tap("yes_quit");
+    EXPECT_FALSE(h.engine().has_quit());
+    EXPECT_TRUE(h.sounds(m).empty());
+    h.advance(0.7);
+    EXPECT_FLOAT_EQ(h.obj("AD-bg").position().y, 12.0f);
+    EXPECT_TRUE(svc::level(h).canclick);
+    EXPECT_FLOAT_EQ(h.obj("Quit").position().y, 0.0f);  // the dialog itself stays
+    h.back();
+    h.advance(0.8);
+    EXPECT_EQ(svc::level(h).Quit_in, 0);
+    EXPECT_FLOAT_EQ(h.obj("Quit").position().y, 12.0f);
+  }
 }
 
 TEST(Reward, UnlocksOnlyTheGroupNamedInAdCall) {

@@ -80,6 +80,14 @@ void showcase(Harness& h) {
   h.advance(8);
 }
 
+void dress_up_finish(Harness& h) {
+  h.advance(svc::kElsaLevelOpened);
+  h.tap("CED2");
+  h.advance(1);
+  h.tap("DoneBtn");
+  h.advance(6);
+}
+
 void reward_closes_offer_panel(Harness& h) {
   h.advance(svc::kLevelOpened);
   svc::open_offer_panel(h);
@@ -91,6 +99,7 @@ TEST(MuteFlag, SilencesTheDialogsAndTheFinishButNotClicksUnlockOrTheDolls) {
   const MuteCase cases[] = {
       {"quit dialog", "Title", quit_dialog_open_and_no, {"Audio/PopupArrive"}, {"Audio/click"}},
       {"level select unlock", "LevelSelect", level_select_unlock, {}, {"Audio/unlock"}},
+      {"dress-up finish", "Level1", dress_up_finish, {"Audio/PopupArrive", "Audio/done"}, {"Audio/click"}},
       {"dolls' arrival", "Level3", showcase, {}, {"Audio/click", "Audio/dollin"}},
       {"offer panel closing", "Level3", reward_closes_offer_panel, {"Audio/PopupArrive"}, {"Audio/click"}},
   };

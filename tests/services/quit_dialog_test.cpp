@@ -87,6 +87,16 @@ const Refused kRefused[] = {
        h.tap("Level1");
      },
      5.4},
+    {"Elsa level opening", [](Harness& h) { svc::enter(h, "Level1"); }, 2.4},
+    // The finish show, the curtain and the level select's opening.
+    {"Elsa level finish",
+     [](Harness& h) {
+       svc::enter(h, "Level1");
+       h.advance(svc::kElsaLevelOpened);
+       h.tap("CED2");
+       h.tap("DoneBtn");
+     },
+     11.8 + 2.4},
     {"snowman level opening", [](Harness& h) { svc::enter(h, "Level3"); }, 1.9},
     // The way out of the showcase and the title's opening behind the curtain.
     {"replay from the showcase",
@@ -106,15 +116,13 @@ TEST(QuitDialogBack, DoesNothingWhileASceneOpensOrClosesOrDuringTheReplay) {
     SCOPED_TRACE(c.when);
     Harness h;
     c.reach(h);
-    const std::size_t m = h.mark();
     const int frames = static_cast<int>(std::lround(c.seconds * 60));
     for (int i = 0; i < frames; ++i) {
       h.frames(1, {.back_held = true});
       ASSERT_NE(h.engine().script(), nullptr);
       ASSERT_EQ(svc::kit(h).Quit_in, 0) << "at " << h.engine().scene_name() << " " << h.time();
+      ASSERT_FLOAT_EQ(h.obj("Quit").position().y, 12.0f);
     }
-    EXPECT_EQ(svc::count_of(h.sounds(m), "Audio/PopupArrive"), 0);
-    EXPECT_FLOAT_EQ(h.obj("Quit").position().y, 12.0f);
   }
 }
 

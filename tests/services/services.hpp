@@ -28,8 +28,9 @@ inline void enter(test::Harness& h, const std::string& scene) {
   h.frames(1);
 }
 
-// Openings: the title's takes no time, the level select's 2.5 s, the levels' 2 s.
+// Openings: the title's takes no time, the level select's and the Elsa level's 2.5 s, the snowman level's 2 s.
 constexpr double kLevelSelectOpened = 2.6;
+constexpr double kElsaLevelOpened = 2.6;
 constexpr double kLevelOpened = 2.1;
 
 // What an opening of the offer panel would do (no step of the game opens it; scene content may).
