@@ -85,7 +85,6 @@ class DressUpLevel final : public kit::RewardedLevel {
   eng::Sequence trans_out();  // Anna: the script opens it
   eng::Sequence done();
 
-  const Doll& doll() const { return doll_; }
 
  protected:
   std::vector<kit::LockGroup> lock_groups() override;

@@ -1,0 +1,48 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "dress_up.hpp"
+#include "engine/scripted_play.hpp"
+#include "scenes/level_select/level_select.hpp"
+
+namespace {
+
+using test::Harness;
+
+std::string read_text(const std::filesystem::path& file) {
+  std::ifstream in(file);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// The scripted play from the title: Elsa and Anna dressed, back on the level select with the snowman level open.
+TEST(DressUpPlay, DressesBothDollsFromTheTitle) {
+  const auto file = std::filesystem::path(__FILE__).parent_path() / "../play/dress_both.play";
+  std::string error;
+  const auto commands = eng::parse_play_script(read_text(file), error);
+  ASSERT_TRUE(commands) << error;
+  Harness h({.scene = "Title"});
+  const eng::PlayResult result =
+      eng::run_play_script(h.engine(), *commands, [&](int w, int height) { h.resize(w, height); });
+  ASSERT_EQ(result.exit_code, 0) << result.message;
+
+  EXPECT_EQ(h.scenes(), (std::vector<std::string>{"Title", "LevelSelect", "Level1", "LevelSelect", "Level2",
+                                                  "LevelSelect"}));
+  using PGM = PrincessGameManager;
+  EXPECT_EQ(PGM::ElsaDress + PGM::ElsaHair + PGM::ElsaChain + PGM::ElsaStud, "8435");
+  // Anna's earrings were put on and taken off again.
+  EXPECT_EQ(PGM::AnnaDress + PGM::AnnaHair + PGM::AnnaChain + PGM::AnnaStud, "9620");
+  EXPECT_TRUE(PGM::level1complete);
+  EXPECT_TRUE(PGM::level2complete);
+  EXPECT_EQ(LevelSelect::levels, 3);
+  EXPECT_EQ(h.engine().scene_name(), "LevelSelect");
+  EXPECT_EQ(h.obj("Level3").sprite_name(), "Level3");
+  EXPECT_TRUE(h.obj("Level3").has_collider());
+  EXPECT_EQ(h.events("state").size(), 3u);
+}
+
+}  // namespace

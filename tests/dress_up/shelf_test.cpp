@@ -1,0 +1,108 @@
+#include <gtest/gtest.h>
+
+#include "dress_up.hpp"
+
+namespace {
+
+using dress::DollCase;
+using dress::kDolls;
+using test::Harness;
+
+// Which of the six shelves show, as "100000" for dress page 1 alone.
+std::string shelves_shown(Harness& h) {
+  std::string out;
+  for (int i = 0; i < 6; ++i) out += h.obj("ShelfItems/" + std::to_string(i)).active() ? '1' : '0';
+  return out;
+}
+
+TEST(DressUpShelf, NextAndPrevGoRoundTheThreeDressPages) {
+  struct Step {
+    const char* button;
+    const char* shown;
+    int nextcnt;
+  } steps[] = {{"Next", "010000", 2}, {"Next", "001000", 3}, {"Next", "100000", 1}, {"Prev", "001000", 3},
+               {"Prev", "010000", 2}, {"Prev", "100000", 1}, {"Prev", "001000", 3}};
+  for (const DollCase& d : kDolls) {
+    SCOPED_TRACE(d.scene);
+    Harness h({.scene = d.scene});
+    dress::open(h, d);
+    EXPECT_EQ(shelves_shown(h), "100000");
+    std::vector<std::string> expected_logs;
+    const std::size_t m = h.mark();
+    for (const Step& s : steps) {
+      SCOPED_TRACE(std::string(s.button) + " to " + std::to_string(s.nextcnt));
+      h.tap(s.button);
+      EXPECT_EQ(shelves_shown(h), s.shown);
+      EXPECT_EQ(dress::level(h).nextcnt, s.nextcnt);
+      // Only Elsa's level writes the page to the debug log, and only after "Prev".
+      if (std::string(d.scene) == "Level1" && std::string(s.button) == "Prev")
+        expected_logs.push_back(std::to_string(s.nextcnt));
+    }
+    EXPECT_EQ(h.logs(m), expected_logs);
+  }
+}
+
+TEST(DressUpShelf, CategoryButtonsSwapTheShelfAndMoveTheMarker) {
+  struct Case {
+    const char* button;
+    const char* shown;
+    const char* picture;
+    int count;
+    bool arrows;
+  } cases[] = {{"HairBtn", "000100", "Shelf1", 3, false},
+               {"ChainBtn", "000010", "Shelf1", 2, false},
+               {"StudBtn", "000001", "Shelf1", 4, false},
+               {"DressBtn", "100000", "Shelf0", 1, true}};
+  for (const DollCase& d : kDolls) {
+    SCOPED_TRACE(d.scene);
+    Harness h({.scene = d.scene});
+    dress::open(h, d);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.button);
+      const std::size_t m = h.mark();
+      h.tap(c.button);
+      EXPECT_EQ(shelves_shown(h), c.shown);
+      EXPECT_EQ(h.obj("ShelfItems/6").sprite_name(), c.picture);
+      EXPECT_TRUE(h.obj("ShelfItems/6").active());
+      EXPECT_EQ(dress::level(h).count, c.count);
+      EXPECT_EQ(h.obj("UI/0").active(), c.arrows);
+      EXPECT_EQ(h.obj("UI/1").active(), c.arrows);
+      EXPECT_FLOAT_EQ(h.obj("active").position().x, h.obj(c.button).position().x);
+      EXPECT_FLOAT_EQ(h.obj("active").position().y, h.obj(c.button).position().y);
+      // Anna's level names the shelf picture it has just loaded after "HairBtn".
+      const bool logs = std::string(d.scene) == "Level2" && std::string(c.button) == "HairBtn";
+      EXPECT_EQ(h.logs(m), logs ? std::vector<std::string>{"Shelf1"} : std::vector<std::string>{});
+    }
+  }
+}
+
+TEST(DressUpShelf, DressButtonReturnsToPageOne) {
+  for (const DollCase& d : kDolls) {
+    SCOPED_TRACE(d.scene);
+    Harness h({.scene = d.scene});
+    dress::open(h, d);
+    h.tap("Next");
+    h.tap("HairBtn");
+    EXPECT_EQ(dress::level(h).nextcnt, 2);  // kept while another shelf shows
+    h.tap("DressBtn");
+    EXPECT_EQ(shelves_shown(h), "100000");
+    EXPECT_EQ(dress::level(h).nextcnt, 1);
+    h.tap("Next");
+    EXPECT_EQ(shelves_shown(h), "010000");
+  }
+}
+
+TEST(DressUpShelf, PagingLeavesTheOtherShelvesAlone) {
+  for (const DollCase& d : kDolls) {
+    SCOPED_TRACE(d.scene);
+    Harness h({.scene = d.scene});
+    dress::open(h, d);
+    h.tap("HairBtn");
+    // The arrows are hidden now; switched back on by hand they page the dresses under the hair shelf.
+    h.obj("UI/0").set_active(true);
+    h.tap("Next");
+    EXPECT_EQ(shelves_shown(h), "010100");
+  }
+}
+
+}  // namespace
