@@ -1,5 +1,6 @@
 #include "engine/engine.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -122,6 +123,9 @@ void Engine::perform_load(const std::string& name) {
     }
     cached = scene_cache_.emplace(*file, std::make_unique<SceneFile>(std::move(*parsed))).first;
   }
+  // Textures are drawn at the screen's density: its pixels per world unit over the art's.
+  platform_.set_texture_scale_hint(static_cast<float>(screen_size().h) / (2 * kHalfHeight) /
+                                   Resources::kPixelsPerUnit);
   // The old scene goes first: its sequences, its script, its objects; only the kept objects stay.
   sequences_.clear();
   script_.reset();
@@ -279,6 +283,10 @@ void Engine::render(bool overlays) {
       q.x[i] = s.w * 0.5f + wx * ppu;
       q.y[i] = s.h * 0.5f - wy * ppu;
     }
+    // Nothing to draw for a quad wholly off the screen (an open curtain's drapes, dolls waiting to slide in).
+    const auto [min_x, max_x] = std::minmax({q.x[0], q.x[1], q.x[2], q.x[3]});
+    const auto [min_y, max_y] = std::minmax({q.y[0], q.y[1], q.y[2], q.y[3]});
+    if (max_x < 0 || max_y < 0 || min_x > s.w || min_y > s.h) continue;
     q.alpha = std::clamp(o.sprite->alpha, 0.0f, 1.0f);
     platform_.draw_quad(sp.texture.id, q);
   }

@@ -72,6 +72,9 @@ class Platform {
 
   // Resources: files are full paths to PNG and WAV files.
   virtual TextureInfo load_texture(const std::string& file) = 0;
+  // How large textures loaded from now on will mostly be drawn: screen pixels per texture pixel. A backend may
+  // pre-scale them to it once (the SDL software renderer does, so that drawing is a plain blit).
+  virtual void set_texture_scale_hint(float) {}
   virtual SoundId load_sound(const std::string& file) = 0;
 
   // Sound: a player is a small integer chosen by the engine, one per sound player object.

@@ -192,6 +192,7 @@ class SdlPlatform final : public Platform {
   ImageRgb read_pixels() override { return video_.read_pixels(); }
 
   TextureInfo load_texture(const std::string& file) override { return video_.load_texture(file); }
+  void set_texture_scale_hint(float scale) override { video_.set_texture_scale_hint(scale); }
   SoundId load_sound(const std::string& file) override { return audio_.load(file); }
 
   void play_once(SoundId sound, int player, float volume) override { audio_.play_once(sound, player, volume); }

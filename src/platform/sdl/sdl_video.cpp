@@ -100,6 +100,7 @@ bool Video::open(const SdlOptions& options, std::string& error) {
   SDL_GetRendererInfo(renderer_, &info);
   // SDL's software renderer claims vsync, but updating the window surface never waits for the display.
   vsync_ = choice == RendererChoice::Gpu && (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+  software_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
   std::fprintf(stderr, "platform_sdl: %s renderer (%s), %s\n", info.name, why.c_str(),
                vsync_ ? "vsync" : "capped at 60 Hz");
   return true;
@@ -140,6 +141,45 @@ void Video::draw_quad(TextureId texture, const Quad& quad) {
   if (texture <= 0 || texture > TextureId(textures_.size())) return;
   const std::uint8_t alpha = unit_to_byte(quad.alpha);
   if (alpha == 0) return;
+  SDL_Texture* tex = textures_[texture - 1].texture;
+  // Upright quads (nearly all of them) go through the renderer's blitter, which costs the software renderer far
+  // less than triangles; turned quads are drawn as geometry.
+  const bool upright = quad.y[0] == quad.y[1] && quad.y[2] == quad.y[3] && quad.x[0] == quad.x[3] &&
+                       quad.x[1] == quad.x[2];
+  if (upright) {
+    const float x0 = std::min(quad.x[0], quad.x[1]), y0 = std::min(quad.y[0], quad.y[3]);
+    const SDL_FRect dst{x0, y0, std::abs(quad.x[1] - quad.x[0]), std::abs(quad.y[3] - quad.y[0])};
+    int flip = SDL_FLIP_NONE;
+    if (quad.x[1] < quad.x[0]) flip |= SDL_FLIP_HORIZONTAL;
+    if (quad.y[3] < quad.y[0]) flip |= SDL_FLIP_VERTICAL;
+    SDL_SetTextureAlphaMod(tex, alpha);
+    const Texture& t = textures_[texture - 1];
+    if (flip == SDL_FLIP_NONE && software_ && std::abs(dst.w - t.pixels_w) <= 1.5f &&
+        std::abs(dst.h - t.pixels_h) <= 1.5f) {
+      // Pixel for pixel: the software blitter's fast path, with no scaling at all.
+      const SDL_Rect exact{int(std::lround(dst.x)), int(std::lround(dst.y)), t.pixels_w, t.pixels_h};
+      SDL_RenderCopy(renderer_, tex, nullptr, &exact);
+    } else if (flip == SDL_FLIP_NONE) {
+      SDL_RenderCopyF(renderer_, tex, nullptr, &dst);
+    } else {
+      SDL_RenderCopyExF(renderer_, tex, nullptr, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
+    }
+    SDL_SetTextureAlphaMod(tex, 255);
+    return;
+  }
+  if (software_) {
+    // A turned quad: the blitter's rotation is much cheaper than the software renderer's triangles.
+    const float ex = quad.x[1] - quad.x[0], ey = quad.y[1] - quad.y[0];
+    const float fx = quad.x[3] - quad.x[0], fy = quad.y[3] - quad.y[0];
+    const float w = std::hypot(ex, ey), h = std::hypot(fx, fy);
+    const float cx = (quad.x[0] + quad.x[2]) / 2, cy = (quad.y[0] + quad.y[2]) / 2;
+    const SDL_FRect dst{cx - w / 2, cy - h / 2, w, h};
+    const double angle = std::atan2(ey, ex) * 180.0 / 3.14159265358979;
+    SDL_SetTextureAlphaMod(tex, alpha);
+    SDL_RenderCopyExF(renderer_, tex, nullptr, &dst, angle, nullptr, SDL_FLIP_NONE);
+    SDL_SetTextureAlphaMod(tex, 255);
+    return;
+  }
   static constexpr float kU[4] = {0, 1, 1, 0};
   static constexpr float kV[4] = {0, 0, 1, 1};
   SDL_Vertex vertices[4];
@@ -149,7 +189,7 @@ void Video::draw_quad(TextureId texture, const Quad& quad) {
     vertices[i].tex_coord = {kU[i], kV[i]};
   }
   static constexpr int kIndices[6] = {0, 1, 2, 0, 2, 3};
-  SDL_RenderGeometry(renderer_, textures_[texture - 1].texture, vertices, 4, kIndices, 6);
+  SDL_RenderGeometry(renderer_, tex, vertices, 4, kIndices, 6);
 }
 
 void Video::fill_rect(float x, float y, float w, float h, Rgba colour) {
@@ -181,16 +221,38 @@ TextureInfo Video::load_texture(const std::string& file) {
     std::fprintf(stderr, "platform_sdl: cannot load %s: %s\n", file.c_str(), IMG_GetError());
     return {};
   }
-  SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, surface);
   const int width = surface->w, height = surface->h;
+  // The software renderer scales at every draw, which costs most of a frame. Scale each texture once, with
+  // filtering, to the size the game will mostly draw it at, so that drawing is a plain blit; in the pixel format the
+  // blitter blends fastest. Small images are left as they are.
+  if (software_) {
+    SDL_Surface* argb = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
+    const double f = texture_scale_hint_;
+    if (argb && f < 0.98 && width >= 64 && height >= 64) {
+      const int w = std::max(1, int(std::lround(width * f))), h = std::max(1, int(std::lround(height * f)));
+      SDL_Surface* scaled = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+      if (scaled && SDL_SoftStretchLinear(argb, nullptr, scaled, nullptr) == 0) {
+        SDL_FreeSurface(argb);
+        argb = scaled;
+      } else if (scaled) {
+        SDL_FreeSurface(scaled);
+      }
+    }
+    if (argb) {
+      SDL_FreeSurface(surface);
+      surface = argb;
+    }
+  }
+  SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, surface);
+  const int pixels_w = surface->w, pixels_h = surface->h;
   SDL_FreeSurface(surface);
   if (!texture) {
     std::fprintf(stderr, "platform_sdl: cannot make a texture of %s: %s\n", file.c_str(), SDL_GetError());
     return {};
   }
   SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-  SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
-  textures_.push_back({texture, width, height});
+  SDL_SetTextureScaleMode(texture, software_ ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+  textures_.push_back({texture, width, height, pixels_w, pixels_h});
   const TextureId id = TextureId(textures_.size());
   texture_by_file_.emplace(file, id);
   return {id, width, height};

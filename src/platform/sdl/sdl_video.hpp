@@ -41,11 +41,13 @@ class Video {
   void present();
 
   TextureInfo load_texture(const std::string& file);
+  void set_texture_scale_hint(float scale) { texture_scale_hint_ = scale; }
 
  private:
   struct Texture {
     SDL_Texture* texture = nullptr;
-    int width = 0, height = 0;
+    int width = 0, height = 0;          // of the image file
+    int pixels_w = 0, pixels_h = 0;     // of the texture (smaller when the software renderer pre-scaled it)
   };
 
   bool create_renderer(RendererChoice choice);
@@ -53,6 +55,8 @@ class Video {
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   bool vsync_ = false;
+  bool software_ = false;
+  float texture_scale_hint_ = 1.0f;
   std::vector<Texture> textures_;  // id - 1
   std::unordered_map<std::string, TextureId> texture_by_file_;
 };
