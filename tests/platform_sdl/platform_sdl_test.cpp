@@ -334,6 +334,26 @@ TEST_P(SdlDrawTest, QuadCornersMapToTextureCorners) {
   }
 }
 
+TEST_P(SdlDrawTest, APreScaledTextureStillFillsItsQuad) {
+  open(GetParam());
+  // Big enough to be pre-scaled by the software renderer; drawn at the hinted half size.
+  const SDL_Color red{255, 0, 0, 255}, blue{0, 0, 255, 255};
+  const std::string file = dir_.file("halves.png");
+  write_png(file, 128, 128, [&](int x, int) { return x < 64 ? red : blue; });
+  platform_->set_texture_scale_hint(0.5f);
+  const plat::TextureInfo tex = platform_->load_texture(file);
+  EXPECT_EQ(tex.width, 128);  // the image's own size, whatever the backend keeps
+  platform_->begin_draw({40, 40, 40, 255});
+  platform_->draw_quad(tex.id, {{100, 164, 164, 100}, {60, 60, 124, 124}});
+  const plat::ImageRgb image = platform_->read_pixels();
+  platform_->present();
+  const Rgb r{255, 0, 0}, b{0, 0, 255}, grey{40, 40, 40};
+  expect_near(pixel(image, 102, 62), r, 8, "top left");
+  expect_near(pixel(image, 161, 121), b, 8, "bottom right");
+  expect_near(pixel(image, 98, 90), grey, 0, "left of it");
+  expect_near(pixel(image, 166, 90), grey, 0, "right of it");
+}
+
 TEST_P(SdlDrawTest, BlendingMixesWithWhatIsBelow) {
   open(GetParam());
   const std::string white = dir_.file("white.png"), half = dir_.file("half.png");

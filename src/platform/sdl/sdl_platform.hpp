@@ -5,8 +5,11 @@
 //  - Resizable hi-DPI window, optional desktop fullscreen; screen_size() and pointer positions in output pixels.
 //  - Renderer: accelerated with vsync, or SDL's software renderer straight to the window surface. Auto picks
 //    software when OpenGL itself is a software rasteriser. Without vsync poll() caps the frame rate at 60 Hz.
-//  - Textures from PNG (SDL_image, linear filtering, alpha blending); quads via SDL_RenderGeometry; blended
-//    rectangles; text via SDL_ttf with a cache of rendered strings; read-back of the frame as RGB24.
+//  - Textures from PNG (SDL_image, linear filtering, alpha blending); upright quads blitted, turned quads as
+//    geometry (GPU) or rotated by the blitter (software); blended rectangles; text via SDL_ttf with a cache of
+//    rendered strings; read-back of the frame as RGB24.
+//  - Software renderer: textures of 64 px and more are pre-scaled once, filtered, to the game's scale hint, so
+//    that most draws are plain blits.
 //  - Mouse and touch as one primary pointer (SDL's mouse events, synthesised from touch; finger events dropped).
 //  - Escape and the Android Back key (SDL_SCANCODE_AC_BACK) as Back held; window close as quit_requested.
 //  - WAV sounds through SDL_mixer: one-shots on free channels, one reserved channel per looping player, per-player
@@ -17,7 +20,8 @@
 // Missing:
 //  - Only one SDL platform may be open at a time (SDL's state is global).
 //  - No SDL_main entry point: targets that need one (Android, iOS) must provide it around the game's main.
-//  - The software renderer samples quads with nearest filtering (SDL draws its triangles that way).
+//  - The software renderer samples what it still scales or turns with nearest filtering; a texture loaded before a
+//    resize keeps its old pre-scale (sharpness only).
 //  - No multi-touch: only the primary pointer reaches the game.
 //  - Formats other than PNG and WAV are untested (whatever SDL_image and SDL_mixer accept will load).
 
