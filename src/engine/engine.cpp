@@ -216,7 +216,14 @@ bool Engine::step(const plat::FrameInput& in) {
   trace_.set_time(clock_.now(), frame_);
   if (frame_begin) frame_begin();
   input_ = {in.pointer_pressed, in.pointer_x, in.pointer_y, in.back_held};
-  if (in.pointer_pressed && overlay_input && overlay_input(in)) input_.pointer_pressed = false;
+  // A card over the game takes a tap or Back first (Back closes an ad, as on a phone); a Back that closed one is
+  // kept from the game until it is let go.
+  if (!in.back_held) back_swallowed_ = false;
+  if ((in.pointer_pressed || (in.back_held && !back_swallowed_)) && overlay_input && overlay_input(in)) {
+    input_.pointer_pressed = false;
+    if (in.back_held) back_swallowed_ = true;
+  }
+  if (back_swallowed_) input_.back_held = false;
 
   for (ObjectId id : world_.scene_order()) {
     Object* o = world_.get(id);

@@ -101,7 +101,7 @@ class Engine {
   std::function<void()> frame_begin;
   // Drawn over the scene, under the toast (the ads card). Returns true while it covers the game.
   std::function<bool(plat::Platform&)> overlay;
-  // Gets a tap first; true when it took it (a card that closes on a tap).
+  // Gets a tap or a Back press first; true when it took it (a card that closes).
   std::function<bool(const plat::FrameInput&)> overlay_input;
   std::function<Json()> state_dump;
   // Scripted-play commands the game adds ("reward", "ads").
@@ -131,6 +131,8 @@ class Engine {
   Input input_;
   std::uint64_t frame_ = 0;
   bool quit_ = false;
+  bool back_swallowed_ = false;
+
   LocalTime start_time_;
   std::string toast_text_;
   double toast_until_ = -1;

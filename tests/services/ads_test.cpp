@@ -138,6 +138,24 @@ TEST(AdCard, CoversTheGameUntilItsTimeIsUpOrATapAndOnlyAFullVideoRewards) {
   }
 }
 
+TEST(AdCard, BackClosesTheCardAndDoesNotReachTheGameUntilLetGo) {
+  Harness h({.width = 1280, .height = 720});
+  h.frames(1);
+  svc::ads_fill(h, true);
+  show(ads::AdKind::Video);
+  ASSERT_TRUE(ads::card_showing());
+  const std::size_t m = h.mark();
+  h.back(1.0);  // held well past the quit dialog's opening
+  EXPECT_FALSE(ads::card_showing());
+  EXPECT_EQ(svc::count_of(svc::ad_events(h, m), "video reward"), 0);  // closed early: no reward
+  EXPECT_TRUE(h.sounds(m).empty());                                    // no quit dialog either
+  EXPECT_FLOAT_EQ(h.obj("Quit").position().y, 12.0f);
+  h.frames(1);
+  h.back();  // a new press reaches the game
+  h.advance(1);
+  EXPECT_FLOAT_EQ(h.obj("Quit").position().y, 0.0f);
+}
+
 TEST(AdCard, ASecondAdWaitsItsTurnAndStaysLoaded) {
   Harness h;
   h.frames(1);
