@@ -51,13 +51,4 @@ inline eng::Obj part(test::Harness& h, const DollCase& d, int child) {
   return h.obj(std::string(d.doll) + "/" + std::to_string(child));
 }
 
-// Live objects of that name (effect clones).
-inline int count_named(test::Harness& h, const std::string& name) {
-  int n = 0;
-  eng::World& w = h.engine().world();
-  for (eng::ObjectId id : w.scene_order())
-    if (w.handle(id).name() == name) ++n;
-  return n;
-}
-
 }  // namespace dress

@@ -54,14 +54,14 @@ TEST(DressUpItems, EachCategoryPutsOnSwapsAndTakesOff) {
         EXPECT_EQ(front.sprite_name(), worn(d, c.part, n));
         if (c.back_part) { EXPECT_EQ(back.sprite_name(), worn(d, c.back_part, n)); }
         EXPECT_EQ(choice, std::to_string(n));
-        EXPECT_EQ(dress::count_named(h, c.fx), 1);
+        EXPECT_EQ(h.count_named(c.fx), 1);
         EXPECT_EQ(h.obj("DoneBtn").active(), c.shows_done);
       };
 
       h.tap(item(d, c, 2));
       expect_wearing(2);
       h.advance(1);
-      EXPECT_EQ(dress::count_named(h, c.fx), 0);  // the clone removed itself
+      EXPECT_EQ(h.count_named(c.fx), 0);  // the clone removed itself
 
       h.tap(item(d, c, 3));
       expect_wearing(3);
@@ -75,11 +75,11 @@ TEST(DressUpItems, EachCategoryPutsOnSwapsAndTakesOff) {
         EXPECT_TRUE(front.active());
         EXPECT_EQ(front.sprite_name(), std::string(d.letter) + c.default_sprite);
         if (c.back_part) { EXPECT_EQ(back.sprite_name(), std::string(d.letter) + c.default_back); }
-        EXPECT_EQ(dress::count_named(h, c.fx), 0);
+        EXPECT_EQ(h.count_named(c.fx), 0);
       } else {
         EXPECT_FALSE(front.active());
         EXPECT_EQ(front.sprite_name(), worn(d, c.part, 3));
-        EXPECT_EQ(dress::count_named(h, c.fx), 1);  // necklaces and earrings sparkle both ways
+        EXPECT_EQ(h.count_named(c.fx), 1);  // necklaces and earrings sparkle both ways
       }
       EXPECT_EQ(h.obj("DoneBtn").active(), c.shows_done);
       EXPECT_EQ(h.sounds(m), std::vector<std::string>{"Audio/click"});
@@ -110,7 +110,7 @@ TEST(DressUpItems, TakingOffWhatTheSceneDressedShowsDoneOnlyForElsa) {
       EXPECT_EQ(dress::part(h, d, c.child).sprite_name(), std::string(d.letter) + c.default_sprite);
       if (c.back_part) { EXPECT_EQ(dress::part(h, d, 3).sprite_name(), std::string(d.letter) + c.default_back); }
       EXPECT_EQ(*(d.*c.choice), "0");
-      EXPECT_EQ(dress::count_named(h, c.fx), 0);
+      EXPECT_EQ(h.count_named(c.fx), 0);
       EXPECT_EQ(h.obj("DoneBtn").active(), d.take_off_shows_done);
     }
   }
@@ -131,7 +131,7 @@ TEST(DressUpItems, NecklaceAndEarringsShowWhenThePartIsOffEvenForTheSameItem) {
       EXPECT_TRUE(p.active());
       EXPECT_EQ(p.sprite_name(), worn(d, c.part, 1));
       EXPECT_EQ(*(d.*c.choice), "1");
-      EXPECT_EQ(dress::count_named(h, c.fx), 1);
+      EXPECT_EQ(h.count_named(c.fx), 1);
       EXPECT_EQ(h.obj("DoneBtn").active(), c.shows_done);
     }
   }

@@ -35,7 +35,7 @@ TEST(DressUpFinish, TakesElevenPointEightSecondsToTheLevelSelect) {
     EXPECT_FALSE(level.Can_Exit);
     EXPECT_TRUE(level.Level_Done);
     EXPECT_EQ(LevelSelect::levels, d.levels_after);
-    EXPECT_EQ(dress::count_named(h, "btn_fx"), 1);
+    EXPECT_EQ(h.count_named("btn_fx"), 1);
     EXPECT_FLOAT_EQ(h.engine().find("btn_fx").position().x, h.obj("DoneBtn").position().x);
 
     // A second tap and the Back key change nothing.
@@ -44,7 +44,7 @@ TEST(DressUpFinish, TakesElevenPointEightSecondsToTheLevelSelect) {
     h.tap("DoneBtn");
     h.back(0.3);
     EXPECT_TRUE(h.sounds(after).empty());
-    EXPECT_EQ(dress::count_named(h, "btn_fx"), 1);
+    EXPECT_EQ(h.count_named("btn_fx"), 1);
     EXPECT_EQ(level.Quit_in, 0);
 
     h.advance(0.75);  // 1.0 s after the tap

@@ -52,6 +52,14 @@ void Harness::back(double seconds) {
   frames(std::max(1, static_cast<int>(std::llround(seconds * 60.0))), in);
 }
 
+int Harness::count_named(const std::string& name) {
+  int n = 0;
+  eng::World& w = engine_->world();
+  for (eng::ObjectId id : w.scene_order())
+    if (w.handle(id).name() == name) ++n;
+  return n;
+}
+
 std::vector<eng::Json> Harness::events(const std::string& kind, std::size_t since) const {
   std::vector<eng::Json> out;
   const auto& all = trace_.events();

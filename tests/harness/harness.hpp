@@ -38,6 +38,8 @@ class Harness {
   // Any object, active or not: "Name" or "Name/1/0".
   eng::Obj obj(const std::string& path) { return engine_->world().find_path(path); }
   double time() const { return engine_->time(); }
+  // How many objects of that name exist, active or not (effect clones).
+  int count_named(const std::string& name);
 
   // Trace events of one kind, optionally only those after a mark.
   std::size_t mark() const { return trace_.events().size(); }

@@ -105,19 +105,19 @@ TEST(Level3Items, FirstTapPutsOnWithTheEffectSecondTakesOff) {
     EXPECT_EQ(slot.sprite_name(), c.worn);
     EXPECT_TRUE(slot.active());
     EXPECT_EQ(h.logs(m), std::vector<std::string>{c.first_log});
-    EXPECT_EQ(snow::count_named(h, "Snow_decor_FX"), 1);
+    EXPECT_EQ(h.count_named("Snow_decor_FX"), 1);
     EXPECT_EQ(h.engine().find("Snow_decor_FX").position().x, snowman.x);
     EXPECT_EQ(h.engine().find("Snow_decor_FX").position().y, snowman.y);
     EXPECT_TRUE(h.obj("DoneBtn").active());
     EXPECT_EQ(snow::level(h).substr, std::string(1, c.item[4]));
 
     h.advance(1);  // the effect has removed itself
-    ASSERT_EQ(snow::count_named(h, "Snow_decor_FX"), 0);
+    ASSERT_EQ(h.count_named("Snow_decor_FX"), 0);
     m = h.mark();
     h.tap(c.item);
     EXPECT_EQ(slot.sprite_name(), c.default_);
     EXPECT_EQ(h.logs(m), std::vector<std::string>{c.second_log});
-    EXPECT_EQ(snow::count_named(h, "Snow_decor_FX"), 0);
+    EXPECT_EQ(h.count_named("Snow_decor_FX"), 0);
     EXPECT_EQ(h.sounds(m), std::vector<std::string>{"Audio/click"});
     EXPECT_TRUE(h.obj("DoneBtn").active());
   }
@@ -130,7 +130,7 @@ TEST(Level3Items, ADifferentHatSwapsWithTheEffectAgain) {
   h.advance(1);
   h.tap("PHat6");
   EXPECT_EQ(h.obj("SnowMan_/1").sprite_name(), "Hat6");
-  EXPECT_EQ(snow::count_named(h, "Snow_decor_FX"), 1);
+  EXPECT_EQ(h.count_named("Snow_decor_FX"), 1);
 }
 
 TEST(Level3Items, BowAndScarfAreNeverWornTogether) {

@@ -12,7 +12,7 @@ TEST(Level3Showcase, CurtainThenTheDollsSlideInWithTheirSound) {
   const double tap = snow::start_showcase(h);
   const std::size_t m = h.mark();
   EXPECT_TRUE(snow::level(h).Level_Done);
-  EXPECT_EQ(snow::count_named(h, "btn_fx"), 1);
+  EXPECT_EQ(h.count_named("btn_fx"), 1);
   EXPECT_EQ(h.engine().find("btn_fx").position().x, h.obj("DoneBtn").position().x);
 
   // Taps are refused until the buttons show, 7.5 s after the tap.
@@ -82,7 +82,7 @@ TEST(Level3Replay, ClearsTheChoicesAndReturnsToTheTitle) {
   std::size_t m = h.mark();
   h.tap("ReLoadBtn");
   const double tap = h.time();
-  EXPECT_EQ(snow::count_named(h, "btn_fx"), 1);
+  EXPECT_EQ(h.count_named("btn_fx"), 1);
   EXPECT_TRUE(PrincessGameManager::Reloadgame);
   EXPECT_EQ(PrincessGameManager::ElsaDress, "3");  // the reset waits 0.8 s
   // Back does nothing on the way out; taps still work.

@@ -54,13 +54,4 @@ inline std::vector<std::uint8_t> read_bytes(const std::string& file) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// Live objects of that name (effect clones).
-inline int count_named(test::Harness& h, const std::string& name) {
-  int n = 0;
-  eng::World& w = h.engine().world();
-  for (eng::ObjectId id : w.scene_order())
-    if (w.handle(id).name() == name) ++n;
-  return n;
-}
-
 }  // namespace snow
