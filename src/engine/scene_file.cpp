@@ -167,9 +167,14 @@ std::optional<SceneFile> read_scene_file(const std::string& file, std::string& e
     error = file + ": cannot be read";
     return std::nullopt;
   }
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return read_scene_text(text, file, error);
+}
+
+std::optional<SceneFile> read_scene_text(const std::string& text, const std::string& file, std::string& error) {
   json j;
   try {
-    j = json::parse(in);
+    j = json::parse(text);
   } catch (const std::exception& e) {
     error = file + ": " + e.what();
     return std::nullopt;

@@ -24,6 +24,8 @@ struct SceneFile {
 
 // Reads a scene file; on failure returns nullopt and a message naming the file and the place.
 std::optional<SceneFile> read_scene_file(const std::string& file, std::string& error);
+// The same from the text of a scene file; `file` names it in messages and gives the scene its name.
+std::optional<SceneFile> read_scene_text(const std::string& text, const std::string& file, std::string& error);
 
 // Scene names to files, matched without regard to letter case.
 class SceneIndex {
