@@ -40,11 +40,10 @@ const Clip* Resources::clip(const std::string& path) {
   std::unique_ptr<Clip> loaded;
   const std::string file = file_for_clip(path);
   if (!file.empty()) {
-    auto id = platform_.load_sound(file);
-    if (id != 0) {
-      loaded = std::make_unique<Clip>(Clip{path, last_path_component(path), id});
-      ++loads_;
-    }
+    // Without an audio device the platform loads nothing (id 0) and plays nothing; the clip still exists, so the
+    // game and its trace go on as with sound.
+    loaded = std::make_unique<Clip>(Clip{path, last_path_component(path), platform_.load_sound(file)});
+    ++loads_;
   }
   return (clips_[path] = std::move(loaded)).get();
 }
