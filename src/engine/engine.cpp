@@ -280,10 +280,13 @@ void Engine::render(bool overlays) {
     const Object& o = *world_.get(id);
     const Sprite& sp = *o.sprite->sprite;
     const World::Transform t = world_.world_transform(id);
-    const float hw = sp.width * 0.5f * t.scale.x, hh = sp.height * 0.5f * t.scale.y;
-    if (hw == 0 || hh == 0 || o.sprite->alpha <= 0) continue;
+    const float w = sp.width * t.scale.x, h = sp.height * t.scale.y;
+    if (w == 0 || h == 0 || o.sprite->alpha <= 0) continue;
     const float c = std::cos(radians(t.rotz)), sn = std::sin(radians(t.rotz));
-    const float lx[4] = {-hw, hw, hw, -hw}, ly[4] = {hh, hh, -hh, -hh};
+    // Corners about the pivot: top left, top right, bottom right, bottom left.
+    const float left = -o.sprite->pivot.x * w, right = (1 - o.sprite->pivot.x) * w;
+    const float top = (1 - o.sprite->pivot.y) * h, bottom = -o.sprite->pivot.y * h;
+    const float lx[4] = {left, right, right, left}, ly[4] = {top, top, bottom, bottom};
     plat::Quad q;
     for (int i = 0; i < 4; ++i) {
       const float wx = t.pos.x + lx[i] * c - ly[i] * sn, wy = t.pos.y + lx[i] * sn + ly[i] * c;

@@ -16,6 +16,7 @@ struct SpriteDef {
   std::string path;
   int order = 0;
   float alpha = 1;
+  Vec2 pivot{0.5f, 0.5f};  // the point of the sprite at the object's position: 0,0 bottom left, 1,1 top right
 };
 
 struct ColliderDef {

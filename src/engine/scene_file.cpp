@@ -106,6 +106,11 @@ struct Reader {
         d.path = s.value("path", "");
         d.order = s.value("order", 0);
         d.alpha = s.value("alpha", 1.0f);
+        if (s.contains("pivot")) {
+          Vec3 p;
+          if (!vec3(s["pivot"], p, 0)) return false;
+          d.pivot = {p.x, p.y};
+        }
       } else return fail("bad sprite");
       out.sprite = d;
     }

@@ -15,6 +15,12 @@ Object& Object::operator=(Object&&) noexcept = default;
 namespace {
 const std::string kNoName;
 
+// A box over the sprite as it is drawn about its pivot.
+Collider fitted_collider(const SpriteDisplay& d) {
+  const float w = d.sprite->width, h = d.sprite->height;
+  return {{w, h}, {(0.5f - d.pivot.x) * w, (0.5f - d.pivot.y) * h}};
+}
+
 Vec3 rotate_z(Vec3 v, float degrees) {
   if (degrees == 0) return v;
   const float c = std::cos(radians(degrees)), s = std::sin(radians(degrees));
@@ -55,11 +61,12 @@ Obj World::instantiate(const ObjectDef& def, Obj parent) {
     o.rot = def.rot;
     o.scale = def.scale;
     if (def.sprite) {
-      o.sprite = SpriteDisplay{resources_.sprite(def.sprite->path), def.sprite->order, def.sprite->alpha};
+      o.sprite = SpriteDisplay{resources_.sprite(def.sprite->path), def.sprite->order, def.sprite->alpha,
+                               def.sprite->pivot};
     }
     if (def.collider) {
       Collider c{def.collider->size, def.collider->offset};
-      if (def.collider->fit && o.sprite && o.sprite->sprite) c.size = {o.sprite->sprite->width, o.sprite->sprite->height};
+      if (def.collider->fit && o.sprite && o.sprite->sprite) c = fitted_collider(*o.sprite);
       o.collider = c;
     }
     if (def.sound) {
@@ -441,9 +448,7 @@ bool Obj::has_collider() const {
 void Obj::add_box_collider() const {
   Object* o = get();
   if (!o) return;
-  Collider c;
-  if (o->sprite && o->sprite->sprite) c.size = {o->sprite->sprite->width, o->sprite->sprite->height};
-  o->collider = c;
+  o->collider = o->sprite && o->sprite->sprite ? fitted_collider(*o->sprite) : Collider{};
 }
 
 bool Obj::has_sound() const {

@@ -28,6 +28,7 @@ struct SpriteDisplay {
   const Sprite* sprite = nullptr;
   int order = 0;
   float alpha = 1;
+  Vec2 pivot{0.5f, 0.5f};
 };
 
 struct Collider {

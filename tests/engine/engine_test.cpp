@@ -86,6 +86,24 @@ TEST_F(EngineFixture, PointTestReturnsTopmostActiveCollider) {
   EXPECT_EQ(w.point_test(0, 2).name(), "Hidden");
 }
 
+TEST_F(EngineFixture, APivotPlacesTheSpriteAndItsColliderAboutIt) {
+  // "Corner" has its bottom left at (3, -3): a 2-unit red square up and to the right of it.
+  const eng::Rect r = h.engine().world().collider_rect(h.obj("Corner"));
+  EXPECT_FLOAT_EQ(r.x0, 3.0f);
+  EXPECT_FLOAT_EQ(r.y0, -3.0f);
+  EXPECT_FLOAT_EQ(r.x1, 5.0f);
+  EXPECT_FLOAT_EQ(r.y1, -1.0f);
+  const plat::ImageRgb img = h.engine().screenshot();
+  auto red_at = [&](float x, float y) {
+    const eng::Vec2 s = h.engine().world_to_screen({x, y, 0});
+    const std::uint8_t* px = &img.pixels[(static_cast<std::size_t>(s.y) * img.width + static_cast<int>(s.x)) * 3];
+    return px[0] == 255 && px[1] == 0 && px[2] == 0;
+  };
+  EXPECT_TRUE(red_at(4.9f, -1.1f));
+  EXPECT_TRUE(red_at(3.1f, -2.9f));
+  EXPECT_FALSE(red_at(2.9f, -2.0f));
+}
+
 TEST_F(EngineFixture, FindSeesOnlyActiveObjectsAndPathsReachChildren) {
   EXPECT_FALSE(h.engine().find("Hidden"));
   EXPECT_TRUE(h.obj("Hidden"));
