@@ -12,7 +12,6 @@ class Behaviour {
   virtual ~Behaviour() = default;
   // When the object starts existing: a clone at once, a scene's objects before its script starts.
   virtual void start() {}
-  virtual void update() {}
 
   Engine* engine = nullptr;
   Obj self;

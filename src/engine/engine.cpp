@@ -129,8 +129,6 @@ void Engine::perform_load(const std::string& name) {
   // The old scene goes first: its sequences, its script, its objects; only the kept objects stay.
   sequences_.clear();
   script_.reset();
-  for (ObjectId id : world_.scene_order())
-    if (Object* o = world_.get(id); o && !o->survives) o->tweens.clear();
   world_.clear_scene();
   scene_ = cached->second.get();
   scene_name_ = scene_->name;
@@ -225,14 +223,6 @@ bool Engine::step(const plat::FrameInput& in) {
   }
   if (back_swallowed_) input_.back_held = false;
 
-  for (ObjectId id : world_.scene_order()) {
-    Object* o = world_.get(id);
-    if (!o || o->behaviours.empty() || !world_.active_in_hierarchy(id)) continue;
-    for (std::size_t i = 0; i < o->behaviours.size(); ++i) {
-      o->behaviours[i]->update();
-      if (!(o = world_.get(id))) break;
-    }
-  }
   if (script_) script_->update();
   // Tweens and clips move before the sequences resume, so a tween ends on its target in the frame its time is up.
   world_.advance(dt);

@@ -17,7 +17,6 @@ std::string Resources::find_file(const std::string& relative) const {
   return {};
 }
 
-bool Resources::sprite_exists(const std::string& path) const { return !file_for_sprite(path).empty(); }
 
 const Sprite* Resources::sprite(const std::string& path) {
   if (auto it = sprites_.find(path); it != sprites_.end()) return it->second.get();
@@ -28,7 +27,6 @@ const Sprite* Resources::sprite(const std::string& path) {
     if (tex.id != 0) {
       loaded = std::make_unique<Sprite>(Sprite{path, last_path_component(path), tex,
                                                tex.width / kPixelsPerUnit, tex.height / kPixelsPerUnit});
-      ++loads_;
     }
   }
   // A missing sprite is remembered too, so it is looked for once.
@@ -43,7 +41,6 @@ const Clip* Resources::clip(const std::string& path) {
     // Without an audio device the platform loads nothing (id 0) and plays nothing; the clip still exists, so the
     // game and its trace go on as with sound.
     loaded = std::make_unique<Clip>(Clip{path, last_path_component(path), platform_.load_sound(file)});
-    ++loads_;
   }
   return (clips_[path] = std::move(loaded)).get();
 }

@@ -34,11 +34,9 @@ class Resources {
   // nullptr when no file exists for the path (a fault of the content; the caller logs it).
   const Sprite* sprite(const std::string& path);
   const Clip* clip(const std::string& path);
-  bool sprite_exists(const std::string& path) const;
   // "" when no root has the file.
   std::string file_for_sprite(const std::string& path) const { return find_file(path + ".png"); }
   std::string file_for_clip(const std::string& path) const { return find_file(path + ".wav"); }
-  std::size_t loads() const { return loads_; }
 
  private:
   plat::Platform& platform_;
@@ -46,7 +44,6 @@ class Resources {
   std::vector<std::string> roots_;
   std::unordered_map<std::string, std::unique_ptr<Sprite>> sprites_;
   std::unordered_map<std::string, std::unique_ptr<Clip>> clips_;
-  std::size_t loads_ = 0;
 };
 
 std::string last_path_component(const std::string& path);

@@ -239,10 +239,4 @@ std::optional<std::string> SceneIndex::file_for(const std::string& scene_name) c
   return it->second.second;
 }
 
-std::vector<std::string> SceneIndex::names() const {
-  std::vector<std::string> out;
-  for (const auto& [k, v] : by_lower_) out.push_back(v.first);
-  return out;
-}
-
 }  // namespace eng

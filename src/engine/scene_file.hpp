@@ -32,7 +32,6 @@ class SceneIndex {
  public:
   void add_directory(const std::string& dir);
   std::optional<std::string> file_for(const std::string& scene_name) const;
-  std::vector<std::string> names() const;
 
  private:
   std::map<std::string, std::pair<std::string, std::string>> by_lower_;  // lower name -> (name, file)

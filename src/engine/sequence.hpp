@@ -107,7 +107,6 @@ class SequenceRunner {
     incoming_.clear();
   }
 
-  std::size_t size() const { return active_.size() + incoming_.size(); }
   WaitFor wait(double seconds) const { return WaitFor{&clock_, seconds}; }
 
  private:

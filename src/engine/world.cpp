@@ -420,7 +420,6 @@ Vec3 Obj::rotation() const {
   Object* o = get();
   return o ? o->rot : Vec3{};
 }
-Vec3 Obj::world_scale() const { return get() ? world_->world_transform(id_).scale : Vec3{}; }
 
 const Sprite* Obj::sprite() const {
   Object* o = get();
@@ -496,11 +495,6 @@ void Obj::scale_to(const ScaleArgs& args) const {
   std::erase_if(o->tweens, [](const Tween& t) { return t.kind == Tween::Kind::Scale; });
   o->tweens.push_back(Tween{Tween::Kind::Scale, o->scale, args.scale, args.time, 0, find_ease(args.easetype),
                             world_->frame()});
-}
-
-bool Obj::has_anim(const std::string& clip) const {
-  Object* o = get();
-  return o && o->clips.count(clip) > 0;
 }
 
 void Obj::play_anim(const std::string& clip, int count) const {

@@ -120,7 +120,6 @@ class Obj {
   Vec3 local_scale() const;
   void set_local_scale(Vec3 s) const;
   Vec3 rotation() const;  // local Euler degrees
-  Vec3 world_scale() const;
 
   const Sprite* sprite() const;
   std::string sprite_name() const;  // "" when none
@@ -140,7 +139,6 @@ class Obj {
   void move_to(const MoveArgs& args) const;
   void scale_to(const ScaleArgs& args) const;
   void play_anim(const std::string& clip, int count) const;
-  bool has_anim(const std::string& clip) const;
 
   void keep_across_loads() const;
   void remove() const;  // at the end of the frame, children with it
@@ -194,7 +192,6 @@ class World {
   // Objects with a sprite, active, in draw order (order, then scene order).
   std::vector<ObjectId> draw_list();
   std::vector<ObjectId> scene_order();
-  std::vector<ObjectId> roots() const { return roots_; }
 
   void advance(double dt);
   std::uint64_t frame() const { return frame_; }
