@@ -26,7 +26,7 @@ class Trace {
   void clear() { events_.clear(); }
   // Tests keep events in memory; a scripted run writes them to a file as they happen.
   bool keep_in_memory = true;
-  // A copy of each log line also goes here (the debug log on stderr).
+  // A copy of every line also goes here (the debug log on stderr; counters that keep nothing).
   std::function<void(const Json&)> echo;
 
  private:

@@ -192,6 +192,8 @@ class World {
   // Objects with a sprite, active, in draw order (order, then scene order).
   std::vector<ObjectId> draw_list();
   std::vector<ObjectId> scene_order();
+  // Objects alive now, in the scene tree or waiting for removal (the soak's leak watch).
+  std::size_t live_objects() const { return slots_.size() - free_.size(); }
 
   void advance(double dt);
   std::uint64_t frame() const { return frame_; }
