@@ -1,0 +1,71 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+#include "platform/png_codec.hpp"
+#include "soak.hpp"
+
+namespace {
+
+eng::Json short_soak(std::uint64_t seed) {
+  soak::Options o;
+  o.seconds = 150;
+  o.seed = seed;
+  o.assets = GAME_ASSET_DIR;
+  return soak::run(o);
+}
+
+TEST(Soak, SameSeedSameRunOtherSeedOtherRun) {
+  const eng::Json first = short_soak(11), again = short_soak(11), other = short_soak(12);
+  // Something was played, so equal reports say something.
+  EXPECT_EQ(first["frames"], 150 * 60);
+  EXPECT_GT(first["taps"].get<long>(), 50);
+  EXPECT_GT(first["scenes_entered"].get<long>(), 1);
+  EXPECT_EQ(first["problem_count"], 0) << first["problems"].dump();
+
+  EXPECT_EQ(soak::comparable(first), soak::comparable(again));
+  EXPECT_NE(soak::comparable(first), soak::comparable(other));
+  // Only memory and wall time are left out.
+  EXPECT_FALSE(soak::comparable(first).contains("rss_end_kb"));
+  EXPECT_TRUE(soak::comparable(first).contains("peak_objects"));
+}
+
+TEST(Soak, TellsAPictureFromWhatIsNotOne) {
+  const std::string dir = ::testing::TempDir();
+  plat::ImageRgb image;
+  image.width = 4;
+  image.height = 3;
+  image.pixels.assign(4 * 3 * 3, 200);
+  const std::vector<std::uint8_t> png = plat::encode_png(image);
+  ASSERT_FALSE(png.empty());
+
+  auto write = [&](const std::string& name, const std::string& bytes) {
+    const std::string path = dir + "/" + name;
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+  };
+  const std::string png_bytes(png.begin(), png.end());
+  const std::string good = write("good.png", png_bytes);
+  const std::string cut = write("cut.png", png_bytes.substr(0, 5));
+  const std::string text = write("text.png", std::string(png_bytes.size(), 'x'));
+
+  struct Case {
+    std::string path;
+    std::uintmax_t bytes;
+    std::string problem;  // part of the answer; "" for none
+  } cases[] = {
+      {good, png.size(), ""},
+      {good, png.size() + 1, "bytes on disk"},
+      {cut, 5, "not a PNG"},
+      {text, png.size(), "not a PNG"},
+      {dir + "/missing.png", 10, "no such file"},
+  };
+  for (const Case& c : cases) {
+    const std::string why = soak::picture_problem(c.path, c.bytes);
+    if (c.problem.empty()) EXPECT_EQ(why, "") << c.path;
+    else EXPECT_NE(why.find(c.problem), std::string::npos) << c.path << ": " << why;
+  }
+}
+
+}  // namespace
