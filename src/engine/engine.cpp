@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "engine/behaviour.hpp"
+#include "engine/cpu_time.hpp"
 #include "platform/png_codec.hpp"
 
 namespace eng {
@@ -15,11 +16,14 @@ Engine::Engine(plat::Platform& platform, Registry registry, EngineOptions option
       registry_(std::move(registry)),
       options_(std::move(options)),
       trace_(trace),
-      resources_(platform, [&] {
-        std::vector<std::string> roots{options_.assets};
-        roots.insert(roots.end(), options_.extra_roots.begin(), options_.extra_roots.end());
-        return roots;
-      }()),
+      resources_(
+          platform,
+          [&] {
+            std::vector<std::string> roots{options_.assets};
+            roots.insert(roots.end(), options_.extra_roots.begin(), options_.extra_roots.end());
+            return roots;
+          }(),
+          jobs_),
       world_(resources_),
       sequences_(clock_) {
   index_.add_directory(options_.assets + "/scenes");
@@ -48,6 +52,8 @@ Engine::Engine(plat::Platform& platform, Registry registry, EngineOptions option
 }
 
 Engine::~Engine() {
+  // A picture being written is finished; images decoded ahead are not wanted any more.
+  jobs_.stop();
   sequences_.clear();
   script_.reset();
 }
@@ -107,11 +113,11 @@ void Engine::bring_to_life(const std::vector<std::pair<Obj, const ObjectDef*>>& 
   }
 }
 
-void Engine::perform_load(const std::string& name) {
+const SceneFile* Engine::scene_file(const std::string& name) {
   const auto file = index_.file_for(name);
   if (!file) {
     log("no scene named " + name);
-    return;
+    return nullptr;
   }
   auto cached = scene_cache_.find(*file);
   if (cached == scene_cache_.end()) {
@@ -119,18 +125,60 @@ void Engine::perform_load(const std::string& name) {
     auto parsed = read_scene_file(*file, error);
     if (!parsed) {
       log(error);
-      return;
+      return nullptr;
     }
     cached = scene_cache_.emplace(*file, std::make_unique<SceneFile>(std::move(*parsed))).first;
   }
+  return cached->second.get();
+}
+
+namespace {
+
+void collect_sprite_paths(const ObjectDef& def, std::vector<std::string>& out) {
+  if (def.sprite && !def.sprite->path.empty()) out.push_back(def.sprite->path);
+  if (def.anim) {
+    for (const auto& [name, clip] : def.anim->clips)
+      for (const AnimTrack& track : clip->tracks)
+        if (track.prop == AnimProp::Sprite)
+          for (const AnimKey& key : track.keys) out.push_back(key.text);
+  }
+  for (const ObjectDef& child : def.children) collect_sprite_paths(child, out);
+}
+
+}  // namespace
+
+void Engine::prefetch_scene(const std::string& name) {
+  const SceneFile* next = scene_file(name);
+  if (!next) return;
+  std::vector<std::string> paths;
+  for (const ObjectDef& def : next->objects) collect_sprite_paths(def, paths);
+  for (const auto& [name, def] : next->templates) collect_sprite_paths(def, paths);
+  resources_.prefetch(paths);
+}
+
+void Engine::prefetch_sprites(const std::vector<std::string>& paths_or_folders) {
+  std::vector<std::string> paths;
+  for (const std::string& entry : paths_or_folders) {
+    if (entry.ends_with('/')) {
+      const auto in_folder = resources_.sprites_in(entry);
+      paths.insert(paths.end(), in_folder.begin(), in_folder.end());
+    } else {
+      paths.push_back(entry);
+    }
+  }
+  resources_.prefetch(paths);
+}
+
+void Engine::perform_load(const std::string& name) {
+  const SceneFile* next = scene_file(name);
+  if (!next) return;
   // Textures are drawn at the screen's density: its pixels per world unit over the art's.
-  platform_.set_texture_scale_hint(static_cast<float>(screen_size().h) / (2 * kHalfHeight) /
-                                   Resources::kPixelsPerUnit);
+  resources_.set_scale(static_cast<float>(screen_size().h) / (2 * kHalfHeight) / Resources::kPixelsPerUnit);
   // The old scene goes first: its sequences, its script, its objects; only the kept objects stay.
   sequences_.clear();
   script_.reset();
   world_.clear_scene();
-  scene_ = cached->second.get();
+  scene_ = next;
   scene_name_ = scene_->name;
 
   std::vector<std::pair<Obj, const ObjectDef*>> created;
@@ -169,6 +217,11 @@ void Engine::perform_load(const std::string& name) {
     }
     script_->scene_start();
   }
+  log_resource_problems();
+}
+
+void Engine::log_resource_problems() {
+  for (const std::string& problem : resources_.take_new_problems()) log(problem);
 }
 
 Obj Engine::clone(const ObjectDef* templ, Vec3 position, Vec3 rotation) {
@@ -187,13 +240,13 @@ Obj Engine::clone(const ObjectDef* templ, Vec3 position, Vec3 rotation) {
 
 const Sprite* Engine::load_sprite(const std::string& path) {
   const Sprite* s = resources_.sprite(path);
-  if (!s) log("missing sprite " + path);
+  log_resource_problems();
   return s;
 }
 
 const Clip* Engine::load_clip(const std::string& path) {
   const Clip* c = resources_.clip(path);
-  if (!c) log("missing sound " + path);
+  log_resource_problems();
   return c;
 }
 
@@ -212,6 +265,9 @@ bool Engine::step(const plat::FrameInput& in) {
   clock_.set(options_.fixed_step > 0 ? static_cast<double>(frame_) * options_.fixed_step : clock_.now() + dt, frame_);
   world_.set_frame(frame_);
   trace_.set_time(clock_.now(), frame_);
+  // Between frames: what background work finished (a written picture, decoded images).
+  jobs_.deliver();
+  resources_.make_prefetched_textures(options_.texture_budget_ms);
   if (frame_begin) frame_begin();
   input_ = {in.pointer_pressed, in.pointer_x, in.pointer_y, in.back_held};
   // A card over the game takes a tap or Back first (Back closes an ad, as on a phone); a Back that closed one is
@@ -228,15 +284,31 @@ bool Engine::step(const plat::FrameInput& in) {
   world_.advance(dt);
   sequences_.run_due();
   world_.flush_removals();
+  log_resource_problems();
+  const bool draws = !quit_ && platform_.draws_every_frame();
+  // A picture shows the scene as this frame ends, before a scene change and without the overlays.
+  bool scene_drawn = false;
+  if (!captures_.empty()) {
+    render(false);
+    scene_drawn = true;
+    finish_captures();
+  }
+  double load_start = -1;
   if (pending_scene_) {
     const std::string next = *pending_scene_;
     pending_scene_.reset();
+    load_start = thread_cpu_ms();
     perform_load(next);
+    scene_drawn = false;
   }
-  if (!quit_ && platform_.draws_every_frame()) {
-    render(true);
+  if (draws) {
+    if (!scene_drawn) render(false);
+    render_overlays();
     platform_.present();
   }
+  if (load_start >= 0) timings_.load_ms = thread_cpu_ms() - load_start;
+  if (options_.settle_background_work) jobs_.settle();
+  log_resource_problems();
   return !quit_;
 }
 
@@ -261,6 +333,11 @@ Vec2 Engine::world_to_screen(Vec3 p) const {
 }
 
 // ---- drawing -------------------------------------------------------------------------------------------------
+
+void Engine::render_overlays() {
+  if (overlay) overlay(platform_);
+  draw_toast();
+}
 
 void Engine::render(bool overlays) {
   platform_.begin_draw(scene_ ? scene_->clear : plat::Rgba{});
@@ -290,10 +367,7 @@ void Engine::render(bool overlays) {
     q.alpha = std::clamp(o.sprite->alpha, 0.0f, 1.0f);
     platform_.draw_quad(sp.texture.id, q);
   }
-  if (overlays) {
-    if (overlay) overlay(platform_);
-    draw_toast();
-  }
+  if (overlays) render_overlays();
 }
 
 void Engine::draw_toast() {
@@ -343,15 +417,30 @@ LocalTime Engine::local_time() const {
   return system_local_time();
 }
 
-SaveResult Engine::save_picture(const plat::ImageRgb& image, const std::string& stem) {
+void Engine::save_screen(const std::string& stem, std::function<void(const SaveResult&)> done) {
+  captures_.push_back({stem, std::move(done)});
+}
+
+void Engine::finish_captures() {
+  const double start = thread_cpu_ms();
+  auto image = std::make_shared<plat::ImageRgb>(platform_.read_pixels());
   const std::string folder = data_dir();
-  const std::vector<std::uint8_t> png = plat::encode_png(image);
-  SaveResult result;
-  if (png.empty()) result.error = "encode: the image could not be encoded as PNG";
-  else result = save_new_file(folder, stem, ".png", png, file_ops);
-  if (result.ok) trace_.emit("file", {{"path", result.path}, {"bytes", png.size()}});
-  else trace_.emit("file_error", {{"path", folder + "/" + stem + ".png"}, {"error", result.error}});
-  return result;
+  for (CaptureRequest& request : std::exchange(captures_, {})) {
+    jobs_.post(
+        [this, image, folder, stem = request.stem, done = std::move(request.done), ops = file_ops] {
+          const std::vector<std::uint8_t> png = plat::encode_png(*image);
+          SaveResult result;
+          if (png.empty()) result.error = "encode: the image could not be encoded as PNG";
+          else result = save_new_file(folder, stem, ".png", png, ops);
+          return BackgroundJobs::Then([this, result, folder, stem, done, bytes = png.size()] {
+            if (result.ok) trace_.emit("file", {{"path", result.path}, {"bytes", bytes}});
+            else trace_.emit("file_error", {{"path", folder + "/" + stem + ".png"}, {"error", result.error}});
+            if (done) done(result);
+          });
+        },
+        BackgroundJobs::Priority::Urgent);
+  }
+  timings_.capture_ms = thread_cpu_ms() - start;
 }
 
 std::string Engine::data_dir() const {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/files.hpp"
+#include "engine/jobs.hpp"
 #include "engine/local_time.hpp"
 #include "engine/resources.hpp"
 #include "engine/scene_file.hpp"
@@ -27,6 +28,17 @@ struct EngineOptions {
   std::string data_dir;                   // replaces the platform's data folder when set
   std::optional<LocalTime> clock;         // fixed local time at start; advances with game time
   double fixed_step = 1.0 / 60.0;         // 0: use the platform's real frame times
+  // Background work finishes within the frame that started it, so that a run is the same every time (scripted play,
+  // tests). Off in a window, where the frame must not wait.
+  bool settle_background_work = true;
+  // Main-thread time per frame for making textures of images decoded ahead.
+  double texture_budget_ms = 3.0;
+};
+
+// Main-thread costs of the last scene change and the last picture, for the benchmark.
+struct EngineTimings {
+  double load_ms = 0;     // the new scene built, from the request at the end of a frame
+  double capture_ms = 0;  // the frame read back and handed to the background thread
 };
 
 struct Input {
@@ -43,6 +55,11 @@ class Engine {
   // Scenes
   bool boot(const std::string& first_scene);      // loads at once; false if there is no such scene
   void load_scene(const std::string& name);       // at the end of this frame
+  // Decodes the images of a scene about to be loaded (while a curtain closes), so that its load does not wait.
+  void prefetch_scene(const std::string& name);
+  // Decodes ahead sprites a script will load later ("Sprites/Elsa/EDress1"), or every sprite of a folder
+  // ("Sprites/Elsa/").
+  void prefetch_sprites(const std::vector<std::string>& paths_or_folders);
   const std::string& scene_name() const { return scene_name_; }
   const SceneFile* scene() const { return scene_; }
   SceneScript* script() const { return script_.get(); }
@@ -90,11 +107,14 @@ class Engine {
   plat::ImageRgb capture_screen();
   // Everything the player sees.
   plat::ImageRgb screenshot();
-  // Saves an image as PNG in the data folder under a new name (stem.png, "stem (2).png", ...), never replacing a
-  // file. The trace gets "file" (path, bytes) or "file_error" (path, error).
-  SaveResult save_picture(const plat::ImageRgb& image, const std::string& stem);
-  // The system calls that saves go through; tests play a full or broken disk here.
+  // Saves the scene as the player sees it at the end of this frame (without toasts or ad cards) as a PNG in the
+  // data folder, under a new name (stem.png, "stem (2).png", ...), never replacing a file. Encoding and writing
+  // happen on the background thread; `done` runs on the main thread once the file is safely written, or not. The
+  // trace gets "file" (path, bytes) or "file_error" (path, error) then.
+  void save_screen(const std::string& stem, std::function<void(const SaveResult&)> done);
+  // The system calls that saves go through; tests play a full or broken disk here. Called on the background thread.
   FileOps file_ops = FileOps::system();
+  const EngineTimings& timings() const { return timings_; }
 
   // Game-wide hooks
   // At the start of every frame, before input and scripts (the ads service's main-thread work).
@@ -112,12 +132,17 @@ class Engine {
   Obj spawn(const ObjectDef& def, Obj parent, std::vector<std::pair<Obj, const ObjectDef*>>& created);
   void bring_to_life(const std::vector<std::pair<Obj, const ObjectDef*>>& created);
   void render(bool overlays);
+  void render_overlays();
   void draw_toast();
+  void log_resource_problems();
+  void finish_captures();
+  const SceneFile* scene_file(const std::string& name);
 
   plat::Platform& platform_;
   Registry registry_;
   EngineOptions options_;
   Trace& trace_;
+  BackgroundJobs jobs_;
   Resources resources_;
   World world_;
   GameClock clock_;
@@ -136,6 +161,12 @@ class Engine {
   LocalTime start_time_;
   std::string toast_text_;
   double toast_until_ = -1;
+  struct CaptureRequest {
+    std::string stem;
+    std::function<void(const SaveResult&)> done;
+  };
+  std::vector<CaptureRequest> captures_;
+  EngineTimings timings_;
 };
 
 }  // namespace eng

@@ -52,6 +52,13 @@ struct FrameInput {
   double dt = 0;                // seconds of real time since the previous frame (0 while paused)
 };
 
+// An image read and readied by a platform for its textures; what it holds is the platform's business.
+struct PreparedImage {
+  virtual ~PreparedImage() = default;
+  std::string file;
+  int width = 0, height = 0;  // of the image file
+};
+
 class Platform {
  public:
   virtual ~Platform() = default;
@@ -71,11 +78,27 @@ class Platform {
   virtual ImageRgb read_pixels() = 0;
 
   // Resources: files are full paths to PNG and WAV files.
-  virtual TextureInfo load_texture(const std::string& file) = 0;
-  // How large textures loaded from now on will mostly be drawn: screen pixels per texture pixel. A backend may
-  // pre-scale them to it once (the SDL software renderer does, so that drawing is a plain blit).
-  virtual void set_texture_scale_hint(float) {}
-  virtual SoundId load_sound(const std::string& file) = 0;
+  // Reads an image file and readies it to become a texture that will mostly be drawn at `scale` screen pixels per
+  // image pixel (a backend may pre-scale it once: the SDL software renderer does, so that drawing is a plain blit).
+  // Safe on any thread, so that images decode while the game runs; nullptr and a reason in `error` when the file
+  // cannot be read.
+  virtual std::unique_ptr<PreparedImage> prepare_image(const std::string& file, float scale,
+                                                       std::string& error) const = 0;
+  // Makes a texture of an image this platform prepared. Main thread only; cheap next to preparing it.
+  virtual TextureInfo add_texture(std::unique_ptr<PreparedImage> image) = 0;
+  TextureInfo load_texture(const std::string& file, float scale = 1) {
+    std::string error;
+    auto image = prepare_image(file, scale, error);
+    return image ? add_texture(std::move(image)) : TextureInfo{};
+  }
+  // Bytes of pixels held by the textures made so far.
+  virtual std::size_t texture_bytes() const = 0;
+  // 0 and a reason in `error` for a file that is not a sound; 0 and no error when there is no audio device.
+  virtual SoundId load_sound(const std::string& file, std::string& error) = 0;
+  SoundId load_sound(const std::string& file) {
+    std::string error;
+    return load_sound(file, error);
+  }
 
   // Sound: a player is a small integer chosen by the engine, one per sound player object.
   virtual void play_once(SoundId sound, int player, float volume) = 0;

@@ -28,17 +28,21 @@ namespace {
 
 // Reads a PNG opened by `begin` into pixels of `format`.
 template <typename Image, typename Begin>
-std::optional<Image> decode(Begin begin, png_uint_32 format) {
+std::optional<Image> decode(Begin begin, png_uint_32 format, std::string* error = nullptr) {
   png_image png;
   std::memset(&png, 0, sizeof png);
   png.version = PNG_IMAGE_VERSION;
-  if (!begin(&png)) return std::nullopt;
+  if (!begin(&png)) {
+    if (error) *error = png.message;
+    return std::nullopt;
+  }
   png.format = format;
   Image out;
   out.width = static_cast<int>(png.width);
   out.height = static_cast<int>(png.height);
   out.pixels.resize(PNG_IMAGE_SIZE(png));
   if (!png_image_finish_read(&png, nullptr, out.pixels.data(), 0, nullptr)) {
+    if (error) *error = png.message;
     png_image_free(&png);
     return std::nullopt;
   }
@@ -47,9 +51,14 @@ std::optional<Image> decode(Begin begin, png_uint_32 format) {
 
 }  // namespace
 
-std::optional<ImageRgba> decode_png_file(const std::string& file) {
+std::optional<ImageRgba> decode_png_file(const std::string& file, std::string& error) {
   return decode<ImageRgba>([&](png_image* p) { return png_image_begin_read_from_file(p, file.c_str()); },
-                           PNG_FORMAT_RGBA);
+                           PNG_FORMAT_RGBA, &error);
+}
+
+std::optional<ImageRgba> decode_png_file(const std::string& file) {
+  std::string error;
+  return decode_png_file(file, error);
 }
 
 std::optional<ImageRgb> decode_png_rgb(const std::vector<std::uint8_t>& bytes) {

@@ -16,6 +16,8 @@ struct ImageRgba {
   std::vector<std::uint8_t> pixels;
 };
 std::optional<ImageRgba> decode_png_file(const std::string& file);
+// The same, with libpng's reason when the file is not a readable PNG.
+std::optional<ImageRgba> decode_png_file(const std::string& file, std::string& error);
 std::optional<ImageRgb> decode_png_rgb(const std::vector<std::uint8_t>& bytes);
 
 }  // namespace plat

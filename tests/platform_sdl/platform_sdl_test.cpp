@@ -340,8 +340,7 @@ TEST_P(SdlDrawTest, APreScaledTextureStillFillsItsQuad) {
   const SDL_Color red{255, 0, 0, 255}, blue{0, 0, 255, 255};
   const std::string file = dir_.file("halves.png");
   write_png(file, 128, 128, [&](int x, int) { return x < 64 ? red : blue; });
-  platform_->set_texture_scale_hint(0.5f);
-  const plat::TextureInfo tex = platform_->load_texture(file);
+  const plat::TextureInfo tex = platform_->load_texture(file, 0.5f);
   EXPECT_EQ(tex.width, 128);  // the image's own size, whatever the backend keeps
   platform_->begin_draw({40, 40, 40, 255});
   platform_->draw_quad(tex.id, {{100, 164, 164, 100}, {60, 60, 124, 124}});
@@ -625,6 +624,32 @@ TEST_F(SdlTest, ResourcesLoadOnceAndMissingFilesGiveZero) {
   EXPECT_NE(sound, 0);
   EXPECT_EQ(platform_->load_sound(wav), sound);
   EXPECT_EQ(platform_->load_sound(dir_.file("missing.wav")), 0);
+}
+
+TEST_F(SdlTest, ImagesPreparedOnAnotherThreadBecomeTexturesAndBrokenFilesSayWhy) {
+  open();
+  const std::string png = dir_.file("wide.png"), junk = dir_.file("junk.png"), bad_wav = dir_.file("junk.wav");
+  write_png(png, 40, 20, [](int, int) { return SDL_Color{9, 8, 7, 255}; });
+  {
+    std::ofstream(junk) << "not a picture";
+    std::ofstream(bad_wav) << "RIFF....WAVEnope";
+  }
+  std::unique_ptr<plat::PreparedImage> image;
+  std::string good_error, junk_error;
+  std::thread([&] {
+    image = platform_->prepare_image(png, 1.0f, good_error);
+    EXPECT_EQ(platform_->prepare_image(junk, 1.0f, junk_error), nullptr);
+  }).join();
+  ASSERT_NE(image, nullptr) << good_error;
+  EXPECT_FALSE(junk_error.empty());
+  const std::size_t before = platform_->texture_bytes();
+  const plat::TextureInfo tex = platform_->add_texture(std::move(image));
+  EXPECT_NE(tex.id, 0);
+  EXPECT_EQ(tex.width, 40);
+  EXPECT_EQ(platform_->texture_bytes() - before, 40u * 20u * 4u);
+  std::string wav_error;
+  EXPECT_EQ(platform_->load_sound(bad_wav, wav_error), 0);
+  EXPECT_FALSE(wav_error.empty());
 }
 
 TEST_F(SdlTest, DataDirIsThePerAppFolderWithoutSlash) {

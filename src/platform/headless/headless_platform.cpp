@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "platform/png_codec.hpp"
+#include "platform/wav_check.hpp"
 
 namespace plat {
 
@@ -89,15 +90,37 @@ ImageRgb HeadlessPlatform::read_pixels() {
   return img;
 }
 
-TextureInfo HeadlessPlatform::load_texture(const std::string& file) {
-  auto img = decode_png_file(file);
+namespace {
+
+struct RgbaImage final : PreparedImage {
+  std::vector<std::uint8_t> rgba;
+};
+
+}  // namespace
+
+std::unique_ptr<PreparedImage> HeadlessPlatform::prepare_image(const std::string& file, float,
+                                                               std::string& error) const {
+  auto img = decode_png_file(file, error);
+  if (!img) return nullptr;
+  auto prepared = std::make_unique<RgbaImage>();
+  prepared->file = file;
+  prepared->width = img->width;
+  prepared->height = img->height;
+  prepared->rgba = std::move(img->pixels);
+  return prepared;
+}
+
+TextureInfo HeadlessPlatform::add_texture(std::unique_ptr<PreparedImage> prepared) {
+  auto* img = dynamic_cast<RgbaImage*>(prepared.get());
   if (!img) return {};
-  textures_.push_back({img->width, img->height, std::move(img->pixels)});
+  texture_bytes_ += img->rgba.size();
+  textures_.push_back({img->width, img->height, std::move(img->rgba)});
   return {static_cast<TextureId>(textures_.size()), textures_.back().w, textures_.back().h};
 }
 
-SoundId HeadlessPlatform::load_sound(const std::string& file) {
-  if (!std::filesystem::exists(file)) return 0;
+SoundId HeadlessPlatform::load_sound(const std::string& file, std::string& error) {
+  error = wav_problem(file);
+  if (!error.empty()) return 0;
   sounds_.push_back(file);
   return static_cast<SoundId>(sounds_.size());
 }

@@ -35,8 +35,11 @@ class HeadlessPlatform final : public Platform {
   void present() override {}
   ImageRgb read_pixels() override;
 
-  TextureInfo load_texture(const std::string& file) override;
-  SoundId load_sound(const std::string& file) override;
+  std::unique_ptr<PreparedImage> prepare_image(const std::string& file, float scale,
+                                               std::string& error) const override;
+  TextureInfo add_texture(std::unique_ptr<PreparedImage> image) override;
+  std::size_t texture_bytes() const override { return texture_bytes_; }
+  SoundId load_sound(const std::string& file, std::string& error) override;
   void play_once(SoundId, int, float) override {}
   void play_loop(SoundId, int, float) override {}
   void set_player_volume(int, float) override {}
@@ -54,6 +57,7 @@ class HeadlessPlatform final : public Platform {
   HeadlessOptions options_;
   Size size_;
   std::vector<Texture> textures_;
+  std::size_t texture_bytes_ = 0;
   std::vector<std::string> sounds_;
   std::vector<float> frame_;  // RGB, 0..255, width * height * 3
 };

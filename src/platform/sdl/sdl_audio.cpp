@@ -1,5 +1,7 @@
 #include "platform/sdl/sdl_audio.hpp"
 
+#include "platform/wav_check.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -30,12 +32,16 @@ bool Audio::open(std::string& error) {
   return true;
 }
 
-SoundId Audio::load(const std::string& file) {
-  if (!open_) return 0;
+SoundId Audio::load(const std::string& file, std::string& error) {
+  if (!open_) {
+    // Silent, but a broken file is still reported.
+    error = wav_problem(file);
+    return 0;
+  }
   if (auto found = sound_by_file_.find(file); found != sound_by_file_.end()) return found->second;
   Mix_Chunk* c = Mix_LoadWAV(file.c_str());
   if (!c) {
-    std::fprintf(stderr, "platform_sdl: cannot load %s: %s\n", file.c_str(), Mix_GetError());
+    error = Mix_GetError();
     return 0;
   }
   chunks_.push_back(c);

@@ -27,7 +27,7 @@ class Audio {
   bool open(std::string& error);
   bool is_open() const { return open_; }
 
-  SoundId load(const std::string& file);
+  SoundId load(const std::string& file, std::string& error);
   void play_once(SoundId sound, int player, float volume);
   void play_loop(SoundId sound, int player, float volume);
   void set_player_volume(int player, float volume);

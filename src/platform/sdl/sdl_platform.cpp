@@ -191,9 +191,15 @@ class SdlPlatform final : public Platform {
   }
   ImageRgb read_pixels() override { return video_.read_pixels(); }
 
-  TextureInfo load_texture(const std::string& file) override { return video_.load_texture(file); }
-  void set_texture_scale_hint(float scale) override { video_.set_texture_scale_hint(scale); }
-  SoundId load_sound(const std::string& file) override { return audio_.load(file); }
+  std::unique_ptr<PreparedImage> prepare_image(const std::string& file, float scale,
+                                               std::string& error) const override {
+    return video_.prepare_image(file, scale, error);
+  }
+  TextureInfo add_texture(std::unique_ptr<PreparedImage> image) override {
+    return video_.add_texture(std::move(image));
+  }
+  std::size_t texture_bytes() const override { return video_.texture_bytes(); }
+  SoundId load_sound(const std::string& file, std::string& error) override { return audio_.load(file, error); }
 
   void play_once(SoundId sound, int player, float volume) override { audio_.play_once(sound, player, volume); }
   void play_loop(SoundId sound, int player, float volume) override { audio_.play_loop(sound, player, volume); }

@@ -211,25 +211,33 @@ ImageRgb Video::read_pixels() {
 
 void Video::present() { SDL_RenderPresent(renderer_); }
 
-TextureInfo Video::load_texture(const std::string& file) {
-  if (auto found = texture_by_file_.find(file); found != texture_by_file_.end()) {
-    const Texture& t = textures_[found->second - 1];
-    return {found->second, t.width, t.height};
-  }
+namespace {
+
+struct SurfaceImage final : PreparedImage {
+  SDL_Surface* surface = nullptr;
+  ~SurfaceImage() override { SDL_FreeSurface(surface); }
+};
+
+}  // namespace
+
+std::unique_ptr<PreparedImage> Video::prepare_image(const std::string& file, float scale, std::string& error) const {
   SDL_Surface* surface = IMG_Load(file.c_str());
   if (!surface) {
-    std::fprintf(stderr, "platform_sdl: cannot load %s: %s\n", file.c_str(), IMG_GetError());
-    return {};
+    error = IMG_GetError();
+    return nullptr;
   }
-  const int width = surface->w, height = surface->h;
+  auto image = std::make_unique<SurfaceImage>();
+  image->file = file;
+  image->width = surface->w;
+  image->height = surface->h;
   // The software renderer scales at every draw, which costs most of a frame. Scale each texture once, with
   // filtering, to the size the game will mostly draw it at, so that drawing is a plain blit; in the pixel format the
   // blitter blends fastest. Small images are left as they are.
   if (software_) {
     SDL_Surface* argb = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
-    const double f = texture_scale_hint_;
-    if (argb && f < 0.98 && width >= 64 && height >= 64) {
-      const int w = std::max(1, int(std::lround(width * f))), h = std::max(1, int(std::lround(height * f)));
+    if (argb && scale < 0.98f && surface->w >= 64 && surface->h >= 64) {
+      const int w = std::max(1, int(std::lround(surface->w * double(scale))));
+      const int h = std::max(1, int(std::lround(surface->h * double(scale))));
       SDL_Surface* scaled = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
       if (scaled && SDL_SoftStretchLinear(argb, nullptr, scaled, nullptr) == 0) {
         SDL_FreeSurface(argb);
@@ -243,19 +251,30 @@ TextureInfo Video::load_texture(const std::string& file) {
       surface = argb;
     }
   }
-  SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, surface);
-  const int pixels_w = surface->w, pixels_h = surface->h;
-  SDL_FreeSurface(surface);
+  image->surface = surface;
+  return image;
+}
+
+TextureInfo Video::add_texture(std::unique_ptr<PreparedImage> prepared) {
+  auto* image = dynamic_cast<SurfaceImage*>(prepared.get());
+  if (!image || !image->surface) return {};
+  if (auto found = texture_by_file_.find(image->file); found != texture_by_file_.end()) {
+    const Texture& t = textures_[found->second - 1];
+    return {found->second, t.width, t.height};
+  }
+  SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, image->surface);
   if (!texture) {
-    std::fprintf(stderr, "platform_sdl: cannot make a texture of %s: %s\n", file.c_str(), SDL_GetError());
+    std::fprintf(stderr, "platform_sdl: cannot make a texture of %s: %s\n", image->file.c_str(), SDL_GetError());
     return {};
   }
   SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
   SDL_SetTextureScaleMode(texture, software_ ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
-  textures_.push_back({texture, width, height, pixels_w, pixels_h});
+  const int pixels_w = image->surface->w, pixels_h = image->surface->h;
+  textures_.push_back({texture, image->width, image->height, pixels_w, pixels_h});
+  texture_bytes_ += std::size_t(pixels_w) * std::size_t(pixels_h) * 4;
   const TextureId id = TextureId(textures_.size());
-  texture_by_file_.emplace(file, id);
-  return {id, width, height};
+  texture_by_file_.emplace(image->file, id);
+  return {id, image->width, image->height};
 }
 
 }  // namespace plat::sdl

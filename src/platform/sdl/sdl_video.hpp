@@ -3,6 +3,7 @@
 
 #include <SDL.h>
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -40,8 +41,10 @@ class Video {
   ImageRgb read_pixels();
   void present();
 
-  TextureInfo load_texture(const std::string& file);
-  void set_texture_scale_hint(float scale) { texture_scale_hint_ = scale; }
+  // Any thread: decodes and, for the software renderer, pre-scales.
+  std::unique_ptr<PreparedImage> prepare_image(const std::string& file, float scale, std::string& error) const;
+  TextureInfo add_texture(std::unique_ptr<PreparedImage> image);
+  std::size_t texture_bytes() const { return texture_bytes_; }
 
  private:
   struct Texture {
@@ -56,7 +59,7 @@ class Video {
   SDL_Renderer* renderer_ = nullptr;
   bool vsync_ = false;
   bool software_ = false;
-  float texture_scale_hint_ = 1.0f;
+  std::size_t texture_bytes_ = 0;
   std::vector<Texture> textures_;  // id - 1
   std::unordered_map<std::string, TextureId> texture_by_file_;
 };

@@ -39,6 +39,7 @@ eng::Sequence DressUpLevel::done() {
   co_await wait(2.0);
 
   play_curtain("Trans_in");
+  engine->prefetch_scene("LevelSelect");
   co_await wait(5.0);
 
   *doll_.complete = true;

@@ -70,6 +70,7 @@ eng::Sequence LevelSelect::CallLevel(int n) {
   co_await wait(0.5);
   Display_InterstitialAD();
   start(transin());
+  engine->prefetch_scene("Level" + std::to_string(n));
   co_await wait(5);
   engine->load_scene("Level" + std::to_string(n));
 }

@@ -39,6 +39,7 @@ eng::Sequence Level3::ReplayState() {
                               &PrincessGameManager::ElsaChain, &PrincessGameManager::ElsaStud})
     *choice = "0";
   play_curtain("Trans_in");
+  engine->prefetch_scene("Title");
   co_await wait(5);
   engine->load_scene("Title");
 }
@@ -61,9 +62,11 @@ eng::Sequence Level3::ShareScreenshot() {
 }
 
 void Level3::save_picture() {
-  const plat::ImageRgb screen = engine->capture_screen();
   const std::string stem = "Quellory " + eng::format_time(engine->local_time(), "dd-MM-yyyy_hh-mm-ss");
-  // A new name for every picture (12 hours apart or twice in a second), and nothing half-written on failure.
-  const eng::SaveResult saved = engine->save_picture(screen, stem);
-  engine->toast(saved.ok ? "Photo saved at  " + engine->data_dir() : "Could not save the photo");
+  // A new name for every picture (12 hours apart or twice in a second), and nothing half-written on failure. The
+  // toast waits for the file; it may come after this scene has gone, so it holds only the engine.
+  eng::Engine* e = engine;
+  e->save_screen(stem, [e](const eng::SaveResult& saved) {
+    e->toast(saved.ok ? "Photo saved at  " + e->data_dir() : "Could not save the photo");
+  });
 }

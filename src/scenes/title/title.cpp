@@ -82,6 +82,7 @@ eng::Sequence Title::NextLevel() {
   canclick = false;
   co_await wait(0.8);
   play_curtain("Trans_in");
+  engine->prefetch_scene("Levelselect");
   co_await wait(5);
   engine->load_scene("Levelselect");
 }

@@ -1,0 +1,75 @@
+#include "engine/jobs.hpp"
+
+namespace eng {
+
+BackgroundJobs::BackgroundJobs() : thread_([this] { run(); }) {}
+
+BackgroundJobs::~BackgroundJobs() { stop(); }
+
+void BackgroundJobs::post(Work work, Priority priority) {
+  {
+    std::lock_guard lock(mutex_);
+    if (stopping_) return;
+    (priority == Priority::Urgent ? urgent_ : ahead_).push_back(std::move(work));
+  }
+  wake_.notify_one();
+}
+
+int BackgroundJobs::deliver() {
+  std::vector<Then> ready;
+  {
+    std::lock_guard lock(mutex_);
+    ready.swap(finished_);
+  }
+  for (Then& then : ready) then();
+  return static_cast<int>(ready.size());
+}
+
+void BackgroundJobs::settle() {
+  {
+    std::unique_lock lock(mutex_);
+    idle_.wait(lock, [this] { return urgent_.empty() && ahead_.empty() && !running_job_; });
+  }
+  deliver();
+}
+
+void BackgroundJobs::stop() {
+  {
+    std::lock_guard lock(mutex_);
+    if (stopping_ && !thread_.joinable()) return;
+    stopping_ = true;
+    ahead_.clear();
+  }
+  wake_.notify_one();
+  if (thread_.joinable()) thread_.join();
+  std::lock_guard lock(mutex_);
+  finished_.clear();
+}
+
+bool BackgroundJobs::busy() const {
+  std::lock_guard lock(mutex_);
+  return running_job_ || !urgent_.empty() || !ahead_.empty();
+}
+
+void BackgroundJobs::run() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    wake_.wait(lock, [this] { return stopping_ || !urgent_.empty() || !ahead_.empty(); });
+    if (urgent_.empty() && (stopping_ || ahead_.empty())) {
+      if (stopping_) return;
+      continue;
+    }
+    std::deque<Work>& queue = urgent_.empty() ? ahead_ : urgent_;
+    Work work = std::move(queue.front());
+    queue.pop_front();
+    running_job_ = true;
+    lock.unlock();
+    Then then = work();
+    lock.lock();
+    running_job_ = false;
+    if (then) finished_.push_back(std::move(then));
+    if (urgent_.empty() && ahead_.empty()) idle_.notify_all();
+  }
+}
+
+}  // namespace eng

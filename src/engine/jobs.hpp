@@ -1,0 +1,49 @@
+#pragma once
+// Work that must not hold up a frame (decoding the next scene's images, writing the saved picture) runs on one
+// background thread. What follows from it (making a texture, the toast) runs back on the main thread, between
+// frames, when the main thread asks for it.
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace eng {
+
+class BackgroundJobs {
+ public:
+  using Then = std::function<void()>;
+  using Work = std::function<Then()>;
+  // Urgent work (a picture the player is waiting for) goes before work queued in advance (images).
+  enum class Priority { Urgent, Ahead };
+
+  BackgroundJobs();
+  BackgroundJobs(const BackgroundJobs&) = delete;
+  BackgroundJobs& operator=(const BackgroundJobs&) = delete;
+  ~BackgroundJobs();
+
+  // `work` runs on the background thread; what it returns (if anything) runs on the main thread in deliver().
+  void post(Work work, Priority priority = Priority::Ahead);
+  // Runs on the calling thread what finished work left to do, in the order the work finished. Returns how many.
+  int deliver();
+  // Waits until all posted work is done, then delivers.
+  void settle();
+  // Finishes urgent work, drops work queued ahead and anything left to deliver; no work runs after this.
+  void stop();
+  bool busy() const;
+
+ private:
+  void run();
+
+  mutable std::mutex mutex_;
+  std::condition_variable wake_, idle_;
+  std::deque<Work> urgent_, ahead_;
+  std::vector<Then> finished_;
+  bool running_job_ = false;
+  bool stopping_ = false;
+  std::thread thread_;
+};
+
+}  // namespace eng
