@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 
 #include <nlohmann/json.hpp>
 
@@ -12,154 +14,351 @@ namespace {
 
 using nlohmann::json;
 
+// Objects inside objects; our scenes use a handful of levels, and the engine walks them recursively.
+constexpr int kMaxDepth = 64;
+
 std::string lower(std::string s) {
   std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
   return s;
 }
 
-struct Reader {
-  std::string error;
-  std::string where;
+// One step down a JSON path: `pos`, `templates.btn_fx`, `clips["Trans in"]`.
+std::string member(const std::string& path, const std::string& key) {
+  const bool plain = !key.empty() && std::all_of(key.begin(), key.end(), [](unsigned char c) {
+    return std::isalnum(c) || c == '_';
+  });
+  if (!plain) return path + "[" + json(key).dump(-1, ' ', false, json::error_handler_t::replace) + "]";
+  return path.empty() ? key : path + "." + key;
+}
+std::string element(const std::string& path, std::size_t i) { return path + "[" + std::to_string(i) + "]"; }
 
-  bool fail(const std::string& what) {
-    if (error.empty()) error = where + ": " + what;
+// "line 4, column 23: ..." from the parser's message, without its exception tag.
+std::string parse_message(const std::string& text, const std::exception& e) {
+  std::string what = e.what();
+  if (const auto tag = what.find("] "); what.rfind("[json.exception.", 0) == 0 && tag != std::string::npos)
+    what = what.substr(tag + 2);
+  if (const auto at = what.find(" at line "); at != std::string::npos) return what.substr(at + 4);
+  // A number too large for a double comes without a place; the first spelling of it in the text gives one.
+  const auto quote = what.find('\'');
+  if (quote != std::string::npos && what.back() == '\'') {
+    const std::string token = what.substr(quote + 1, what.size() - quote - 2);
+    const auto pos = token.empty() ? std::string::npos : text.find(token);
+    if (pos != std::string::npos) {
+      const std::size_t line = 1 + std::count(text.begin(), text.begin() + pos, '\n');
+      const std::size_t line_start = text.rfind('\n', pos) == std::string::npos ? 0 : text.rfind('\n', pos) + 1;
+      return "line " + std::to_string(line) + ", column " + std::to_string(pos - line_start + 1) +
+             ": number too large: " + token;
+    }
+  }
+  return what;
+}
+
+class Reader {
+ public:
+  explicit Reader(std::string file) : file_(std::move(file)) {}
+  std::string error;
+
+  bool fail(const std::string& path, const std::string& what) {
+    if (!error.empty()) return false;
+    error = file_ + ": " + (path.empty() ? "" : path + ": ") + what;
+    if (!names_.empty()) {
+      std::string in;
+      for (const auto& n : names_) in += (in.empty() ? "" : " > ") + n;
+      error += " (in " + in + ")";
+    }
     return false;
   }
 
-  bool vec3(const json& j, Vec3& out, float fill_z) {
-    if (j.is_number()) {
-      const float v = j.get<float>();
-      out = {v, v, v};
-      return true;
+  bool scene(const json& j, SceneFile& out) {
+    if (!j.is_object()) return fail("", "expected a JSON object with the scene's objects");
+    if (!string(j, "script", "", out.script)) return false;
+    if (const json* c = find(j, "clear"); c && !colour(*c, "clear", out.clear)) return false;
+    if (const json* objects = find(j, "objects")) {
+      if (!objects->is_array()) return fail("objects", "expected an array of objects");
+      for (std::size_t i = 0; i < objects->size(); ++i) {
+        ObjectDef def;
+        if (!object((*objects)[i], element("objects", i), 0, def)) return false;
+        out.objects.push_back(std::move(def));
+      }
     }
-    if (!j.is_array() || j.size() < 2 || j.size() > 3) return fail("expected 2 or 3 numbers");
-    for (const auto& v : j)
-      if (!v.is_number()) return fail("expected numbers");
-    out = {j[0].get<float>(), j[1].get<float>(), j.size() == 3 ? j[2].get<float>() : fill_z};
+    if (const json* templates = find(j, "templates")) {
+      if (!templates->is_object()) return fail("templates", "expected an object of templates by name");
+      for (const auto& [name, t] : templates->items()) {
+        ObjectDef def;
+        if (!object(t, member("templates", name), 0, def)) return false;
+        out.templates[name] = std::move(def);
+      }
+    }
+    if (const json* fields = find(j, "fields")) {
+      if (!fields->is_object()) return fail("fields", "expected an object of field names to object paths");
+      for (const auto& [field, value] : fields->items()) {
+        const std::string path = member("fields", field);
+        if (!value.is_string()) return fail(path, "expected an object path or \"@template\"");
+        const std::string target = value.get<std::string>();
+        if (!target.empty() && target[0] == '@' && !out.templates.count(target.substr(1)))
+          return fail(path, "unknown template \"" + target.substr(1) + "\"");
+        out.fields.emplace_back(field, target);
+      }
+    }
     return true;
   }
 
-  bool clip(const json& j, const std::string& name, std::shared_ptr<const AnimClip>& out) {
-    auto c = std::make_shared<AnimClip>();
-    c->name = name;
-    c->length = j.value("length", 1.0f);
-    c->repeat = j.value("repeat", 1);
+ private:
+  std::string file_;
+  std::vector<std::string> names_;  // the objects the reader is inside, for the message
+
+  static const json* find(const json& o, const char* key) {
+    const auto it = o.find(key);
+    return it == o.end() ? nullptr : &*it;
+  }
+
+  bool number(const json& v, const std::string& path, float& out) {
+    if (!v.is_number()) return fail(path, "expected a number");
+    const double d = v.get<double>();
+    if (!(std::abs(d) <= std::numeric_limits<float>::max())) return fail(path, "number out of range");
+    out = static_cast<float>(d);
+    return true;
+  }
+  bool number(const json& o, const char* key, const std::string& path, float& out) {
+    const json* v = find(o, key);
+    return !v || number(*v, member(path, key), out);
+  }
+  bool whole(const json& o, const char* key, const std::string& path, int& out) {
+    const json* v = find(o, key);
+    if (!v) return true;
+    const double d = v->is_number() ? v->get<double>() : 0.5;
+    if (d != std::floor(d) || std::abs(d) > 1e9) return fail(member(path, key), "expected a whole number");
+    out = static_cast<int>(d);
+    return true;
+  }
+  bool boolean(const json& o, const char* key, const std::string& path, bool& out) {
+    const json* v = find(o, key);
+    if (!v) return true;
+    if (!v->is_boolean()) return fail(member(path, key), "expected true or false");
+    out = v->get<bool>();
+    return true;
+  }
+  bool string(const json& o, const char* key, const std::string& path, std::string& out) {
+    const json* v = find(o, key);
+    if (!v) return true;
+    if (!v->is_string()) return fail(member(path, key), "expected a string");
+    out = v->get<std::string>();
+    return true;
+  }
+
+  // One number for all three, or 2 or 3 numbers; a missing z is `fill_z`.
+  bool vec3(const json& j, const std::string& path, Vec3& out, float fill_z) {
+    if (j.is_number()) {
+      float v = 0;
+      if (!number(j, path, v)) return false;
+      out = {v, v, v};
+      return true;
+    }
+    if (!j.is_array() || j.size() < 2 || j.size() > 3) return fail(path, "expected 2 or 3 numbers");
+    float v[3] = {0, 0, fill_z};
+    for (std::size_t i = 0; i < j.size(); ++i)
+      if (!number(j[i], element(path, i), v[i])) return false;
+    out = {v[0], v[1], v[2]};
+    return true;
+  }
+
+  bool colour(const json& c, const std::string& path, plat::Rgba& out) {
+    const std::string hex = c.is_string() ? c.get<std::string>() : "";
+    if (hex.size() != 7 || hex[0] != '#' ||
+        !std::all_of(hex.begin() + 1, hex.end(), [](unsigned char ch) { return std::isxdigit(ch); }))
+      return fail(path, "expected a colour such as \"#2d2a6e\"");
+    const unsigned long v = std::stoul(hex.substr(1), nullptr, 16);
+    out = {static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v), 255};
+    return true;
+  }
+
+  bool track_path(const json& t, const std::string& path, std::vector<int>& out) {
+    std::string text;
+    if (!string(t, "path", path, text)) return false;
+    std::size_t at = 0;
+    while (at < text.size()) {
+      const std::size_t next = std::min(text.find('/', at), text.size());
+      const std::string part = text.substr(at, next - at);
+      if (part.empty() || part.size() > 6 || !std::all_of(part.begin(), part.end(), ::isdigit))
+        return fail(member(path, "path"), "expected child indices such as \"0/2\", not \"" + text + "\"");
+      out.push_back(std::stoi(part));
+      at = next + 1;
+      if (next + 1 == text.size()) return fail(member(path, "path"), "ends with a slash: \"" + text + "\"");
+    }
+    return true;
+  }
+
+  bool key(const json& k, const std::string& path, AnimKey& out) {
+    if (!k.is_array() || k.size() < 2 || k.size() > 3)
+      return fail(path, "expected [time, value] or [time, value, ease]");
+    if (!number(k[0], element(path, 0), out.t)) return false;
+    if (k[1].is_string()) out.text = k[1].get<std::string>();
+    else if (!number(k[1], element(path, 1), out.value)) return false;
+    if (k.size() == 3) {
+      if (!k[2].is_string()) return fail(element(path, 2), "expected the name of an ease");
+      const std::string ease = k[2].get<std::string>();
+      out.ease = find_ease(ease);
+      if (!out.ease) return fail(element(path, 2), "unknown ease \"" + ease + "\"");
+    }
+    return true;
+  }
+
+  bool clip(const json& j, const std::string& path, const std::string& name, std::shared_ptr<const AnimClip>& out) {
     static const std::map<std::string, AnimProp> props = {
-        {"x", AnimProp::X},      {"y", AnimProp::Y},           {"z", AnimProp::Z},
-        {"rot", AnimProp::Rot},  {"sx", AnimProp::ScaleX},     {"sy", AnimProp::ScaleY},
+        {"x", AnimProp::X},         {"y", AnimProp::Y},         {"z", AnimProp::Z},
+        {"rot", AnimProp::Rot},     {"sx", AnimProp::ScaleX},   {"sy", AnimProp::ScaleY},
         {"scale", AnimProp::Scale}, {"alpha", AnimProp::Alpha}, {"active", AnimProp::Active},
         {"sprite", AnimProp::Sprite}};
-    for (const auto& t : j.value("tracks", json::array())) {
-      AnimTrack track;
-      const std::string path = t.value("path", "");
-      std::size_t at = 0;
-      while (at < path.size()) {
-        const std::size_t next = path.find('/', at);
-        const std::string part = path.substr(at, next - at);
-        if (part.empty() || !std::all_of(part.begin(), part.end(), ::isdigit))
-          return fail("clip " + name + ": bad track path \"" + path + "\"");
-        track.path.push_back(std::stoi(part));
-        at = next == std::string::npos ? path.size() : next + 1;
-      }
-      auto prop = props.find(t.value("prop", ""));
-      if (prop == props.end()) return fail("clip " + name + ": unknown prop \"" + t.value("prop", "") + "\"");
-      track.prop = prop->second;
-      for (const auto& k : t.value("keys", json::array())) {
-        if (!k.is_array() || k.size() < 2 || !k[0].is_number()) return fail("clip " + name + ": bad key");
-        AnimKey key;
-        key.t = k[0].get<float>();
-        if (k[1].is_string()) key.text = k[1].get<std::string>();
-        else if (k[1].is_number()) key.value = k[1].get<float>();
-        else return fail("clip " + name + ": bad key value");
-        if (k.size() > 2) {
-          const std::string ease = k[2].get<std::string>();
-          key.ease = find_ease(ease);
-          if (!key.ease) return fail("clip " + name + ": unknown ease \"" + ease + "\"");
+    if (!j.is_object()) return fail(path, "expected a clip {length, repeat, tracks, events}");
+    auto c = std::make_shared<AnimClip>();
+    c->name = name;
+    if (!number(j, "length", path, c->length) || !whole(j, "repeat", path, c->repeat)) return false;
+    if (!(c->length > 0)) return fail(member(path, "length"), "expected a length above 0 seconds");
+    if (c->repeat < 0) return fail(member(path, "repeat"), "expected 0 (forever) or more passes");
+    if (const json* tracks = find(j, "tracks")) {
+      if (!tracks->is_array()) return fail(member(path, "tracks"), "expected an array of tracks");
+      for (std::size_t i = 0; i < tracks->size(); ++i) {
+        const json& t = (*tracks)[i];
+        const std::string tp = element(member(path, "tracks"), i);
+        if (!t.is_object()) return fail(tp, "expected a track {path, prop, keys}");
+        AnimTrack track;
+        if (!track_path(t, tp, track.path)) return false;
+        std::string prop;
+        if (!string(t, "prop", tp, prop)) return false;
+        const auto p = props.find(prop);
+        if (p == props.end()) return fail(member(tp, "prop"), "unknown prop \"" + prop + "\"");
+        track.prop = p->second;
+        if (const json* keys = find(t, "keys")) {
+          if (!keys->is_array()) return fail(member(tp, "keys"), "expected an array of keys");
+          for (std::size_t k = 0; k < keys->size(); ++k) {
+            AnimKey parsed;
+            if (!key((*keys)[k], element(member(tp, "keys"), k), parsed)) return false;
+            track.keys.push_back(std::move(parsed));
+          }
         }
-        track.keys.push_back(std::move(key));
+        c->tracks.push_back(std::move(track));
       }
-      c->tracks.push_back(std::move(track));
     }
-    for (const auto& e : j.value("events", json::array()))
-      c->events.push_back({e.value("t", 0.0f), e.value("call", "")});
+    if (const json* events = find(j, "events")) {
+      if (!events->is_array()) return fail(member(path, "events"), "expected an array of events");
+      for (std::size_t i = 0; i < events->size(); ++i) {
+        const json& e = (*events)[i];
+        const std::string ep = element(member(path, "events"), i);
+        if (!e.is_object()) return fail(ep, "expected an event {t, call}");
+        AnimEvent event;
+        if (!number(e, "t", ep, event.t) || !string(e, "call", ep, event.call)) return false;
+        c->events.push_back(std::move(event));
+      }
+    }
     out = std::move(c);
     return true;
   }
 
-  bool object(const json& j, ObjectDef& out) {
-    if (!j.is_object() || !j.contains("name") || !j["name"].is_string()) return fail("an object without a name");
-    out.name = j["name"].get<std::string>();
-    const std::string outer = where;
-    where = outer + " > " + out.name;
-    out.active = j.value("active", true);
-    if (j.contains("pos") && !vec3(j["pos"], out.pos, 0)) return false;
-    if (j.contains("scale") && !vec3(j["scale"], out.scale, 1)) return false;
-    if (j.contains("rot")) {
-      if (j["rot"].is_number()) out.rot = {0, 0, j["rot"].get<float>()};
-      else if (!vec3(j["rot"], out.rot, 0)) return false;
+  bool object(const json& j, const std::string& path, int depth, ObjectDef& out) {
+    if (!j.is_object()) return fail(path, "expected an object with a name");
+    const json* name = find(j, "name");
+    if (!name) return fail(path, "an object without a name");
+    if (!name->is_string()) return fail(member(path, "name"), "expected a string");
+    if (depth > kMaxDepth) return fail(path, "objects nested more than " + std::to_string(kMaxDepth) + " deep");
+    out.name = name->get<std::string>();
+    names_.push_back(out.name);
+    const bool ok = components(j, path, depth, out);
+    names_.pop_back();
+    return ok;
+  }
+
+  bool components(const json& j, const std::string& path, int depth, ObjectDef& out) {
+    if (!boolean(j, "active", path, out.active)) return false;
+    if (const json* v = find(j, "pos"); v && !vec3(*v, member(path, "pos"), out.pos, 0)) return false;
+    if (const json* v = find(j, "scale"); v && !vec3(*v, member(path, "scale"), out.scale, 1)) return false;
+    if (const json* v = find(j, "rot")) {
+      if (v->is_number()) {
+        if (!number(*v, member(path, "rot"), out.rot.z)) return false;
+      } else if (!vec3(*v, member(path, "rot"), out.rot, 0)) {
+        return false;
+      }
     }
-    if (j.contains("sprite")) {
-      const auto& s = j["sprite"];
+    if (const json* s = find(j, "sprite")) {
+      const std::string sp = member(path, "sprite");
       SpriteDef d;
-      if (s.is_string()) d.path = s.get<std::string>();
-      else if (s.is_object()) {
-        d.path = s.value("path", "");
-        d.order = s.value("order", 0);
-        d.alpha = s.value("alpha", 1.0f);
-        if (s.contains("pivot")) {
-          Vec3 p;
-          if (!vec3(s["pivot"], p, 0)) return false;
-          d.pivot = {p.x, p.y};
+      if (s->is_string()) {
+        d.path = s->get<std::string>();
+      } else if (s->is_object()) {
+        if (!string(*s, "path", sp, d.path) || !whole(*s, "order", sp, d.order) || !number(*s, "alpha", sp, d.alpha))
+          return false;
+        if (const json* p = find(*s, "pivot")) {
+          Vec3 v;
+          if (!vec3(*p, member(sp, "pivot"), v, 0)) return false;
+          d.pivot = {v.x, v.y};
         }
-      } else return fail("bad sprite");
+      } else {
+        return fail(sp, "expected a resource path or {path, order, alpha, pivot}");
+      }
       out.sprite = d;
     }
-    if (j.contains("collider")) {
-      const auto& c = j["collider"];
+    if (const json* c = find(j, "collider")) {
+      const std::string cp = member(path, "collider");
       ColliderDef d;
-      if (c.is_string() && c.get<std::string>() == "fit") d.fit = true;
-      else if (c.is_object()) {
+      if (c->is_string() && c->get<std::string>() == "fit") {
+        d.fit = true;
+      } else if (c->is_object()) {
         Vec3 v;
-        if (c.contains("size")) {
-          if (!vec3(c["size"], v, 0)) return false;
+        if (const json* size = find(*c, "size")) {
+          if (!vec3(*size, member(cp, "size"), v, 0)) return false;
           d.size = {v.x, v.y};
         }
-        if (c.contains("offset")) {
-          if (!vec3(c["offset"], v, 0)) return false;
+        if (const json* offset = find(*c, "offset")) {
+          if (!vec3(*offset, member(cp, "offset"), v, 0)) return false;
           d.offset = {v.x, v.y};
         }
-      } else return fail("bad collider");
+      } else {
+        return fail(cp, "expected \"fit\" or {size, offset}");
+      }
       out.collider = d;
     }
-    if (j.contains("sound")) {
-      const auto& s = j["sound"];
+    if (const json* s = find(j, "sound")) {
+      const std::string sp = member(path, "sound");
+      if (!s->is_object()) return fail(sp, "expected {clip, loop, play, volume, mute}");
       SoundDef d;
-      d.clip = s.value("clip", "");
-      d.loop = s.value("loop", false);
-      d.play = s.value("play", false);
-      d.volume = s.value("volume", 1.0f);
-      d.mute = s.value("mute", false);
+      if (!string(*s, "clip", sp, d.clip) || !boolean(*s, "loop", sp, d.loop) || !boolean(*s, "play", sp, d.play) ||
+          !number(*s, "volume", sp, d.volume) || !boolean(*s, "mute", sp, d.mute))
+        return false;
       out.sound = d;
     }
-    if (j.contains("anim")) {
+    if (const json* a = find(j, "anim")) {
+      const std::string ap = member(path, "anim");
+      if (!a->is_object()) return fail(ap, "expected {autoplay, clips}");
       AnimDef d;
-      d.autoplay = j["anim"].value("autoplay", "");
-      const json clips = j["anim"].value("clips", json::object());
-      for (const auto& [name, c] : clips.items()) {
-        std::shared_ptr<const AnimClip> parsed;
-        if (!clip(c, name, parsed)) return false;
-        d.clips[name] = parsed;
+      if (!string(*a, "autoplay", ap, d.autoplay)) return false;
+      if (const json* clips = find(*a, "clips")) {
+        if (!clips->is_object()) return fail(member(ap, "clips"), "expected an object of clips by name");
+        for (const auto& [name, c] : clips->items()) {
+          std::shared_ptr<const AnimClip> parsed;
+          if (!clip(c, member(member(ap, "clips"), name), name, parsed)) return false;
+          d.clips[name] = parsed;
+        }
       }
-      if (!d.autoplay.empty() && !d.clips.count(d.autoplay)) return fail("autoplay clip " + d.autoplay + " missing");
+      if (!d.autoplay.empty() && !d.clips.count(d.autoplay))
+        return fail(member(ap, "autoplay"), "no clip named \"" + d.autoplay + "\"");
       out.anim = d;
     }
-    for (const auto& b : j.value("behaviours", json::array())) out.behaviours.push_back(b.get<std::string>());
-    for (const auto& c : j.value("children", json::array())) {
-      ObjectDef child;
-      if (!object(c, child)) return false;
-      out.children.push_back(std::move(child));
+    if (const json* b = find(j, "behaviours")) {
+      const std::string bp = member(path, "behaviours");
+      if (!b->is_array()) return fail(bp, "expected an array of behaviour names");
+      for (std::size_t i = 0; i < b->size(); ++i) {
+        if (!(*b)[i].is_string()) return fail(element(bp, i), "expected a behaviour name");
+        out.behaviours.push_back((*b)[i].get<std::string>());
+      }
     }
-    where = outer;
+    if (const json* children = find(j, "children")) {
+      const std::string cp = member(path, "children");
+      if (!children->is_array()) return fail(cp, "expected an array of objects");
+      for (std::size_t i = 0; i < children->size(); ++i) {
+        ObjectDef child;
+        if (!object((*children)[i], element(cp, i), depth + 1, child)) return false;
+        out.children.push_back(std::move(child));
+      }
+    }
     return true;
   }
 };
@@ -167,7 +366,7 @@ struct Reader {
 }  // namespace
 
 std::optional<SceneFile> read_scene_file(const std::string& file, std::string& error) {
-  std::ifstream in(file);
+  std::ifstream in(file, std::ios::binary);
   if (!in) {
     error = file + ": cannot be read";
     return std::nullopt;
@@ -177,53 +376,27 @@ std::optional<SceneFile> read_scene_file(const std::string& file, std::string& e
 }
 
 std::optional<SceneFile> read_scene_text(const std::string& text, const std::string& file, std::string& error) {
+  if (text.find_first_not_of(" \t\r\n") == std::string::npos) {
+    error = file + ": the file is empty";
+    return std::nullopt;
+  }
   json j;
   try {
     j = json::parse(text);
   } catch (const std::exception& e) {
-    error = file + ": " + e.what();
+    error = file + ": " + parse_message(text, e);
     return std::nullopt;
   }
   SceneFile scene;
   scene.file = file;
   scene.name = std::filesystem::path(file).stem().string();
-  Reader r;
-  try {
-    scene.script = j.value("script", "");
-    if (j.contains("clear")) {
-      const std::string hex = j["clear"].get<std::string>();
-      if (hex.size() == 7 && hex[0] == '#') {
-        const unsigned v = std::stoul(hex.substr(1), nullptr, 16);
-        scene.clear = {static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 8),
-                       static_cast<std::uint8_t>(v), 255};
-      }
-    }
-    for (const auto& o : j.value("objects", json::array())) {
-      r.where = file;
-      ObjectDef def;
-      if (!r.object(o, def)) break;
-      scene.objects.push_back(std::move(def));
-    }
-    const json templates = j.value("templates", json::object());
-    for (const auto& [name, t] : templates.items()) {
-      if (!r.error.empty()) break;
-      r.where = file + " template " + name;
-      ObjectDef def;
-      if (r.object(t, def)) scene.templates[name] = std::move(def);
-    }
-    const json fields = j.value("fields", json::object());
-    for (const auto& [field, value] : fields.items())
-      scene.fields.emplace_back(field, value.get<std::string>());
-  } catch (const std::exception& e) {
-    if (r.error.empty()) r.error = (r.where.empty() ? file : r.where) + ": " + e.what();
-  }
-  if (!r.error.empty()) {
+  Reader r(file);
+  if (!r.scene(j, scene)) {
     error = r.error;
     return std::nullopt;
   }
   return scene;
 }
-
 void SceneIndex::add_directory(const std::string& dir) {
   std::error_code ec;
   for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {

@@ -17,10 +17,37 @@ std::string trim(const std::string& s) {
   return s.substr(b, e - b + 1);
 }
 
+// Longer runs than a day of game time are a typo, and their frame counts would not fit.
+constexpr double kMaxSeconds = 86400;
+
 bool parse_number(const std::string& s, double& out) {
   std::istringstream in(s);
   in >> out;
-  return !in.fail() && in.eof() && std::isfinite(out) && out >= 0;
+  return !in.fail() && in.eof() && std::isfinite(out) && out >= 0 && out <= kMaxSeconds * 60;
+}
+
+bool parse_seconds(const std::string& s, double& out) { return parse_number(s, out) && out <= kMaxSeconds; }
+
+bool parse_size(const std::string& s, int& w, int& h) {
+  std::istringstream in(s);
+  std::string extra;
+  return (in >> w >> h) && !(in >> extra) && w > 0 && h > 0 && w <= 16384 && h <= 16384;
+}
+
+// What is wrong with a command's arguments, or nothing. The hooks (reward, ads) check their own.
+std::string argument_error(const std::string& verb, const std::string& rest) {
+  double v = 0;
+  int w = 0, h = 0;
+  if (verb == "wait" && !parse_seconds(rest, v))
+    return "expected seconds, a number from 0 to " + std::to_string(static_cast<int>(kMaxSeconds));
+  if (verb == "frames" && (!parse_number(rest, v) || v != std::floor(v))) return "expected a whole number of frames";
+  if (verb == "back" && !rest.empty() && !parse_seconds(rest, v)) return "expected seconds to hold Back, or nothing";
+  if (verb == "resize" && !parse_size(rest, w, h)) return "expected a width and a height in pixels";
+  if (verb == "tap" && rest.empty()) return "expected an object name or X Y";
+  if (verb == "dump" && rest.empty()) return "expected an object name";
+  if (verb == "screenshot" && rest.empty()) return "expected a file name";
+  if ((verb == "state" || verb == "touchables") && !rest.empty()) return "takes nothing after it";
+  return {};
 }
 
 // An active object by name, or by NAME/N/... where the trailing parts are child indices.
@@ -65,6 +92,10 @@ std::optional<std::vector<PlayCommand>> parse_play_script(const std::string& tex
     c.rest = space == std::string::npos ? "" : trim(s.substr(space));
     if (!verbs.count(c.verb)) {
       error = "line " + std::to_string(line) + ": unknown command \"" + c.verb + "\"";
+      return std::nullopt;
+    }
+    if (const std::string why = argument_error(c.verb, c.rest); !why.empty()) {
+      error = "line " + std::to_string(line) + " (" + s + "): " + why;
       return std::nullopt;
     }
     out.push_back(std::move(c));
@@ -134,10 +165,12 @@ PlayResult run_play_script(Engine& engine, const std::vector<PlayCommand>& comma
   };
   for (const auto& c : commands) {
     if (engine.has_quit()) break;
+    // Commands made without the parser get the same checks.
+    if (const std::string why = argument_error(c.verb, c.rest); !why.empty()) return fail(c, why);
     bool going = true;
     if (c.verb == "wait" || c.verb == "frames") {
       double v = 0;
-      if (!parse_number(c.rest, v)) return fail(c, "expected a number");
+      parse_number(c.rest, v);
       going = run_frames(c.verb == "wait" ? frames_for(v) : static_cast<long>(v), {});
     } else if (c.verb == "tap") {
       plat::FrameInput in;
@@ -162,19 +195,17 @@ PlayResult run_play_script(Engine& engine, const std::vector<PlayCommand>& comma
       double v = 0;
       long n = 1;
       if (!c.rest.empty()) {
-        if (!parse_number(c.rest, v)) return fail(c, "expected seconds");
+        parse_seconds(c.rest, v);
         n = std::max(1L, frames_for(v));
       }
       plat::FrameInput in;
       in.back_held = true;
       going = run_frames(n, in);
     } else if (c.verb == "resize") {
-      std::istringstream wh(c.rest);
       int w = 0, h = 0;
-      if (!(wh >> w >> h) || w <= 0 || h <= 0) return fail(c, "expected a width and a height");
+      parse_size(c.rest, w, h);
       resize(w, h);
     } else if (c.verb == "dump") {
-      if (c.rest.empty()) return fail(c, "expected an object name");
       Json d = dump_object(engine, c.rest);
       if (d.contains("found")) return fail(c, "no object named \"" + c.rest + "\"");
       engine.trace().emit("dump", std::move(d));
@@ -183,7 +214,6 @@ PlayResult run_play_script(Engine& engine, const std::vector<PlayCommand>& comma
     } else if (c.verb == "touchables") {
       engine.trace().emit("touchables", {{"objects", touchables(engine)}});
     } else if (c.verb == "screenshot") {
-      if (c.rest.empty()) return fail(c, "expected a file name");
       const auto png = plat::encode_png(engine.screenshot());
       std::ofstream out(c.rest, std::ios::binary | std::ios::trunc);
       out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));

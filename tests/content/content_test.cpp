@@ -59,7 +59,7 @@ TEST_F(Broken, AMissingSoundAndARenamedObjectAreNamed) {
 TEST_F(Broken, ABrokenSceneFileIsNamed) {
   std::ofstream(dir / "scenes/Level2.json") << "{ \"objects\": [ { \"name\": \"A\", \"pos\": [1] } ] }";
   const std::string lines = all_lines(content::check_content(dir.string()));
-  EXPECT_NE(lines.find("Level2.json > A: expected 2 or 3 numbers"), std::string::npos) << lines;
+  EXPECT_NE(lines.find("Level2.json: objects[0].pos: expected 2 or 3 numbers (in A)"), std::string::npos) << lines;
 }
 
 }  // namespace
