@@ -141,7 +141,28 @@ class Run {
   std::string warmup_by_;
   double warmup_at_ = 0;
   std::vector<long> rss_hourly_kb_;
+  // (game seconds, kB) at every scene entry after the warm-up: the growth is the slope of a line through them,
+  // since a single reading swings with the screen size the app started at.
+  std::vector<std::pair<double, long>> rss_samples_;
 };
+
+// Least-squares slope of kB over hours; 0 with fewer than two distinct times.
+double slope_kb_per_hour(const std::vector<std::pair<double, long>>& samples) {
+  if (samples.size() < 2) return 0;
+  double mx = 0, my = 0;
+  for (const auto& [t, kb] : samples) {
+    mx += t / 3600.0;
+    my += static_cast<double>(kb);
+  }
+  mx /= static_cast<double>(samples.size());
+  my /= static_cast<double>(samples.size());
+  double sxy = 0, sxx = 0;
+  for (const auto& [t, kb] : samples) {
+    sxy += (t / 3600.0 - mx) * (static_cast<double>(kb) - my);
+    sxx += (t / 3600.0 - mx) * (t / 3600.0 - mx);
+  }
+  return sxx > 0 ? sxy / sxx : 0;
+}
 
 void Run::make_data_dir() {
   std::string pattern = (fs::temp_directory_path() / "soak-XXXXXX").string();
@@ -320,6 +341,7 @@ void Run::on_event(const eng::Json& e) {
       if (!warmed_) take_warmup("first replay");
     }
     last_scene_ = name;
+    if (warmed_) rss_samples_.push_back({game_seconds(), resident_kb()});
   } else if (kind == "sound") {
     // The dolls' entrance is the showcase's first sound.
     if (e["clip"].get<std::string>().find("dollin") != std::string::npos) ++showcases_;
@@ -373,9 +395,15 @@ eng::Json Run::play() {
   eng::Json r = report();
   r["objects_end"] = objects_end;
   r["rss_end_kb"] = rss_end;
-  if (warmed_ && game_seconds() > warmup_at_) {
-    const double hours = (game_seconds() - warmup_at_) / 3600.0;
-    r["growth_kb_per_hour"] = std::round(static_cast<double>(rss_end - rss_warm_kb_) / hours * 10) / 10;
+  if (rss_samples_.size() >= 2) {
+    long lo = rss_samples_.front().second, hi = lo;
+    for (const auto& [t, kb] : rss_samples_) {
+      lo = std::min(lo, kb);
+      hi = std::max(hi, kb);
+    }
+    r["rss_after_warmup_min_kb"] = lo;
+    r["rss_after_warmup_max_kb"] = hi;
+    r["growth_kb_per_hour"] = std::round(slope_kb_per_hour(rss_samples_) * 10) / 10;
   } else {
     r["growth_kb_per_hour"] = nullptr;
   }
@@ -439,8 +467,9 @@ eng::Json run(const Options& options) {
 }
 
 eng::Json comparable(eng::Json report) {
-  for (const char* key : {"rss_start_kb", "rss_after_warmup_kb", "rss_end_kb", "rss_hourly_kb", "growth_kb_per_hour",
-                          "wall_seconds", "frames_per_wall_second"})
+  for (const char* key : {"rss_start_kb", "rss_after_warmup_kb", "rss_end_kb", "rss_hourly_kb",
+                          "rss_after_warmup_min_kb", "rss_after_warmup_max_kb", "growth_kb_per_hour", "wall_seconds",
+                          "frames_per_wall_second"})
     report.erase(key);
   return report;
 }
