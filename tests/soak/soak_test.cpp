@@ -25,7 +25,13 @@ TEST(Soak, SameSeedSameRunOtherSeedOtherRun) {
   EXPECT_EQ(first["problem_count"], 0) << first["problems"].dump();
 
   EXPECT_EQ(soak::comparable(first), soak::comparable(again));
-  EXPECT_NE(soak::comparable(first), soak::comparable(other));
+  // Another seed plays another game, not just the same one under another number.
+  auto played = [](const eng::Json& report) {
+    eng::Json r = soak::comparable(report);
+    r.erase("seed");
+    return r;
+  };
+  EXPECT_NE(played(first), played(other));
   // Only memory and wall time are left out.
   EXPECT_FALSE(soak::comparable(first).contains("rss_end_kb"));
   EXPECT_TRUE(soak::comparable(first).contains("peak_objects"));
