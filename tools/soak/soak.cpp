@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/engine.hpp"
+#include "engine/scripted_play.hpp"
 #include "game.hpp"
 #include "platform/headless/headless_platform.hpp"
 #include "platform/png_codec.hpp"
@@ -230,18 +231,15 @@ void Run::idle(long frames) {
   for (long i = 0; i < frames && !time_up(); ++i) step({});
 }
 
+// The engine's own list of touchable objects, by the centres of their colliders.
 std::vector<Run::Target> Run::targets() {
   std::vector<Target> out;
-  eng::World& w = engine_->world();
   const plat::Size s = engine_->screen_size();
-  for (eng::ObjectId id : w.scene_order()) {
-    const eng::Obj o = w.handle(id);
-    if (!o.has_collider() || !o.active()) continue;
-    const eng::Rect r = w.collider_rect(o);
-    const eng::Vec2 p = engine_->world_to_screen({(r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2, 0});
+  for (const eng::Json& t : eng::touchables(*engine_)) {
+    const float x = t["x"].get<float>() + t["w"].get<float>() / 2, y = t["y"].get<float>() + t["h"].get<float>() / 2;
     // A finger cannot reach what is parked off the screen (the closed quit dialog).
-    if (p.x < 0 || p.y < 0 || p.x >= static_cast<float>(s.w) || p.y >= static_cast<float>(s.h)) continue;
-    out.push_back({o.name(), p.x, p.y});
+    if (x < 0 || y < 0 || x >= static_cast<float>(s.w) || y >= static_cast<float>(s.h)) continue;
+    out.push_back({t["name"].get<std::string>(), x, y});
   }
   return out;
 }
