@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -21,11 +22,11 @@ const char* kUsage =
     "usage: winter-dress-up [--size WxH] [--fullscreen] [--renderer auto|gpu|software]\n"
     "                       [--headless] [--render-all] [--script FILE] [--trace OUT.jsonl]\n"
     "                       [--clock \"YYYY-MM-DD HH:MM:SS\"] [--data-dir DIR] [--scene NAME]\n"
-    "                       [--assets DIR] [--extra-assets DIR]\n";
+    "                       [--assets DIR] [--extra-assets DIR] [--exit-after-first-frame]\n";
 
 struct Args {
   int width = 1280, height = 720;
-  bool fullscreen = false, headless = false, render_all = false;
+  bool fullscreen = false, headless = false, render_all = false, exit_after_first_frame = false;
   std::string renderer = "auto", script, trace, clock, data_dir, scene = "Title", assets;
   std::vector<std::string> extra_assets;
 };
@@ -68,6 +69,8 @@ int main(int argc, char** argv) {
       a.fullscreen = true;
     } else if (arg == "--headless") {
       a.headless = true;
+    } else if (arg == "--exit-after-first-frame") {
+      a.exit_after_first_frame = true;
     } else if (arg == "--render-all") {
       a.render_all = true;
     } else if (arg == "--renderer") {
@@ -150,6 +153,8 @@ int main(int argc, char** argv) {
   if (!a.clock.empty()) options.clock = eng::parse_time(a.clock);
   // A played script runs on the fixed step; a window follows the real clock.
   options.fixed_step = (a.headless || !a.script.empty()) ? 1.0 / 60.0 : 0.0;
+  // ... and writes the picture within its frame, so that its trace is the same every run; a window never waits.
+  options.settle_background_work = options.fixed_step > 0;
 
   eng::Engine engine(*platform, game::registry(), options, trace);
   game::install(engine);
@@ -175,6 +180,14 @@ int main(int argc, char** argv) {
     return 2;
   }
   while (engine.step(platform->poll())) {
+    if (a.exit_after_first_frame) {
+      // For start-up benchmarks: when, on the monotonic clock, the first frame was on the screen.
+      timespec now{};
+      clock_gettime(CLOCK_MONOTONIC, &now);
+      std::printf("first frame at %.0f\n", double(now.tv_sec) * 1e9 + double(now.tv_nsec));
+      std::fflush(stdout);
+      break;
+    }
   }
   trace.close();
   return 0;

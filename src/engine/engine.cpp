@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <mutex>
 
 #include "engine/behaviour.hpp"
 #include "engine/cpu_time.hpp"
@@ -306,8 +307,11 @@ bool Engine::step(const plat::FrameInput& in) {
     render_overlays();
     platform_.present();
   }
-  if (load_start >= 0) timings_.load_ms = thread_cpu_ms() - load_start;
-  if (options_.settle_background_work) jobs_.settle();
+  if (load_start >= 0) {
+    timings_.load_ms = thread_cpu_ms() - load_start;
+    ++timings_.loads;
+  }
+  if (options_.settle_background_work) jobs_.settle_urgent();
   log_resource_problems();
   return !quit_;
 }
@@ -365,7 +369,7 @@ void Engine::render(bool overlays) {
     const auto [min_y, max_y] = std::minmax({q.y[0], q.y[1], q.y[2], q.y[3]});
     if (max_x < 0 || max_y < 0 || min_x > s.w || min_y > s.h) continue;
     q.alpha = std::clamp(o.sprite->alpha, 0.0f, 1.0f);
-    platform_.draw_quad(sp.texture.id, q);
+    platform_.draw_quad(resources_.texture(sp), q);
   }
   if (overlays) render_overlays();
 }
@@ -422,13 +426,19 @@ void Engine::save_screen(const std::string& stem, std::function<void(const SaveR
 }
 
 void Engine::finish_captures() {
+  // The frame's own drawing is not the picture's cost.
+  platform_.flush_drawing();
   const double start = thread_cpu_ms();
-  auto image = std::make_shared<plat::ImageRgb>(platform_.read_pixels());
+  // One copy of the frame on this thread; packing, encoding and writing on the background one.
+  auto grab = std::make_shared<std::function<plat::ImageRgb()>>(platform_.grab_pixels());
+  auto image = std::make_shared<std::optional<plat::ImageRgb>>();
+  auto once = std::make_shared<std::once_flag>();
   const std::string folder = data_dir();
   for (CaptureRequest& request : std::exchange(captures_, {})) {
     jobs_.post(
-        [this, image, folder, stem = request.stem, done = std::move(request.done), ops = file_ops] {
-          const std::vector<std::uint8_t> png = plat::encode_png(*image);
+        [this, grab, image, once, folder, stem = request.stem, done = std::move(request.done), ops = file_ops] {
+          std::call_once(*once, [&] { *image = (*grab)(); });
+          const std::vector<std::uint8_t> png = plat::encode_png(**image);
           SaveResult result;
           if (png.empty()) result.error = "encode: the image could not be encoded as PNG";
           else result = save_new_file(folder, stem, ".png", png, ops);
@@ -441,6 +451,7 @@ void Engine::finish_captures() {
         BackgroundJobs::Priority::Urgent);
   }
   timings_.capture_ms = thread_cpu_ms() - start;
+  ++timings_.captures;
 }
 
 std::string Engine::data_dir() const {

@@ -28,7 +28,7 @@ struct EngineOptions {
   std::string data_dir;                   // replaces the platform's data folder when set
   std::optional<LocalTime> clock;         // fixed local time at start; advances with game time
   double fixed_step = 1.0 / 60.0;         // 0: use the platform's real frame times
-  // Background work finishes within the frame that started it, so that a run is the same every time (scripted play,
+  // A picture is written within the frame that took it, so that a run is the same every time (scripted play,
   // tests). Off in a window, where the frame must not wait.
   bool settle_background_work = true;
   // Main-thread time per frame for making textures of images decoded ahead.
@@ -37,8 +37,9 @@ struct EngineOptions {
 
 // Main-thread costs of the last scene change and the last picture, for the benchmark.
 struct EngineTimings {
-  double load_ms = 0;     // the new scene built, from the request at the end of a frame
-  double capture_ms = 0;  // the frame read back and handed to the background thread
+  int loads = 0, captures = 0;
+  double load_ms = 0;     // the last scene change: the new scene built and its first frame drawn
+  double capture_ms = 0;  // the last picture: the frame read back and handed to the background thread
 };
 
 struct Input {

@@ -25,10 +25,10 @@ int BackgroundJobs::deliver() {
   return static_cast<int>(ready.size());
 }
 
-void BackgroundJobs::settle() {
+void BackgroundJobs::settle_urgent() {
   {
     std::unique_lock lock(mutex_);
-    idle_.wait(lock, [this] { return urgent_.empty() && ahead_.empty() && !running_job_; });
+    idle_.wait(lock, [this] { return urgent_.empty() && !running_urgent_; });
   }
   deliver();
 }
@@ -59,16 +59,18 @@ void BackgroundJobs::run() {
       if (stopping_) return;
       continue;
     }
-    std::deque<Work>& queue = urgent_.empty() ? ahead_ : urgent_;
+    const bool urgent = !urgent_.empty();
+    std::deque<Work>& queue = urgent ? urgent_ : ahead_;
     Work work = std::move(queue.front());
     queue.pop_front();
     running_job_ = true;
+    running_urgent_ = urgent;
     lock.unlock();
     Then then = work();
     lock.lock();
-    running_job_ = false;
+    running_job_ = running_urgent_ = false;
     if (then) finished_.push_back(std::move(then));
-    if (urgent_.empty() && ahead_.empty()) idle_.notify_all();
+    if (urgent_.empty()) idle_.notify_all();
   }
 }
 

@@ -28,8 +28,8 @@ class BackgroundJobs {
   void post(Work work, Priority priority = Priority::Ahead);
   // Runs on the calling thread what finished work left to do, in the order the work finished. Returns how many.
   int deliver();
-  // Waits until all posted work is done, then delivers.
-  void settle();
+  // Waits until all urgent work is done, then delivers.
+  void settle_urgent();
   // Finishes urgent work, drops work queued ahead and anything left to deliver; no work runs after this.
   void stop();
   bool busy() const;
@@ -42,6 +42,7 @@ class BackgroundJobs {
   std::deque<Work> urgent_, ahead_;
   std::vector<Then> finished_;
   bool running_job_ = false;
+  bool running_urgent_ = false;
   bool stopping_ = false;
   std::thread thread_;
 };

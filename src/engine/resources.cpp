@@ -2,15 +2,34 @@
 
 #include <algorithm>
 #include <chrono>
-#include <algorithm>
-#include <chrono>
 #include <filesystem>
+
+#include "platform/png_codec.hpp"
 
 namespace eng {
 
 std::string last_path_component(const std::string& path) {
   const auto slash = path.find_last_of('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool ImageDecode::run(const plat::Platform& platform) {
+  if (claimed_.exchange(true, std::memory_order_acq_rel)) return false;
+  std::string why;
+  auto made = platform.prepare_image(file_, scale_, why);
+  {
+    std::lock_guard lock(mutex_);
+    image = std::move(made);
+    error = std::move(why);
+    done_.store(true, std::memory_order_release);
+  }
+  finished_.notify_all();
+  return true;
+}
+
+void ImageDecode::wait() {
+  std::unique_lock lock(mutex_);
+  finished_.wait(lock, [this] { return done_.load(std::memory_order_acquire); });
 }
 
 std::string Resources::find_file(const std::string& relative) const {
@@ -21,60 +40,72 @@ std::string Resources::find_file(const std::string& relative) const {
   return {};
 }
 
-
-const Sprite* Resources::make_sprite(const std::string& path, std::unique_ptr<plat::PreparedImage> image) {
+const Sprite* Resources::sprite(const std::string& path) {
+  if (auto it = sprites_.find(path); it != sprites_.end()) return it->second.get();
   std::unique_ptr<Sprite> made;
-  const std::string file = image ? image->file : "";
-  if (image) {
-    const plat::TextureInfo tex = platform_.add_texture(std::move(image));
-    if (tex.id != 0) {
-      made = std::make_unique<Sprite>(Sprite{path, last_path_component(path), tex, tex.width / kPixelsPerUnit,
-                                             tex.height / kPixelsPerUnit});
-    } else {
-      note_problem("sprite", path, file + ": the image could not become a texture");
-    }
+  const std::string file = file_for_sprite(path);
+  std::string error;
+  const auto size = file.empty() ? std::nullopt : plat::png_size(file, error);
+  if (file.empty()) {
+    note_problem("sprite", path, "no file " + path + ".png in the assets");
+  } else if (!size) {
+    note_problem("sprite", path, file + ": " + error);
+  } else {
+    made = std::make_unique<Sprite>();
+    made->path = path;
+    made->name = last_path_component(path);
+    made->pixels_w = size->w;
+    made->pixels_h = size->h;
+    made->width = float(size->w) / kPixelsPerUnit;
+    made->height = float(size->h) / kPixelsPerUnit;
+    made->decode = std::make_shared<ImageDecode>(file, scale_);
+    jobs_.post([decode = made->decode, &platform = platform_] {
+      decode->run(platform);
+      return BackgroundJobs::Then{};
+    });
+    pending_.push_back(made.get());
   }
   // A broken sprite is remembered too, so it is looked for once.
   return (sprites_[path] = std::move(made)).get();
 }
 
-const Sprite* Resources::sprite(const std::string& path) {
-  if (auto it = sprites_.find(path); it != sprites_.end()) return it->second.get();
-  for (auto it = decoded_.begin(); it != decoded_.end(); ++it) {
-    if (it->first != path) continue;
-    auto image = std::move(it->second);
-    decoded_.erase(it);
-    return make_sprite(path, std::move(image));
+void Resources::make_texture(const Sprite& sprite) {
+  std::shared_ptr<ImageDecode> decode = std::move(sprite.decode);
+  if (!decode) return;
+  // Not started in the background: decode here rather than wait behind the queue.
+  decode->run(platform_);
+  decode->wait();
+  const std::string path = sprite.path;
+  if (decode->image) {
+    const plat::TextureInfo tex = platform_.add_texture(std::move(decode->image));
+    sprite.texture = tex.id;
+    if (!tex.id) note_problem("sprite", path, "the image could not become a texture");
+  } else {
+    note_problem("sprite", path, (file_for_sprite(path)) + ": " + decode->error);
   }
-  // Not decoded yet (or never asked for): decode here; a decode still in flight is dropped when it lands.
-  const std::string file = file_for_sprite(path);
-  if (file.empty()) {
-    note_problem("sprite", path, "no file " + path + ".png in the assets");
-    return make_sprite(path, nullptr);
-  }
-  std::string error;
-  auto image = platform_.prepare_image(file, scale_, error);
-  if (!image) note_problem("sprite", path, file + ": " + error);
-  return make_sprite(path, std::move(image));
+  std::erase(pending_, &sprite);
+}
+
+plat::TextureId Resources::texture(const Sprite& sprite) {
+  if (sprite.decode) make_texture(sprite);
+  return sprite.texture;
 }
 
 void Resources::prefetch(const std::vector<std::string>& paths) {
-  for (const std::string& path : paths) {
-    if (sprites_.count(path) || in_flight_.count(path)) continue;
-    const std::string file = file_for_sprite(path);
-    if (file.empty()) continue;  // sprite() reports it when someone asks for it
-    in_flight_.insert(path);
-    jobs_.post([this, path, file, scale = scale_, &platform = platform_]() -> BackgroundJobs::Then {
-      std::string error;
-      // std::function wants a copyable function, so the image travels in a shared box.
-      auto image = std::make_shared<std::unique_ptr<plat::PreparedImage>>(platform.prepare_image(file, scale, error));
-      return [this, path, image] {
-        in_flight_.erase(path);
-        // A failed decode is left for sprite() to report on the main thread.
-        if (!*image || sprites_.count(path)) return;
-        decoded_.emplace_back(path, std::move(*image));
-      };
-    });
+  for (const std::string& path : paths) sprite(path);
+}
+
+void Resources::make_prefetched_textures(double budget_ms) {
+  const auto start = std::chrono::steady_clock::now();
+  for (std::size_t i = 0; i < pending_.size();) {
+    const Sprite* s = pending_[i];
+    if (!s->decode || !s->decode->done()) {
+      ++i;
+      continue;
+    }
+    make_texture(*s);  // takes it off the list
+    if (std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() >= budget_ms)
+      break;
   }
 }
 
@@ -89,17 +120,6 @@ std::vector<std::string> Resources::sprites_in(const std::string& folder) const 
   // Directory order is the file system's; a fixed order keeps runs alike.
   std::sort(paths.begin(), paths.end());
   return paths;
-}
-
-void Resources::make_prefetched_textures(double budget_ms) {
-  const auto start = std::chrono::steady_clock::now();
-  while (!decoded_.empty()) {
-    auto [path, image] = std::move(decoded_.back());
-    decoded_.pop_back();
-    make_sprite(path, std::move(image));
-    if (std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() >= budget_ms)
-      break;
-  }
 }
 
 const Clip* Resources::clip(const std::string& path) {

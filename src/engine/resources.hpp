@@ -1,10 +1,17 @@
 #pragma once
 // Sprites and sound clips by resource path ("Sprites/Elsa/EDress1", "Audio/click"), each loaded once per run.
+//
+// A sprite exists as soon as its image's header is read (its size is all a scene needs to lay itself out); its
+// pixels decode on the background thread and become a texture between frames. A sprite drawn before that takes
+// its image there and then, decoding it on the main thread if the background has not started on it yet, so what
+// is drawn never depends on how far the background has got.
 
+#include <atomic>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -13,11 +20,34 @@
 
 namespace eng {
 
+// One image's decode, run once by whichever thread gets to it first.
+class ImageDecode {
+ public:
+  ImageDecode(std::string file, float scale) : file_(std::move(file)), scale_(scale) {}
+  // Decodes unless another thread already has or is; false if it was not this call's to do.
+  bool run(const plat::Platform& platform);
+  bool done() const { return done_.load(std::memory_order_acquire); }
+  // Waits for the decode, whoever runs it; then the image (nullptr on failure) and the error are the caller's.
+  void wait();
+  std::unique_ptr<plat::PreparedImage> image;
+  std::string error;
+
+ private:
+  std::string file_;
+  float scale_;
+  std::atomic<bool> claimed_{false}, done_{false};
+  std::mutex mutex_;
+  std::condition_variable finished_;
+};
+
 struct Sprite {
   std::string path;
   std::string name;  // last component of the path
-  plat::TextureInfo texture;
   float width = 0, height = 0;  // world units
+  int pixels_w = 0, pixels_h = 0;  // of the image file
+  // Filled in by Resources when the texture is made; 0 until then, and for good if the image is broken.
+  mutable plat::TextureId texture = 0;
+  mutable std::shared_ptr<ImageDecode> decode;
 };
 
 struct Clip {
@@ -31,36 +61,39 @@ class Resources {
   // Art is rasterised at 1.5x of 100 reference pixels per world unit.
   static constexpr float kPixelsPerUnit = 150.0f;
 
-  // Files are looked for in each root in turn (the game's assets, then test fixtures). Images are decoded ahead on
-  // `jobs` when asked to.
+  // Files are looked for in each root in turn (the game's assets, then test fixtures); images decode on `jobs`.
   Resources(plat::Platform& platform, std::vector<std::string> roots, BackgroundJobs& jobs)
       : platform_(platform), roots_(std::move(roots)), jobs_(jobs) {}
 
-  // nullptr when the path has no readable file (a fault of the content): problem() says why.
+  // nullptr when the path has no readable image (a fault of the content): problem() says why. Its pixels may come
+  // later: see texture().
   const Sprite* sprite(const std::string& path);
+  // The sprite's texture, made now if it is not yet (0 for a broken image).
+  plat::TextureId texture(const Sprite& sprite);
   const Clip* clip(const std::string& path);
-  // Why a sprite or clip path gave nullptr: the file that is missing, or the file and what is wrong with it.
+  // Why a sprite or clip path gave nothing: the file that is missing, or the file and what is wrong with it.
   std::string problem(const std::string& path) const;
+  // Problems met since the last call, one line each ("cannot load sprite Sprites/X: FILE: reason"), for the log.
+  std::vector<std::string> take_new_problems() { return std::exchange(new_problems_, {}); }
 
   // Screen pixels per image pixel that images are readied for from now on.
   void set_scale(float scale) { scale_ = scale; }
-  // Decodes the images of these sprite paths on the background thread, so that a later sprite() costs only the
-  // making of its texture.
+  // Starts the decodes of these sprites (a scene about to load, what a script will put on later).
   void prefetch(const std::vector<std::string>& paths);
   // Makes textures of decoded images for about `budget_ms` of this thread's time (at least one, if any is ready).
   void make_prefetched_textures(double budget_ms);
+  // Sprites whose textures are still to be made.
+  std::size_t pending() const { return pending_.size(); }
   // The sprite paths of every image in a folder of any root ("Sprites/Elsa/" gives "Sprites/Elsa/EDress1", ...).
   std::vector<std::string> sprites_in(const std::string& folder) const;
-  bool prefetching() const { return !in_flight_.empty() || !decoded_.empty(); }
-  // Problems met since the last call, one line each ("cannot load sprite Sprites/X: FILE: reason"), for the log.
-  std::vector<std::string> take_new_problems() { return std::exchange(new_problems_, {}); }
   // "" when no root has the file.
   std::string file_for_sprite(const std::string& path) const { return find_file(path + ".png"); }
   std::string file_for_clip(const std::string& path) const { return find_file(path + ".wav"); }
 
  private:
   std::string find_file(const std::string& relative) const;
-  const Sprite* make_sprite(const std::string& path, std::unique_ptr<plat::PreparedImage> image);
+  void make_texture(const Sprite& sprite);
+  void note_problem(const std::string& kind, const std::string& path, const std::string& detail);
 
   plat::Platform& platform_;
   std::vector<std::string> roots_;
@@ -68,12 +101,9 @@ class Resources {
   float scale_ = 1;
   std::unordered_map<std::string, std::unique_ptr<Sprite>> sprites_;
   std::unordered_map<std::string, std::unique_ptr<Clip>> clips_;
-  void note_problem(const std::string& kind, const std::string& path, const std::string& detail);
+  std::vector<const Sprite*> pending_;  // in the order their decodes were asked for
   std::unordered_map<std::string, std::string> problems_;
   std::vector<std::string> new_problems_;
-  // Main thread only: paths being decoded, and decoded images waiting for their textures.
-  std::unordered_set<std::string> in_flight_;
-  std::vector<std::pair<std::string, std::unique_ptr<plat::PreparedImage>>> decoded_;
 };
 
 std::string last_path_component(const std::string& path);

@@ -3,6 +3,7 @@
 // (src/platform/headless) implement it; nothing else in the game includes SDL.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -74,8 +75,15 @@ class Platform {
   // Text for the toast and the ad card; a backend without fonts may draw nothing.
   virtual void draw_text(const std::string& text, float centre_x, float centre_y, float pixel_height, Rgba colour) = 0;
   virtual void present() = 0;
+  // Carries out the drawing asked for so far (a renderer may batch it until present or a read-back).
+  virtual void flush_drawing() {}
   // Reads back what has been drawn since begin_draw (before present).
   virtual ImageRgb read_pixels() = 0;
+  // The same, split so that the frame waits only for a copy: the returned function, callable once on any thread,
+  // makes the RGB image of it.
+  virtual std::function<ImageRgb()> grab_pixels() {
+    return [image = read_pixels()]() mutable { return std::move(image); };
+  }
 
   // Resources: files are full paths to PNG and WAV files.
   // Reads an image file and readies it to become a texture that will mostly be drawn at `scale` screen pixels per

@@ -8,6 +8,9 @@
 
 namespace plat {
 
+// The width and height in a PNG file's header, without decoding it; nullopt and why when it is no PNG.
+std::optional<Size> png_size(const std::string& file, std::string& error);
+
 // PNG bytes of an RGB image (8 bits per channel, no alpha); empty on failure.
 std::vector<std::uint8_t> encode_png(const ImageRgb& image);
 

@@ -190,6 +190,8 @@ class SdlPlatform final : public Platform {
     text_->end_frame();
   }
   ImageRgb read_pixels() override { return video_.read_pixels(); }
+  std::function<ImageRgb()> grab_pixels() override { return video_.grab_pixels(); }
+  void flush_drawing() override { SDL_RenderFlush(video_.renderer()); }
 
   std::unique_ptr<PreparedImage> prepare_image(const std::string& file, float scale,
                                                std::string& error) const override {

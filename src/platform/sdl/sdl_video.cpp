@@ -209,6 +209,26 @@ ImageRgb Video::read_pixels() {
   return image;
 }
 
+std::function<ImageRgb()> Video::grab_pixels() {
+  // The renderer's own 32-bit format is a plain copy; packing to RGB waits for the other thread.
+  const Size size = output_size();
+  auto argb = std::make_shared<std::vector<std::uint32_t>>(std::size_t(size.w) * std::size_t(size.h));
+  if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, argb->data(), size.w * 4) != 0) {
+    std::fprintf(stderr, "platform_sdl: cannot read pixels: %s\n", SDL_GetError());
+    return [] { return ImageRgb{}; };
+  }
+  return [argb, size] {
+    ImageRgb image{size.w, size.h, std::vector<std::uint8_t>(argb->size() * 3)};
+    std::uint8_t* out = image.pixels.data();
+    for (const std::uint32_t p : *argb) {
+      *out++ = std::uint8_t(p >> 16);
+      *out++ = std::uint8_t(p >> 8);
+      *out++ = std::uint8_t(p);
+    }
+    return image;
+  };
+}
+
 void Video::present() { SDL_RenderPresent(renderer_); }
 
 namespace {

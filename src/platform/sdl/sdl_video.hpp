@@ -3,6 +3,7 @@
 
 #include <SDL.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -39,6 +40,7 @@ class Video {
   void draw_quad(TextureId texture, const Quad& quad);
   void fill_rect(float x, float y, float w, float h, Rgba colour);
   ImageRgb read_pixels();
+  std::function<ImageRgb()> grab_pixels();
   void present();
 
   // Any thread: decodes and, for the software renderer, pre-scales.

@@ -1,0 +1,122 @@
+#include "draw_list.hpp"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <cmath>
+#include <map>
+
+#include "engine/cpu_time.hpp"
+
+namespace bench {
+
+DrawList make_draw_list(const RecordingPlatform& platform, plat::Rgba clear) {
+  DrawList list;
+  const plat::Size size = platform.screen_size();
+  list.width = size.w;
+  list.height = size.h;
+  list.clear = clear;
+  int z = 0;
+  for (const DrawnQuad& d : platform.quads()) {
+    const plat::Quad& q = d.quad;
+    // Edges from the top-left corner: along the texture's top (e) and down its left side (f).
+    const float ex = q.x[1] - q.x[0], ey = q.y[1] - q.y[0];
+    const float fx = q.x[3] - q.x[0], fy = q.y[3] - q.y[0];
+    DrawSprite s;
+    s.png = platform.file_of(d.texture);
+    s.x = (q.x[0] + q.x[2]) / 2;
+    s.y = (q.y[0] + q.y[2]) / 2;
+    s.w = std::hypot(ex, ey);
+    s.h = std::hypot(fx, fy);
+    // A mirrored quad turns the other way round: SDL flips first, then turns.
+    s.flip_x = ex * fy - ey * fx < 0;
+    s.rotation = s.flip_x ? std::atan2(-ey, -ex) * 180.0f / float(M_PI) : std::atan2(ey, ex) * 180.0f / float(M_PI);
+    s.z = z++;
+    s.alpha = q.alpha;
+    list.sprites.push_back(s);
+  }
+  return list;
+}
+
+nlohmann::ordered_json to_json(const DrawList& list) {
+  nlohmann::ordered_json sprites = nlohmann::ordered_json::array();
+  for (const DrawSprite& s : list.sprites) {
+    sprites.push_back({{"png", s.png}, {"x", s.x}, {"y", s.y}, {"w", s.w}, {"h", s.h}, {"rotation", s.rotation},
+                       {"z", s.z}, {"flip_x", s.flip_x}, {"alpha", s.alpha}});
+  }
+  return {{"width", list.width}, {"height", list.height}, {"sprites", sprites}};
+}
+
+namespace {
+
+SDL_Surface* load_scaled(const std::string& file, float scale) {
+  SDL_Surface* loaded = IMG_Load(file.c_str());
+  if (!loaded) return nullptr;
+  SDL_Surface* argb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
+  SDL_FreeSurface(loaded);
+  if (!argb || scale >= 0.98f || argb->w < 64 || argb->h < 64) return argb;
+  const int w = std::max(1, int(std::lround(argb->w * double(scale))));
+  const int h = std::max(1, int(std::lround(argb->h * double(scale))));
+  SDL_Surface* scaled = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (scaled && SDL_SoftStretchLinear(argb, nullptr, scaled, nullptr) == 0) {
+    SDL_FreeSurface(argb);
+    return scaled;
+  }
+  SDL_FreeSurface(scaled);
+  return argb;
+}
+
+}  // namespace
+
+std::vector<double> draw_with_sdl(const DrawList& list, float texture_scale, int frames, std::string& error) {
+  std::vector<double> times;
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    error = SDL_GetError();
+    return times;
+  }
+  IMG_Init(IMG_INIT_PNG);
+  SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, list.width, list.height, 32, SDL_PIXELFORMAT_ARGB8888);
+  SDL_Renderer* renderer = target ? SDL_CreateSoftwareRenderer(target) : nullptr;
+  std::map<std::string, SDL_Texture*> textures;
+  if (!renderer) {
+    error = SDL_GetError();
+  } else {
+    for (const DrawSprite& s : list.sprites) {
+      if (textures.count(s.png)) continue;
+      SDL_Surface* surface = load_scaled(s.png, texture_scale);
+      SDL_Texture* texture = surface ? SDL_CreateTextureFromSurface(renderer, surface) : nullptr;
+      SDL_FreeSurface(surface);
+      if (!texture) {
+        error = "cannot load " + s.png + ": " + SDL_GetError();
+        break;
+      }
+      SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+      textures[s.png] = texture;
+    }
+  }
+  if (error.empty()) {
+    times.reserve(std::size_t(frames));
+    for (int i = 0; i < frames; ++i) {
+      const double start = eng::thread_cpu_ms();
+      SDL_SetRenderDrawColor(renderer, list.clear.r, list.clear.g, list.clear.b, list.clear.a);
+      SDL_RenderClear(renderer);
+      for (const DrawSprite& s : list.sprites) {
+        SDL_Texture* texture = textures[s.png];
+        SDL_SetTextureAlphaMod(texture, Uint8(std::lround(std::clamp(s.alpha, 0.0f, 1.0f) * 255)));
+        const SDL_FRect dst{s.x - s.w / 2, s.y - s.h / 2, s.w, s.h};
+        SDL_RenderCopyExF(renderer, texture, nullptr, &dst, s.rotation, nullptr,
+                          s.flip_x ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
+      }
+      SDL_RenderPresent(renderer);
+      times.push_back(eng::thread_cpu_ms() - start);
+    }
+  }
+  for (auto& [file, texture] : textures) SDL_DestroyTexture(texture);
+  if (renderer) SDL_DestroyRenderer(renderer);
+  SDL_FreeSurface(target);
+  IMG_Quit();
+  SDL_Quit();
+  return times;
+}
+
+}  // namespace bench

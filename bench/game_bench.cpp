@@ -1,0 +1,565 @@
+// What the game costs on this machine, headless through its SDL backend (SDL's dummy video and audio drivers and
+// its software renderer, as a window here uses): per scene and screen size the main thread's CPU time per frame
+// against the same frame's sprites drawn straight with SDL; a scripted play-through's worst frames, scene changes
+// and saved picture; memory against the textures held; and the time from process start to the first frame.
+//
+//   game_bench [--out DIR] [--frames N] [--sizes WxH,WxH]     everything; DIR/summary.json and DIR/summary.txt
+//   game_bench --draw-list SCENE --size WxH OUT.json          one scene's frame as a draw list
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "draw_list.hpp"
+#include "engine/cpu_time.hpp"
+#include "engine/engine.hpp"
+#include "engine/scripted_play.hpp"
+#include "game.hpp"
+#include "platform/sdl/sdl_platform.hpp"
+#include "recording_platform.hpp"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using Json = nlohmann::ordered_json;
+
+constexpr double kFrameBudgetMs = 1000.0 / 60.0;
+
+// ---- numbers ---------------------------------------------------------------------------------------------------
+
+struct Stats {
+  double median = 0, p99 = 0, max = 0;
+};
+
+double percentile(std::vector<double> v, double p) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  const std::size_t i = std::min(v.size() - 1, std::size_t(std::ceil(p * double(v.size()))) - (p > 0 ? 1 : 0));
+  return v[i];
+}
+
+Stats stats_of(const std::vector<double>& v) {
+  return {percentile(v, 0.5), percentile(v, 0.99), v.empty() ? 0 : *std::max_element(v.begin(), v.end())};
+}
+
+double round3(double x) { return std::round(x * 1000) / 1000; }
+
+// Peak and current resident memory of this process, and a reset of the peak (Linux 4.0 and later).
+long status_kb(const char* field) {
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  const std::string key = std::string(field) + ":";
+  while (std::getline(in, line)) {
+    if (line.rfind(key, 0) == 0) return std::atol(line.c_str() + key.size());
+  }
+  return 0;
+}
+void reset_peak_rss() { std::ofstream("/proc/self/clear_refs") << "5"; }
+double mb(double bytes) { return bytes / (1024.0 * 1024.0); }
+
+double monotonic_ns() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return double(ts.tv_sec) * 1e9 + double(ts.tv_nsec);
+}
+
+// ---- the game, headless ------------------------------------------------------------------------------------------
+
+struct Game {
+  std::unique_ptr<plat::Platform> sdl;
+  std::unique_ptr<bench::RecordingPlatform> platform;
+  eng::Trace trace;
+  std::unique_ptr<eng::Engine> engine;
+};
+
+std::unique_ptr<Game> open_game(plat::Size size, const std::string& data_dir, bool keep_trace) {
+  auto game = std::make_unique<Game>();
+  plat::SdlOptions o;
+  o.width = size.w;
+  o.height = size.h;
+  o.renderer = plat::RendererChoice::Software;
+  std::string error;
+  game->sdl = plat::make_sdl_platform(o, error);
+  if (!game->sdl) {
+    std::cerr << "game_bench: " << error << "\n";
+    return nullptr;
+  }
+  game->platform = std::make_unique<bench::RecordingPlatform>(*game->sdl);
+  game->trace.keep_in_memory = keep_trace;
+  eng::EngineOptions options;
+  options.assets = GAME_ASSET_DIR;
+  options.data_dir = data_dir;
+  options.clock = eng::parse_time("2024-03-05 13:07:09");
+  // Game time on the fixed step, but background work runs free, as in a window.
+  options.fixed_step = 1.0 / 60.0;
+  options.settle_background_work = false;
+  game->engine = std::make_unique<eng::Engine>(*game->platform, game::registry(), options, game->trace);
+  game::install(*game->engine);
+  // No ad fill: no card covers a measured frame.
+  if (auto ads = game->engine->commands.find("ads"); ads != game->engine->commands.end()) ads->second({"empty"});
+  if (!game->engine->boot("Title")) return nullptr;
+  return game;
+}
+
+void step(Game& g, plat::FrameInput in = {}) { g.engine->step(in); }
+void advance(Game& g, double seconds) {
+  for (int i = 0, n = int(std::lround(seconds * 60)); i < n; ++i) step(g);
+}
+void tap(Game& g, const std::string& name) {
+  std::string error;
+  const eng::Obj target = eng::resolve_tap_target(*g.engine, name, error);
+  if (!target) throw std::runtime_error("tap " + name + ": " + error);
+  const eng::Rect r = g.engine->world().collider_rect(target);
+  const eng::Vec2 p = g.engine->world_to_screen({(r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2, 0});
+  plat::FrameInput in;
+  in.pointer_pressed = true;
+  in.pointer_x = p.x;
+  in.pointer_y = p.y;
+  step(g, in);
+}
+
+// Each measured scene: where to load and what to do before its frames are measured (openings over).
+struct SceneCase {
+  const char* name;
+  const char* scene;
+  std::function<void(Game&)> setup;
+};
+
+const std::vector<SceneCase>& scene_cases() {
+  static const std::vector<SceneCase> cases = {
+      {"title", "Title", [](Game& g) { advance(g, 3); }},
+      {"level_select", "LevelSelect", [](Game& g) { advance(g, 4); }},
+      {"dress_up_elsa", "Level1", [](Game& g) { advance(g, 3.5); }},
+      {"dress_up_anna", "Level2", [](Game& g) { advance(g, 3); }},
+      {"snowman", "Level3", [](Game& g) { advance(g, 3); }},
+      {"showcase", "Level3",
+       [](Game& g) {
+         advance(g, 3);
+         tap(g, "PHat3");
+         advance(g, 0.5);
+         tap(g, "DoneBtn");
+         advance(g, 10);
+       }},
+  };
+  return cases;
+}
+
+void enter(Game& g, const SceneCase& c) {
+  g.engine->load_scene(c.scene);
+  step(g);
+  c.setup(g);
+}
+
+bench::DrawList record_frame(Game& g) {
+  g.platform->record_quads = true;
+  step(g);
+  g.platform->record_quads = false;
+  return bench::make_draw_list(*g.platform, g.engine->scene()->clear);
+}
+
+float texture_scale(plat::Size size) { return float(size.h) / (2 * eng::Engine::kHalfHeight) / 150.0f; }
+
+// ---- per scene ---------------------------------------------------------------------------------------------------
+
+struct SceneResult {
+  std::string name;
+  plat::Size size;
+  Stats engine, baseline;
+  int sprites = 0;
+  double peak_rss_mb = 0, texture_mb = 0;
+};
+
+std::vector<SceneResult> measure_scenes(plat::Size size, int frames, const std::string& data_dir) {
+  std::vector<SceneResult> results;
+  std::vector<bench::DrawList> lists;
+  {
+    auto game = open_game(size, data_dir, false);
+    if (!game) return results;
+    for (const SceneCase& c : scene_cases()) {
+      reset_peak_rss();
+      enter(*game, c);
+      std::vector<double> times;
+      times.reserve(std::size_t(frames));
+      for (int i = 0; i < frames; ++i) {
+        const double start = eng::thread_cpu_ms();
+        step(*game);
+        times.push_back(eng::thread_cpu_ms() - start);
+      }
+      lists.push_back(record_frame(*game));
+      SceneResult r;
+      r.name = c.name;
+      r.size = size;
+      r.engine = stats_of(times);
+      r.sprites = int(lists.back().sprites.size());
+      r.peak_rss_mb = status_kb("VmHWM") / 1024.0;
+      r.texture_mb = mb(double(game->platform->texture_bytes()));
+      results.push_back(r);
+    }
+  }
+  // The same frames straight through SDL, once the game has let go of it.
+  for (std::size_t i = 0; i < lists.size(); ++i) {
+    std::string error;
+    const auto times = bench::draw_with_sdl(lists[i], texture_scale(size), frames, error);
+    if (!error.empty()) std::cerr << "game_bench: baseline of " << results[i].name << ": " << error << "\n";
+    results[i].baseline = stats_of(times);
+  }
+  return results;
+}
+
+// ---- the play-through ----------------------------------------------------------------------------------------------
+
+struct Event {
+  std::uint64_t frame = 0;
+  std::string what;
+  double frame_ms = 0;  // the whole frame it happened in
+  double main_ms = 0;   // the engine's own timing of it: the load and first draw, or the read-back
+};
+
+struct PlayResult {
+  bool ok = false;
+  std::string message;
+  int frames = 0;
+  Stats frame;
+  std::vector<double> frame_ms;
+  std::vector<Event> scene_changes, captures;
+  double peak_rss_mb = 0, texture_mb = 0;
+  int textures_loaded = 0;
+};
+
+PlayResult play_through(plat::Size size, const std::string& script_file, const std::string& data_dir) {
+  PlayResult result;
+  std::ifstream in(script_file);
+  std::stringstream text;
+  text << in.rdbuf();
+  std::string error;
+  const auto commands = eng::parse_play_script(text.str(), error);
+  if (!commands) {
+    result.message = script_file + ": " + error;
+    return result;
+  }
+  reset_peak_rss();
+  auto game = open_game(size, data_dir, true);
+  if (!game) {
+    result.message = "no game";
+    return result;
+  }
+  eng::Engine& engine = *game->engine;
+  game->platform->stamp_presents = true;
+  // The engine times each load and capture. A capture is counted before its frame is presented, a load after.
+  eng::EngineTimings seen;
+  auto note_timings = [&] {
+    const eng::EngineTimings& t = engine.timings();
+    if (t.captures != seen.captures) result.captures.push_back({engine.frame(), "capture", 0, t.capture_ms});
+    if (t.loads != seen.loads) result.scene_changes.push_back({engine.frame() - 1, engine.scene_name(), 0, t.load_ms});
+    seen = t;
+  };
+  game->platform->after_present = note_timings;
+  const eng::PlayResult played = eng::run_play_script(engine, *commands, [](int, int) {});
+  note_timings();
+  game->platform->after_present = nullptr;
+  result.ok = played.exit_code == 0;
+  result.message = played.message;
+  // Frame k of the engine ended with present k.
+  const auto& stamps = game->platform->present_stamps();
+  for (std::size_t i = 1; i < stamps.size(); ++i) result.frame_ms.push_back(stamps[i] - stamps[i - 1]);
+  result.frames = int(result.frame_ms.size());
+  result.frame = stats_of(result.frame_ms);
+  auto frame_cost = [&](std::uint64_t frame) {
+    return frame >= 2 && frame - 2 < result.frame_ms.size() ? result.frame_ms[frame - 2] : 0.0;
+  };
+  for (Event& e : result.scene_changes) e.frame_ms = frame_cost(e.frame);
+  for (Event& e : result.captures) e.frame_ms = frame_cost(e.frame);
+  std::size_t files = 0;
+  for (const eng::Json& e : game->trace.events()) files += e["event"] == "file";
+  if (files != result.captures.size()) {
+    result.ok = false;
+    result.message = std::to_string(result.captures.size()) + " captures but " + std::to_string(files) + " files";
+  }
+  result.peak_rss_mb = status_kb("VmHWM") / 1024.0;
+  result.texture_mb = mb(double(game->platform->texture_bytes()));
+  return result;
+}
+
+// ---- start-up ------------------------------------------------------------------------------------------------------
+
+// Process start to the first presented frame of the real executable, headless.
+double first_frame_ms(plat::Size size, const std::string& data_dir, std::string& error) {
+  int out[2];
+  if (pipe(out) != 0) {
+    error = "pipe";
+    return -1;
+  }
+  const std::string size_arg = std::to_string(size.w) + "x" + std::to_string(size.h);
+  std::vector<std::string> args = {GAME_EXE,   "--size",    size_arg, "--renderer", "software",
+                                   "--data-dir", data_dir, "--exit-after-first-frame"};
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addclose(&actions, out[0]);
+  pid_t pid = 0;
+  const double start = monotonic_ns();
+  const int spawned = posix_spawn(&pid, GAME_EXE, &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(out[1]);
+  std::string printed;
+  char buffer[256];
+  for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) printed.append(buffer, std::size_t(n));
+  close(out[0]);
+  int status = 0;
+  if (spawned == 0) waitpid(pid, &status, 0);
+  const auto at = printed.find("first frame at ");
+  if (spawned != 0 || at == std::string::npos) {
+    error = "the game printed no first frame: " + printed;
+    return -1;
+  }
+  return (std::atof(printed.c_str() + at + 15) - start) / 1e6;
+}
+
+// ---- output --------------------------------------------------------------------------------------------------------
+
+std::string size_text(plat::Size s) { return std::to_string(s.w) + "x" + std::to_string(s.h); }
+
+bool parse_size(const std::string& text, plat::Size& size) {
+  return std::sscanf(text.c_str(), "%dx%d", &size.w, &size.h) == 2 && size.w > 0 && size.h > 0;
+}
+
+int usage(const std::string& why) {
+  std::cerr << "game_bench: " << why << "\n"
+            << "usage: game_bench [--out DIR] [--frames N] [--sizes WxH,WxH] [--play FILE]\n"
+            << "       game_bench --draw-list SCENE --size WxH OUT.json   (SCENE: title, level_select, dress_up_elsa,\n"
+            << "                  dress_up_anna, snowman, showcase, or a scene name)\n";
+  return 2;
+}
+
+int write_draw_list(const std::string& scene, plat::Size size, const std::string& out, const std::string& data_dir) {
+  const SceneCase* found = nullptr;
+  for (const SceneCase& c : scene_cases()) {
+    if (scene == c.name) found = &c;
+  }
+  for (const SceneCase& c : scene_cases()) {
+    if (!found && scene == c.scene) found = &c;
+  }
+  if (!found) return usage("no scene " + scene);
+  auto game = open_game(size, data_dir, false);
+  if (!game) return 1;
+  enter(*game, *found);
+  const Json list = bench::to_json(record_frame(*game));
+  std::ofstream file(out);
+  file << list.dump(1) << "\n";
+  if (!file) return usage("cannot write " + out);
+  std::cout << out << ": " << list["sprites"].size() << " sprites of " << found->name << " at " << size_text(size)
+            << "\n";
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Headless: SDL draws into memory and plays into nothing.
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+
+  std::string out_dir = "build/bench", draw_scene, draw_out, play_file = GAME_SOURCE_DIR "/tests/play/whole_game.play";
+  int frames = 600;
+  std::vector<plat::Size> sizes = {{1920, 1080}, {1280, 720}};
+  plat::Size draw_size{1920, 1080};
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    auto value = [&]() -> std::string { return i + 1 < argc ? argv[++i] : ""; };
+    if (arg == "--out") {
+      out_dir = value();
+    } else if (arg == "--frames") {
+      frames = std::atoi(value().c_str());
+      if (frames < 2) return usage("--frames takes a count of 2 or more");
+    } else if (arg == "--sizes") {
+      sizes.clear();
+      std::stringstream list(value());
+      for (std::string item; std::getline(list, item, ',');) {
+        plat::Size s;
+        if (!parse_size(item, s)) return usage("--sizes takes WxH,WxH");
+        sizes.push_back(s);
+      }
+    } else if (arg == "--play") {
+      play_file = value();
+    } else if (arg == "--draw-list") {
+      draw_scene = value();
+    } else if (arg == "--size") {
+      if (!parse_size(value(), draw_size)) return usage("--size takes WxH");
+    } else if (!draw_scene.empty() && draw_out.empty() && arg.rfind("--", 0) != 0) {
+      draw_out = arg;
+    } else {
+      return usage("unknown option " + arg);
+    }
+  }
+  const fs::path data_dir = fs::temp_directory_path() / ("game-bench-" + std::to_string(getpid()));
+  fs::create_directories(data_dir);
+  struct Cleanup {
+    fs::path dir;
+    ~Cleanup() {
+      std::error_code ec;
+      fs::remove_all(dir, ec);
+    }
+  } cleanup{data_dir};
+
+  if (!draw_scene.empty()) {
+    if (draw_out.empty()) return usage("--draw-list needs an output file");
+    return write_draw_list(draw_scene, draw_size, draw_out, data_dir.string());
+  }
+
+  std::cerr << "game_bench: play-through\n";
+  const PlayResult play = play_through({1920, 1080}, play_file, data_dir.string());
+  if (!play.ok) {
+    std::cerr << "game_bench: the play-through failed: " << play.message << "\n";
+    return 1;
+  }
+  std::cerr << "game_bench: start-up\n";
+  std::vector<double> starts;
+  for (int i = 0; i < 5; ++i) {
+    std::string error;
+    const double ms = first_frame_ms({1280, 720}, data_dir.string(), error);
+    if (ms < 0) {
+      std::cerr << "game_bench: " << error << "\n";
+      return 1;
+    }
+    starts.push_back(ms);
+  }
+  std::vector<SceneResult> scenes;
+  for (plat::Size size : sizes) {
+    std::cerr << "game_bench: scenes at " << size_text(size) << "\n";
+    auto part = measure_scenes(size, frames, data_dir.string());
+    if (part.size() != scene_cases().size()) return 1;
+    scenes.insert(scenes.end(), part.begin(), part.end());
+  }
+
+  // ---- the summary ----
+  const double first_frame = percentile(starts, 0.5);
+  // A scene change costs its whole frame: from the frame's start, through the request, to the new scene drawn.
+  double scene_change_max = 0, load_max = 0;
+  Json changes = Json::array();
+  for (const Event& e : play.scene_changes) {
+    changes.push_back({{"frame", e.frame}, {"scene", e.what}, {"frame_ms", round3(e.frame_ms)},
+                       {"load_ms", round3(e.main_ms)}});
+    scene_change_max = std::max(scene_change_max, e.frame_ms);
+    load_max = std::max(load_max, e.main_ms);
+  }
+  double capture_ms = -1, capture_frame_ms = 0;
+  for (const Event& e : play.captures) {
+    capture_ms = std::max(capture_ms, e.main_ms);
+    capture_frame_ms = std::max(capture_frame_ms, e.frame_ms);
+  }
+  Json over = Json::array();
+  for (std::size_t i = 0; i < play.frame_ms.size(); ++i) {
+    if (play.frame_ms[i] > 2 * play.frame.median) over.push_back({{"frame", i + 2}, {"ms", round3(play.frame_ms[i])}});
+  }
+  double worst_ratio = 0;
+  Json scene_list = Json::array();
+  for (const SceneResult& r : scenes) {
+    const double ratio = r.baseline.median > 0 ? r.engine.median / r.baseline.median : 0;
+    worst_ratio = std::max(worst_ratio, ratio);
+    scene_list.push_back({{"name", r.name},
+                          {"size", size_text(r.size)},
+                          {"sprites", r.sprites},
+                          {"frame_ms_median", round3(r.engine.median)},
+                          {"frame_ms_p99", round3(r.engine.p99)},
+                          {"frame_ms_max", round3(r.engine.max)},
+                          {"baseline_ms_median", round3(r.baseline.median)},
+                          {"baseline_ms_p99", round3(r.baseline.p99)},
+                          {"ratio", round3(ratio)},
+                          {"peak_rss_mb", round3(r.peak_rss_mb)},
+                          {"texture_mb", round3(r.texture_mb)}});
+  }
+  const double memory_ratio = play.texture_mb > 0 ? play.peak_rss_mb / play.texture_mb : 0;
+  Json targets = Json::array();
+  auto target = [&](const char* name, double value, double limit) {
+    targets.push_back({{"name", name}, {"value", round3(value)}, {"limit", round3(limit)}, {"met", value <= limit}});
+  };
+  target("frame_ratio_max", worst_ratio, 1.15);
+  target("play_frames_over_2x_median", double(over.size()), 0);
+  target("first_frame_ms", first_frame, 300);
+  target("scene_change_ms_max", scene_change_max, kFrameBudgetMs);
+  target("capture_main_thread_ms", capture_ms, kFrameBudgetMs);
+  target("peak_rss_over_textures", memory_ratio, 1.5);
+
+  Json summary = {{"machine_note", "CPU time of the main thread; SDL dummy video driver, software renderer"},
+                  {"first_frame_ms", round3(first_frame)},
+                  {"first_frame_runs_ms", starts},
+                  {"scene_change_ms_max", round3(scene_change_max)},
+                  {"capture_main_thread_ms", round3(capture_ms)},
+                  {"capture_frame_ms", round3(capture_frame_ms)},
+                  {"peak_rss_mb", round3(play.peak_rss_mb)},
+                  {"texture_mb", round3(play.texture_mb)},
+                  {"scenes", scene_list},
+                  {"play_through",
+                   {{"size", "1920x1080"},
+                    {"frames", play.frames},
+                    {"frame_ms_median", round3(play.frame.median)},
+                    {"frame_ms_p99", round3(play.frame.p99)},
+                    {"frame_ms_max", round3(play.frame.max)},
+                    {"frames_over_2x_median", over},
+                    {"scene_changes", changes},
+                    {"load_ms_max", round3(load_max)}}},
+                  {"targets", targets}};
+  fs::create_directories(out_dir);
+  std::ofstream(fs::path(out_dir) / "summary.json") << summary.dump(2) << "\n";
+
+  std::ostringstream human;
+  char line[256];
+  human << "Frame CPU time (ms, main thread) over " << frames << " frames, against the same sprites drawn with SDL:\n";
+  std::snprintf(line, sizeof line, "  %-14s %-9s %7s %8s %8s %8s %9s %7s %9s %8s\n", "scene", "size", "sprites",
+                "median", "p99", "worst", "baseline", "ratio", "peak RSS", "textures");
+  human << line;
+  for (const Json& s : scene_list) {
+    std::snprintf(line, sizeof line, "  %-14s %-9s %7d %8.2f %8.2f %8.2f %9.2f %7.2f %6.0f MB %5.0f MB\n",
+                  s["name"].get<std::string>().c_str(), s["size"].get<std::string>().c_str(), s["sprites"].get<int>(),
+                  s["frame_ms_median"].get<double>(), s["frame_ms_p99"].get<double>(), s["frame_ms_max"].get<double>(),
+                  s["baseline_ms_median"].get<double>(), s["ratio"].get<double>(), s["peak_rss_mb"].get<double>(),
+                  s["texture_mb"].get<double>());
+    human << line;
+  }
+  std::snprintf(line, sizeof line,
+                "Play-through at 1920x1080: %d frames, median %.2f ms, p99 %.2f ms, worst %.2f ms, %zu over twice the "
+                "median\n",
+                play.frames, play.frame.median, play.frame.p99, play.frame.max, over.size());
+  human << line;
+  for (const Json& o : over) human << "  frame " << o["frame"] << ": " << o["ms"] << " ms\n";
+  human << "Scene changes (the frame that loads and draws the new scene):\n";
+  for (const Json& c : changes)
+    human << "  frame " << c["frame"] << " " << c["scene"].get<std::string>() << ": " << c["frame_ms"]
+          << " ms (load and first draw " << c["load_ms"] << " ms)\n";
+  std::snprintf(line, sizeof line, "Picture at 1920x1080: %.2f ms on the main thread (its frame: %.2f ms)\n", capture_ms,
+                capture_frame_ms);
+  human << line;
+  std::snprintf(line, sizeof line, "First frame at 1280x720: %.1f ms after process start (median of %zu)\n", first_frame,
+                starts.size());
+  human << line;
+  std::snprintf(line, sizeof line, "Memory: peak %.0f MB resident, %.0f MB of textures held (%.2fx)\n", play.peak_rss_mb,
+                play.texture_mb, memory_ratio);
+  human << line << "Targets:\n";
+  for (const Json& t : targets) {
+    std::snprintf(line, sizeof line, "  %-28s %10.3f  limit %8.3f  %s\n", t["name"].get<std::string>().c_str(),
+                  t["value"].get<double>(), t["limit"].get<double>(), t["met"].get<bool>() ? "met" : "MISSED");
+    human << line;
+  }
+  std::ofstream(fs::path(out_dir) / "summary.txt") << human.str();
+  std::cout << human.str() << "Summary: " << (fs::path(out_dir) / "summary.json").string() << "\n";
+  return 0;
+}
