@@ -64,6 +64,8 @@ TEST(LoadErrors, WrongValuesAreNamedByTheirPathInTheFile) {
        "Level1.json: objects[0].active: expected true or false (in A)"},
       {R"({"objects": [{"name": "A", "sprite": {"path": "S", "order": 2.5}}]})",
        "Level1.json: objects[0].sprite.order: expected a whole number (in A)"},
+      {R"({"objects": [{"name": "A", "sprite": {"path": "S", "order": -1e20}}]})",
+       "Level1.json: objects[0].sprite.order: expected a whole number (in A)"},
       {R"({"objects": [{"name": "A", "sprite": 5}]})",
        "Level1.json: objects[0].sprite: expected a resource path or {path, order, alpha, pivot} (in A)"},
       {R"({"objects": [{"name": "A", "collider": "round"}]})",
@@ -77,6 +79,8 @@ TEST(LoadErrors, WrongValuesAreNamedByTheirPathInTheFile) {
       // Clips.
       {R"({"objects": [{"name": "A", "anim": {"clips": {"c": {"length": 0}}}}]})",
        "Level1.json: objects[0].anim.clips.c.length: expected a length above 0 seconds (in A)"},
+      {R"({"objects": [{"name": "A", "anim": {"clips": {"c": {"repeat": 1e300}}}}]})",
+       "Level1.json: objects[0].anim.clips.c.repeat: expected a whole number (in A)"},
       {R"({"objects": [{"name": "A", "anim": {"clips": {"c": {"tracks": [{"prop": "q"}]}}}}]})",
        "Level1.json: objects[0].anim.clips.c.tracks[0].prop: unknown prop \"q\" (in A)"},
       {R"({"objects": [{"name": "A",
