@@ -1,0 +1,157 @@
+// The background thread against the main one: the order work runs in, what reaches the main thread, and the game
+// going on while a picture is written and images decode. The sanitizer build runs these.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "engine/engine.hpp"
+#include "engine/jobs.hpp"
+#include "engine/resources.hpp"
+#include "game.hpp"
+#include "platform/headless/headless_platform.hpp"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Jobs = eng::BackgroundJobs;
+
+TEST(BackgroundJobs, UrgentWorkGoesFirstAndWhatFollowsRunsOnTheCallingThread) {
+  Jobs jobs;
+  std::atomic<bool> started{false}, release{false};
+  std::vector<std::string> ran;  // written on the background thread only, read after settling
+  std::vector<std::thread::id> followed_on;
+  // Holds the thread so that the rest queues up behind it.
+  jobs.post([&] {
+    started = true;
+    while (!release) std::this_thread::sleep_for(1ms);
+    ran.push_back("blocker");
+    return Jobs::Then{};
+  });
+  while (!started) std::this_thread::sleep_for(1ms);
+  for (const char* name : {"ahead 1", "ahead 2"})
+    jobs.post([&, name] {
+      ran.push_back(name);
+      return Jobs::Then([&] { followed_on.push_back(std::this_thread::get_id()); });
+    });
+  jobs.post([&] {
+    ran.push_back("urgent");
+    return Jobs::Then([&] { followed_on.push_back(std::this_thread::get_id()); });
+  }, Jobs::Priority::Urgent);
+  EXPECT_EQ(jobs.deliver(), 0);
+  release = true;
+  jobs.settle_urgent();
+  while (jobs.busy()) std::this_thread::sleep_for(1ms);
+  jobs.deliver();
+  EXPECT_EQ(ran, (std::vector<std::string>{"blocker", "urgent", "ahead 1", "ahead 2"}));
+  ASSERT_EQ(followed_on.size(), 3u);
+  for (const auto& id : followed_on) EXPECT_EQ(id, std::this_thread::get_id());
+}
+
+TEST(BackgroundJobs, StoppingFinishesUrgentWorkAndDropsWorkQueuedAhead) {
+  std::atomic<int> urgent_done{0}, ahead_done{0};
+  std::atomic<bool> release{false};
+  {
+    Jobs jobs;
+    jobs.post([&] {
+      while (!release) std::this_thread::sleep_for(1ms);
+      return Jobs::Then{};
+    });
+    for (int i = 0; i < 3; ++i) jobs.post([&] { ++ahead_done; return Jobs::Then{}; });
+    jobs.post([&] { ++urgent_done; return Jobs::Then{}; }, Jobs::Priority::Urgent);
+    std::thread([&] {
+      std::this_thread::sleep_for(20ms);
+      release = true;
+    }).detach();
+    jobs.stop();
+    jobs.post([&] { ++ahead_done; return Jobs::Then{}; });  // refused once stopped
+  }
+  EXPECT_EQ(urgent_done, 1);
+  EXPECT_EQ(ahead_done, 0);
+}
+
+TEST(ImageDecode, TwoThreadsAfterOneImageDecodeItOnce) {
+  plat::HeadlessPlatform platform({});
+  const std::string file = std::string(GAME_TEST_ASSET_DIR) + "/Sprites/Test/Red.png";
+  for (int round = 0; round < 20; ++round) {
+    eng::ImageDecode decode(file, 1.0f);
+    std::atomic<int> ran{0};
+    std::thread other([&] { ran += decode.run(platform); });
+    ran += decode.run(platform);
+    other.join();
+    decode.wait();
+    EXPECT_EQ(ran, 1);
+    ASSERT_NE(decode.image, nullptr) << decode.error;
+    EXPECT_GT(decode.image->width, 0);
+  }
+}
+
+// The game in a window: background work runs free, and the frame never waits for it.
+struct FreeRunning : ::testing::Test {
+  std::string dir = (std::filesystem::temp_directory_path() / ("free-running-" + std::to_string(getpid()))).string();
+  plat::HeadlessPlatform platform{{640, 360, false, dir}};
+  eng::Trace trace;
+  std::unique_ptr<eng::Engine> engine;
+  void SetUp() override {
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    eng::EngineOptions options;
+    options.assets = GAME_ASSET_DIR;
+    options.data_dir = dir;
+    options.settle_background_work = false;
+    engine = std::make_unique<eng::Engine>(platform, game::registry(), options, trace);
+    game::install(*engine);
+    ASSERT_TRUE(engine->boot("Title"));
+  }
+  void TearDown() override {
+    engine.reset();
+    std::filesystem::remove_all(dir);
+  }
+  int count(const std::string& kind) const {
+    int n = 0;
+    for (const auto& e : trace.events()) n += e["event"] == kind;
+    return n;
+  }
+};
+
+TEST_F(FreeRunning, ThePictureIsWrittenWhileFramesGoOnAndItsNewsComesAfterTheFile) {
+  bool exists_when_told = false;
+  int told = 0;
+  engine->save_screen("picture", [&](const eng::SaveResult& r) {
+    ++told;
+    exists_when_told = r.ok && std::filesystem::file_size(r.path) > 0;
+  });
+  engine->step({});
+  EXPECT_EQ(engine->timings().captures, 1);
+  int frames = 1;
+  while (told == 0 && frames < 600) {
+    engine->step({});
+    ++frames;
+    std::this_thread::sleep_for(1ms);
+  }
+  EXPECT_EQ(told, 1);
+  EXPECT_TRUE(exists_when_told);
+  EXPECT_EQ(count("file"), 1);
+  EXPECT_TRUE(std::filesystem::exists(dir + "/picture.png"));
+}
+
+TEST_F(FreeRunning, AScenePrefetchedDuringItsCurtainHasItsTexturesBeforeItLoads) {
+  engine->prefetch_scene("Level1");
+  const eng::Sprite* doll = engine->resources().sprite("Sprites/Elsa/EBody");
+  ASSERT_NE(doll, nullptr);
+  EXPECT_GT(doll->width, 0);  // its size is known at once
+  for (int i = 0; i < 1200 && engine->resources().pending() > 0; ++i) {
+    engine->step({});
+    std::this_thread::sleep_for(1ms);
+  }
+  EXPECT_EQ(engine->resources().pending(), 0u);
+  EXPECT_NE(doll->texture, 0);
+  engine->load_scene("Level1");
+  engine->step({});
+  EXPECT_EQ(engine->scene_name(), "Level1");
+}
+
+}  // namespace
