@@ -46,6 +46,10 @@ void DressUpLevel::scene_start() {
   Stud = Princess.child(4);
   Chain = Princess.child(5);
 
+  // Everything a shelf tap can put on decodes in the background while the curtain opens.
+  const std::string dresses = doll_.dress.path;
+  engine->prefetch_sprites({dresses.substr(0, dresses.rfind('/') + 1), "Sprites/UI/Shelf0", "Sprites/UI/Shelf1"});
+
   cub_ui = find("ShelfItems");
   for (int i = 0; i < 6; ++i) shelfitems[i] = cub_ui.child(i);
   show_shelf(0);

@@ -15,6 +15,7 @@ void LevelSelect::scene_start() {
   Top_UI = find("Top UI");
   find_effect_player();
   music_icon_at_start();
+  engine->prefetch_sprites({"Sprites/Level Select/"});
   start(ChangeSprite());
 }
 

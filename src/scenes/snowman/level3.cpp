@@ -69,6 +69,8 @@ void Level3::scene_start() {
   start(trans_in());
   play_curtain("Trans_out");
   Level_Done = false;
+  // The decorations a tap puts on decode while the curtain opens.
+  engine->prefetch_sprites({"Sprites/Level3/"});
 
   SnowMan_ = find("SnowMan_");
   Hat = SnowMan_.child(1);

@@ -3,6 +3,39 @@
 #include "scenes/level_select/level_select.hpp"
 #include "state/game_state.hpp"
 
+namespace {
+
+// One look of a doll for the costume show: dress, front hair, back hair, earrings, necklace.
+struct Look {
+  const char* dress;
+  const char* hair;
+  const char* back_hair;
+  const char* studs;  // nullptr: earrings and necklace hidden
+  const char* chain;
+};
+
+constexpr Look kElsaLooks[] = {
+    {"Sprites/Elsa/EDress1", "Sprites/Elsa/EHair1", "Sprites/Elsa/EBHair1", "Sprites/Elsa/EStud2", "Sprites/Elsa/EChain1"},
+    {"Sprites/Elsa/EDress4", "Sprites/Elsa/EHair4", "Sprites/Elsa/EBHair4", "Sprites/Elsa/EStud4", "Sprites/Elsa/EChain4"},
+    {"Sprites/Elsa/EDeDress", "Sprites/Elsa/EDeHair", "Sprites/Elsa/EDeBHair", nullptr, nullptr},
+};
+constexpr Look kAnnaLooks[] = {
+    {"Sprites/Anna/ADress1", "Sprites/Anna/AHair1", "Sprites/Anna/ABHair1", "Sprites/Anna/AStud1", "Sprites/Anna/AChain1"},
+    {"Sprites/Anna/ADress4", "Sprites/Anna/AHair4", "Sprites/Anna/ABHair4", "Sprites/Anna/AStud4", "Sprites/Anna/AChain4"},
+    {"Sprites/Anna/ADeDress", "Sprites/Anna/ADeHair", "Sprites/Anna/ADeBHair", nullptr, nullptr},
+};
+
+std::vector<std::string> look_sprites() {
+  std::vector<std::string> paths;
+  for (const auto* looks : {kElsaLooks, kAnnaLooks})
+    for (int i = 0; i < 3; ++i)
+      for (const char* path : {looks[i].dress, looks[i].hair, looks[i].back_hair, looks[i].studs, looks[i].chain})
+        if (path) paths.emplace_back(path);
+  return paths;
+}
+
+}  // namespace
+
 Title::Title() { method("costumechange", [this] { costumechange(); }); }
 
 void Title::declare_fields(Fields& f) {
@@ -38,6 +71,8 @@ void Title::scene_start() {
   elsa_x = (-100 - b * 0.5f) / 100;
   anna_x = (b * 0.5f + 100) / 100;
   start(DollINOUT());
+  // The costume show's looks decode in the background before their first change.
+  engine->prefetch_sprites(look_sprites());
 }
 
 void Title::layout() {
@@ -95,29 +130,6 @@ eng::Sequence Title::DollINOUT() {
 
 eng::Sequence Title::transout() { return opening(true, 2.5, true); }
 
-namespace {
-
-// One look of a doll for the costume show: dress, front hair, back hair, earrings, necklace.
-struct Look {
-  const char* dress;
-  const char* hair;
-  const char* back_hair;
-  const char* studs;  // nullptr: earrings and necklace hidden
-  const char* chain;
-};
-
-constexpr Look kElsaLooks[] = {
-    {"Sprites/Elsa/EDress1", "Sprites/Elsa/EHair1", "Sprites/Elsa/EBHair1", "Sprites/Elsa/EStud2", "Sprites/Elsa/EChain1"},
-    {"Sprites/Elsa/EDress4", "Sprites/Elsa/EHair4", "Sprites/Elsa/EBHair4", "Sprites/Elsa/EStud4", "Sprites/Elsa/EChain4"},
-    {"Sprites/Elsa/EDeDress", "Sprites/Elsa/EDeHair", "Sprites/Elsa/EDeBHair", nullptr, nullptr},
-};
-constexpr Look kAnnaLooks[] = {
-    {"Sprites/Anna/ADress1", "Sprites/Anna/AHair1", "Sprites/Anna/ABHair1", "Sprites/Anna/AStud1", "Sprites/Anna/AChain1"},
-    {"Sprites/Anna/ADress4", "Sprites/Anna/AHair4", "Sprites/Anna/ABHair4", "Sprites/Anna/AStud4", "Sprites/Anna/AChain4"},
-    {"Sprites/Anna/ADeDress", "Sprites/Anna/ADeHair", "Sprites/Anna/ADeBHair", nullptr, nullptr},
-};
-
-}  // namespace
 
 void Title::costumechange() {
   if (count < 1 || count > 3) {
