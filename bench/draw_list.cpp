@@ -103,9 +103,11 @@ std::vector<double> draw_with_sdl(const DrawList& list, float texture_scale, int
       for (const DrawSprite& s : list.sprites) {
         SDL_Texture* texture = textures[s.png];
         SDL_SetTextureAlphaMod(texture, Uint8(std::lround(std::clamp(s.alpha, 0.0f, 1.0f) * 255)));
-        const SDL_FRect dst{s.x - s.w / 2, s.y - s.h / 2, s.w, s.h};
-        SDL_RenderCopyExF(renderer, texture, nullptr, &dst, s.rotation, nullptr,
-                          s.flip_x ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
+        // Whole pixels, as SDL_RenderCopyEx takes them.
+        const SDL_Rect dst{int(std::lround(s.x - s.w / 2)), int(std::lround(s.y - s.h / 2)), int(std::lround(s.w)),
+                           int(std::lround(s.h))};
+        SDL_RenderCopyEx(renderer, texture, nullptr, &dst, s.rotation, nullptr,
+                         s.flip_x ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
       }
       SDL_RenderPresent(renderer);
       times.push_back(eng::thread_cpu_ms() - start);

@@ -30,7 +30,8 @@ struct DrawList {
 DrawList make_draw_list(const RecordingPlatform& platform, plat::Rgba clear);
 nlohmann::ordered_json to_json(const DrawList& list);
 
-// Draws the list `frames` times on SDL's software renderer with one SDL_RenderCopyEx per sprite, and gives this
+// Draws the list `frames` times on SDL's software renderer with one SDL_RenderCopyEx per sprite (its rectangle in
+// whole pixels), and gives this
 // thread's CPU time of each frame in ms. Textures are the list's image files, pre-scaled once by `texture_scale`
 // as the game's backend does, so that both draw the same pixels. SDL must not be in use by anything else.
 std::vector<double> draw_with_sdl(const DrawList& list, float texture_scale, int frames, std::string& error);

@@ -6,6 +6,7 @@
 //   game_bench [--out DIR] [--frames N] [--sizes WxH,WxH]     everything; DIR/summary.json and DIR/summary.txt
 //   game_bench --draw-list SCENE --size WxH OUT.json          one scene's frame as a draw list
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -315,6 +316,7 @@ double first_frame_ms(plat::Size size, const std::string& data_dir, std::string&
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
   posix_spawn_file_actions_addclose(&actions, out[0]);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
   pid_t pid = 0;
   const double start = monotonic_ns();
   const int spawned = posix_spawn(&pid, GAME_EXE, &actions, nullptr, argv.data(), environ);
