@@ -10,20 +10,20 @@
 
 namespace bench {
 
-DrawList make_draw_list(const RecordingPlatform& platform, plat::Rgba clear) {
+DrawList make_draw_list(eng::Engine& engine) {
   DrawList list;
-  const plat::Size size = platform.screen_size();
+  const plat::Size size = engine.screen_size();
   list.width = size.w;
   list.height = size.h;
-  list.clear = clear;
+  list.clear = engine.scene() ? engine.scene()->clear : plat::Rgba{};
   int z = 0;
-  for (const DrawnQuad& d : platform.quads()) {
+  for (const eng::Engine::ScreenSprite& d : engine.screen_sprites()) {
     const plat::Quad& q = d.quad;
     // Edges from the top-left corner: along the texture's top (e) and down its left side (f).
     const float ex = q.x[1] - q.x[0], ey = q.y[1] - q.y[0];
     const float fx = q.x[3] - q.x[0], fy = q.y[3] - q.y[0];
     DrawSprite s;
-    s.png = platform.file_of(d.texture);
+    s.png = engine.resources().file_for_sprite(d.sprite->path);
     s.x = (q.x[0] + q.x[2]) / 2;
     s.y = (q.y[0] + q.y[2]) / 2;
     s.w = std::hypot(ex, ey);

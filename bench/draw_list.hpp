@@ -6,8 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/engine.hpp"
 #include "platform/platform.hpp"
-#include "recording_platform.hpp"
 
 namespace bench {
 
@@ -27,7 +27,8 @@ struct DrawList {
   std::vector<DrawSprite> sprites;
 };
 
-DrawList make_draw_list(const RecordingPlatform& platform, plat::Rgba clear);
+// The sprites of the engine's last frame, as the player sees them (a flattened group as its parts).
+DrawList make_draw_list(eng::Engine& engine);
 nlohmann::ordered_json to_json(const DrawList& list);
 
 // Draws the list `frames` times on SDL's software renderer with one SDL_RenderCopyEx per sprite (its rectangle in

@@ -168,10 +168,8 @@ void enter(Game& g, const SceneCase& c) {
 }
 
 bench::DrawList record_frame(Game& g) {
-  g.platform->record_quads = true;
   step(g);
-  g.platform->record_quads = false;
-  return bench::make_draw_list(*g.platform, g.engine->scene()->clear);
+  return bench::make_draw_list(*g.engine);
 }
 
 float texture_scale(plat::Size size) { return float(size.h) / (2 * eng::Engine::kHalfHeight) / 150.0f; }

@@ -1,6 +1,5 @@
 #pragma once
-// A platform in front of another that notes what the engine asks of it: each texture's image file, the quads of
-// a frame, and this thread's CPU time at every present.
+// A platform in front of another that notes this thread's CPU time at every present.
 
 #include <cstddef>
 #include <functional>
@@ -13,38 +12,21 @@
 
 namespace bench {
 
-struct DrawnQuad {
-  plat::TextureId texture = 0;
-  plat::Quad quad;
-};
-
 class RecordingPlatform final : public plat::Platform {
  public:
   explicit RecordingPlatform(plat::Platform& inner) : inner_(inner) {}
 
-  bool record_quads = false;   // keeps the quads of the frame being drawn
   bool stamp_presents = false;  // keeps the CPU time at the end of every present
   std::function<void()> after_present;
 
-  const std::vector<DrawnQuad>& quads() const { return quads_; }
   const std::vector<double>& present_stamps() const { return stamps_; }
   void clear_stamps() { stamps_.clear(); }
-  std::string file_of(plat::TextureId id) const {
-    auto it = files_.find(id);
-    return it == files_.end() ? std::string() : it->second;
-  }
 
   plat::FrameInput poll() override { return inner_.poll(); }
   plat::Size screen_size() const override { return inner_.screen_size(); }
   bool draws_every_frame() const override { return inner_.draws_every_frame(); }
-  void begin_draw(plat::Rgba clear) override {
-    if (record_quads) quads_.clear();
-    inner_.begin_draw(clear);
-  }
-  void draw_quad(plat::TextureId texture, const plat::Quad& quad) override {
-    if (record_quads) quads_.push_back({texture, quad});
-    inner_.draw_quad(texture, quad);
-  }
+  void begin_draw(plat::Rgba clear) override { inner_.begin_draw(clear); }
+  void draw_quad(plat::TextureId texture, const plat::Quad& quad) override { inner_.draw_quad(texture, quad); }
   void fill_rect(float x, float y, float w, float h, plat::Rgba colour) override { inner_.fill_rect(x, y, w, h, colour); }
   void draw_text(const std::string& text, float x, float y, float h, plat::Rgba colour) override {
     inner_.draw_text(text, x, y, h, colour);
@@ -63,12 +45,13 @@ class RecordingPlatform final : public plat::Platform {
     return inner_.prepare_image(file, scale, error);
   }
   plat::TextureInfo add_texture(std::unique_ptr<plat::PreparedImage> image) override {
-    const std::string file = image ? image->file : "";
-    const plat::TextureInfo info = inner_.add_texture(std::move(image));
-    if (info.id) files_[info.id] = file;
-    return info;
+    return inner_.add_texture(std::move(image));
   }
   std::size_t texture_bytes() const override { return inner_.texture_bytes(); }
+  plat::TextureId create_target(int width, int height) override { return inner_.create_target(width, height); }
+  void begin_target(plat::TextureId target) override { inner_.begin_target(target); }
+  void end_target() override { inner_.end_target(); }
+  void release_texture(plat::TextureId texture) override { inner_.release_texture(texture); }
   using plat::Platform::load_sound;
   plat::SoundId load_sound(const std::string& file, std::string& error) override { return inner_.load_sound(file, error); }
 
@@ -82,9 +65,7 @@ class RecordingPlatform final : public plat::Platform {
 
  private:
   plat::Platform& inner_;
-  std::vector<DrawnQuad> quads_;
   std::vector<double> stamps_;
-  std::map<plat::TextureId, std::string> files_;
 };
 
 }  // namespace bench

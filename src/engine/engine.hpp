@@ -95,6 +95,13 @@ class Engine {
   };
   Ray screen_ray(float px, float py) const;
   Vec2 world_to_screen(Vec3 p) const;
+  // One sprite as it is on the screen this frame.
+  struct ScreenSprite {
+    const Sprite* sprite;
+    plat::Quad quad;
+  };
+  // Every sprite the player sees, in draw order, whether drawn by itself or in its flattened group's picture.
+  std::vector<ScreenSprite> screen_sprites();
 
   // Services
   void log(const std::string& text);
@@ -134,6 +141,10 @@ class Engine {
   void bring_to_life(const std::vector<std::pair<Obj, const ObjectDef*>>& created);
   void render(bool overlays);
   void render_overlays();
+  bool screen_quad(ObjectId id, plat::Quad& quad);
+  ObjectId flatten_group(ObjectId id);
+  bool draw_group(ObjectId group, const std::vector<ObjectId>& order, const std::vector<ObjectId>& groups);
+  void release_composites(bool unused_only);
   void draw_toast();
   void log_resource_problems();
   void finish_captures();
@@ -167,6 +178,17 @@ class Engine {
     std::function<void(const SaveResult&)> done;
   };
   std::vector<CaptureRequest> captures_;
+  // Pictures of flattened groups, made again when a part changes.
+  struct Composite {
+    ObjectId group;
+    plat::TextureId texture = 0;
+    int w = 0, h = 0;
+    std::vector<const Sprite*> sprites;
+    std::vector<float> key;
+    bool used = true;
+  };
+  std::vector<Composite> composites_;
+  bool composites_unsupported_ = false;
   EngineTimings timings_;
 };
 

@@ -69,6 +69,9 @@ struct AnimDef {
 struct ObjectDef {
   std::string name;
   bool active = true;
+  // Drawn as one picture of its sprites (made again when one of them changes): one turned or scaled draw instead of
+  // one for each part. For groups whose parts keep still relative to it and that nothing else draws between.
+  bool flatten = false;
   Vec3 pos;
   Vec3 rot;
   Vec3 scale{1, 1, 1};

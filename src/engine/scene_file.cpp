@@ -269,6 +269,7 @@ class Reader {
 
   bool components(const json& j, const std::string& path, int depth, ObjectDef& out) {
     if (!boolean(j, "active", path, out.active)) return false;
+    if (!boolean(j, "flatten", path, out.flatten)) return false;
     if (const json* v = find(j, "pos"); v && !vec3(*v, member(path, "pos"), out.pos, 0)) return false;
     if (const json* v = find(j, "scale"); v && !vec3(*v, member(path, "scale"), out.scale, 1)) return false;
     if (const json* v = find(j, "rot")) {

@@ -57,6 +57,7 @@ Obj World::instantiate(const ObjectDef& def, Obj parent) {
     Object& o = slots_[id.index];
     o.name = def.name;
     o.active_self = def.active;
+    o.flatten = def.flatten;
     o.pos = def.pos;
     o.rot = def.rot;
     o.scale = def.scale;
@@ -151,11 +152,14 @@ bool World::active_in_hierarchy(ObjectId id) {
   return get(id) != nullptr;
 }
 
-World::Transform World::world_transform(ObjectId id) {
+World::Transform World::world_transform(ObjectId id) { return transform_in(id, {}); }
+
+World::Transform World::transform_in(ObjectId id, ObjectId ancestor) {
   Object* o = get(id);
-  if (!o) return {};
+  if (!o || (ancestor == id && get(ancestor))) return {{}, 0, {1, 1, 1}};
   Transform t{o->pos, o->rot.z, o->scale};
-  for (Object* p = get(o->parent); p; p = get(p->parent)) {
+  for (ObjectId pid = o->parent; Object* p = get(pid); pid = p->parent) {
+    if (pid == ancestor) break;
     const Vec3 scaled{t.pos.x * p->scale.x, t.pos.y * p->scale.y, t.pos.z * p->scale.z};
     t.pos = p->pos + rotate_z(scaled, p->rot.z);
     t.rotz += p->rot.z;

@@ -68,6 +68,7 @@ struct Object {
 
   std::string name;
   bool active_self = true;
+  bool flatten = false;  // drawn as one picture of its sprites
   ObjectId parent;
   std::vector<ObjectId> children;
   Vec3 pos, rot, scale{1, 1, 1};  // local
@@ -205,6 +206,8 @@ class World {
     Vec3 scale{1, 1, 1};
   };
   Transform world_transform(ObjectId id);
+  // The same in an ancestor's own space: the ancestor's transform and those above it left out.
+  Transform transform_in(ObjectId id, ObjectId ancestor);
 
  private:
   friend class Obj;

@@ -99,6 +99,13 @@ class Platform {
     auto image = prepare_image(file, scale, error);
     return image ? add_texture(std::move(image)) : TextureInfo{};
   }
+  // An offscreen texture to draw pictures into; 0 when the backend has none (the game then draws the parts).
+  virtual TextureId create_target(int /*width*/, int /*height*/) { return 0; }
+  // Draws go into the target, cleared to transparent, until end_target(); then it can be drawn like any texture,
+  // looking as its parts would have drawn straight onto the screen.
+  virtual void begin_target(TextureId) {}
+  virtual void end_target() {}
+  virtual void release_texture(TextureId) {}
   // Bytes of pixels held by the textures made so far.
   virtual std::size_t texture_bytes() const = 0;
   // 0 and a reason in `error` for a file that is not a sound; 0 and no error when there is no audio device.

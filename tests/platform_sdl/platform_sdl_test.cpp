@@ -386,6 +386,50 @@ TEST_P(SdlDrawTest, BlendingMixesWithWhatIsBelow) {
   }
 }
 
+TEST_P(SdlDrawTest, APictureDrawnIntoATargetLooksLikeItsPartsDrawnStraight) {
+  open(GetParam());
+  // Parts with soft, half-covered edges over each other: what a flattened doll is made of.
+  const std::string red = dir_.file("soft-red.png"), blue = dir_.file("soft-blue.png");
+  write_png(red, 32, 32, [](int x, int) { return SDL_Color{220, 30, 30, Uint8(std::min(255, x * 16))}; });
+  write_png(blue, 32, 32, [](int, int y) { return SDL_Color{20, 40, 230, Uint8(255 - y * 6)}; });
+  const plat::TextureId red_id = platform_->load_texture(red).id, blue_id = platform_->load_texture(blue).id;
+  const plat::Quad first{{100, 164, 164, 100}, {60, 60, 124, 124}, 1.0f};
+  const plat::Quad second{{130, 194, 194, 130}, {80, 80, 144, 144}, 0.7f};
+  const Rgb background{60, 160, 60};
+
+  platform_->begin_draw({background.r, background.g, background.b, 255});
+  platform_->draw_quad(red_id, first);
+  platform_->draw_quad(blue_id, second);
+  const plat::ImageRgb straight = platform_->read_pixels();
+  platform_->present();
+
+  const plat::TextureId target = platform_->create_target(94, 84);
+  ASSERT_NE(target, 0);
+  const std::size_t bytes = platform_->texture_bytes();
+  platform_->begin_target(target);
+  auto moved = [](plat::Quad q) {
+    for (float& x : q.x) x -= 100;
+    for (float& y : q.y) y -= 60;
+    return q;
+  };
+  platform_->draw_quad(red_id, moved(first));
+  platform_->draw_quad(blue_id, moved(second));
+  platform_->end_target();
+  platform_->begin_draw({background.r, background.g, background.b, 255});
+  platform_->draw_quad(target, {{100, 194, 194, 100}, {60, 60, 144, 144}, 1.0f});
+  const plat::ImageRgb flattened = platform_->read_pixels();
+  platform_->present();
+
+  ASSERT_EQ(straight.pixels.size(), flattened.pixels.size());
+  int worst = 0;
+  for (std::size_t i = 0; i < straight.pixels.size(); ++i)
+    worst = std::max(worst, std::abs(int(straight.pixels[i]) - int(flattened.pixels[i])));
+  EXPECT_LE(worst, 3) << "the picture differs from its parts by up to " << worst;
+  expect_near(pixel(flattened, 20, 20), background, 0, "outside the picture");
+  platform_->release_texture(target);
+  EXPECT_EQ(platform_->texture_bytes(), bytes - 94u * 84u * 4u);
+}
+
 TEST_P(SdlDrawTest, TextIsCentredSizedAndColoured) {
   open(GetParam());
   const float size = 40;

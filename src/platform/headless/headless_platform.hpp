@@ -19,7 +19,7 @@ struct HeadlessOptions {
   std::string data_dir;     // default: $XDG_DATA_HOME or ~/.local/share, then quellory/winter-dress-up
 };
 
-class HeadlessPlatform final : public Platform {
+class HeadlessPlatform : public Platform {
  public:
   explicit HeadlessPlatform(HeadlessOptions options);
   ~HeadlessPlatform() override;

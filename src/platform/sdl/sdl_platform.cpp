@@ -201,6 +201,10 @@ class SdlPlatform final : public Platform {
     return video_.add_texture(std::move(image));
   }
   std::size_t texture_bytes() const override { return video_.texture_bytes(); }
+  TextureId create_target(int width, int height) override { return video_.create_target(width, height); }
+  void begin_target(TextureId target) override { video_.begin_target(target); }
+  void end_target() override { video_.end_target(); }
+  void release_texture(TextureId texture) override { video_.release_texture(texture); }
   SoundId load_sound(const std::string& file, std::string& error) override { return audio_.load(file, error); }
 
   void play_once(SoundId sound, int player, float volume) override { audio_.play_once(sound, player, volume); }

@@ -209,6 +209,64 @@ ImageRgb Video::read_pixels() {
   return image;
 }
 
+TextureId Video::create_target(int width, int height) {
+  SDL_Texture* texture =
+      SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height);
+  if (!texture) return 0;
+  SDL_SetTextureScaleMode(texture, software_ ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+  // Where the renderer can blend premultiplied colour, the target is drawn that way; otherwise end_target()
+  // divides its colours back to straight alpha.
+  const SDL_BlendMode premultiplied = SDL_ComposeCustomBlendMode(
+      SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD, SDL_BLENDFACTOR_ONE,
+      SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD);
+  const bool straight = software_ || SDL_SetTextureBlendMode(texture, premultiplied) != 0;
+  if (straight) SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+  textures_.push_back({texture, width, height, width, height, straight});
+  texture_bytes_ += std::size_t(width) * std::size_t(height) * 4;
+  return TextureId(textures_.size());
+}
+
+void Video::begin_target(TextureId target) {
+  if (target <= 0 || target > TextureId(textures_.size()) || !textures_[target - 1].texture) return;
+  target_ = target;
+  SDL_SetRenderTarget(renderer_, textures_[target - 1].texture);
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
+  SDL_RenderClear(renderer_);
+}
+
+void Video::end_target() {
+  if (!target_) return;
+  Texture& t = textures_[target_ - 1];
+  target_ = 0;
+  if (!t.straight) {
+    SDL_SetRenderTarget(renderer_, nullptr);
+    return;
+  }
+  // Blending into a transparent target leaves each colour multiplied by its coverage; drawn with plain alpha
+  // blending that would darken every soft edge, so the colours are divided back out.
+  std::vector<std::uint32_t> pixels(std::size_t(t.pixels_w) * std::size_t(t.pixels_h));
+  const bool read = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(),
+                                         t.pixels_w * 4) == 0;
+  SDL_SetRenderTarget(renderer_, nullptr);
+  if (!read) return;
+  for (std::uint32_t& p : pixels) {
+    const std::uint32_t a = p >> 24;
+    if (a == 0 || a == 255) continue;
+    auto channel = [&](int shift) { return std::min<std::uint32_t>(255, (((p >> shift) & 255) * 255 + a / 2) / a); };
+    p = a << 24 | channel(16) << 16 | channel(8) << 8 | channel(0);
+  }
+  SDL_UpdateTexture(t.texture, nullptr, pixels.data(), t.pixels_w * 4);
+}
+
+void Video::release_texture(TextureId texture) {
+  if (texture <= 0 || texture > TextureId(textures_.size()) || !textures_[texture - 1].texture) return;
+  Texture& t = textures_[texture - 1];
+  SDL_DestroyTexture(t.texture);
+  texture_bytes_ -= std::size_t(t.pixels_w) * std::size_t(t.pixels_h) * 4;
+  t = {};
+}
+
 std::function<ImageRgb()> Video::grab_pixels() {
   // The renderer's own 32-bit format is a plain copy; packing to RGB waits for the other thread.
   const Size size = output_size();
@@ -290,7 +348,7 @@ TextureInfo Video::add_texture(std::unique_ptr<PreparedImage> prepared) {
   SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
   SDL_SetTextureScaleMode(texture, software_ ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
   const int pixels_w = image->surface->w, pixels_h = image->surface->h;
-  textures_.push_back({texture, image->width, image->height, pixels_w, pixels_h});
+  textures_.push_back({texture, image->width, image->height, pixels_w, pixels_h, true});
   texture_bytes_ += std::size_t(pixels_w) * std::size_t(pixels_h) * 4;
   const TextureId id = TextureId(textures_.size());
   texture_by_file_.emplace(image->file, id);

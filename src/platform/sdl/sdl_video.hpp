@@ -47,12 +47,17 @@ class Video {
   std::unique_ptr<PreparedImage> prepare_image(const std::string& file, float scale, std::string& error) const;
   TextureInfo add_texture(std::unique_ptr<PreparedImage> image);
   std::size_t texture_bytes() const { return texture_bytes_; }
+  TextureId create_target(int width, int height);
+  void begin_target(TextureId target);
+  void end_target();
+  void release_texture(TextureId texture);
 
  private:
   struct Texture {
     SDL_Texture* texture = nullptr;
     int width = 0, height = 0;          // of the image file
     int pixels_w = 0, pixels_h = 0;     // of the texture (smaller when the software renderer pre-scaled it)
+    bool straight = true;               // a drawing target whose colours end_target() makes straight alpha
   };
 
   bool create_renderer(RendererChoice choice);
@@ -62,6 +67,7 @@ class Video {
   bool vsync_ = false;
   bool software_ = false;
   std::size_t texture_bytes_ = 0;
+  TextureId target_ = 0;
   std::vector<Texture> textures_;  // id - 1
   std::unordered_map<std::string, TextureId> texture_by_file_;
 };

@@ -1,0 +1,146 @@
+// A flattened group is drawn as one picture of its parts, made again only when a part changes, and put on the
+// screen where the parts would have gone.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+#include "engine/engine.hpp"
+#include "platform/headless/headless_platform.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The headless backend with drawing targets that note what goes where.
+struct TargetPlatform final : plat::HeadlessPlatform {
+  TargetPlatform() : plat::HeadlessPlatform({640, 360, false, ""}) {}
+  struct Draw {
+    plat::TextureId texture;
+    plat::Quad quad;
+    bool into_target;
+  };
+  std::vector<Draw> draws;
+  int targets_made = 0, compositions = 0;
+  bool in_target = false;
+
+  plat::TextureId create_target(int w, int h) override {
+    ++targets_made;
+    size = {w, h};
+    return 1000 + targets_made;
+  }
+  void begin_target(plat::TextureId) override {
+    ++compositions;
+    in_target = true;
+  }
+  void end_target() override { in_target = false; }
+  void begin_draw(plat::Rgba clear) override {
+    draws.clear();
+    plat::HeadlessPlatform::begin_draw(clear);
+  }
+  void draw_quad(plat::TextureId texture, const plat::Quad& quad) override {
+    draws.push_back({texture, quad, in_target});
+  }
+  std::vector<Draw> on_screen() const {
+    std::vector<Draw> out;
+    for (const Draw& d : draws)
+      if (!d.into_target) out.push_back(d);
+    return out;
+  }
+  plat::Size size;
+};
+
+struct Flatten : ::testing::Test {
+  fs::path root = fs::temp_directory_path() / ("flatten-" + std::to_string(getpid()));
+  TargetPlatform platform;
+  eng::Trace trace;
+  std::unique_ptr<eng::Engine> engine;
+
+  void SetUp() override {
+    fs::create_directories(root / "scenes");
+    std::ofstream(root / "scenes/Dolls.json") << R"({
+      "objects": [
+        { "name": "Back", "sprite": { "path": "Sprites/Test/Blue", "order": 0 } },
+        { "name": "Doll", "flatten": true, "pos": [1, 0.5],
+          "children": [
+            { "name": "Body", "sprite": { "path": "Sprites/Test/Red", "order": 1 } },
+            { "name": "Dress", "pos": [0.2, -0.3], "sprite": { "path": "Sprites/Test/Blue", "order": 2 } } ] },
+        { "name": "Front", "pos": [-2, 0], "sprite": { "path": "Sprites/Test/Red", "order": 3 } }
+      ] })";
+    eng::EngineOptions options;
+    options.assets = GAME_TEST_ASSET_DIR;
+    options.extra_roots = {root.string()};
+    engine = std::make_unique<eng::Engine>(platform, eng::Registry{}, options, trace);
+    ASSERT_TRUE(engine->boot("Dolls"));
+  }
+  void TearDown() override {
+    engine.reset();
+    fs::remove_all(root);
+  }
+  eng::Object& object(const std::string& path) { return *engine->world().find_path(path).get(); }
+  void frame() { engine->screenshot(); }
+};
+
+// The smallest upright box around some quads.
+std::array<float, 4> box(const std::vector<plat::Quad>& quads) {
+  std::array<float, 4> b{1e9f, 1e9f, -1e9f, -1e9f};
+  for (const plat::Quad& q : quads)
+    for (int k = 0; k < 4; ++k) {
+      b[0] = std::min(b[0], q.x[k]);
+      b[1] = std::min(b[1], q.y[k]);
+      b[2] = std::max(b[2], q.x[k]);
+      b[3] = std::max(b[3], q.y[k]);
+    }
+  return b;
+}
+
+TEST_F(Flatten, TheGroupIsOnePictureWhereItsPartsWouldBeAndInItsPlaceInTheOrder) {
+  frame();
+  // Back, the doll's picture, Front; the two parts went into the picture.
+  const auto screen = platform.on_screen();
+  ASSERT_EQ(screen.size(), 3u);
+  EXPECT_EQ(screen[1].texture, 1001);
+  EXPECT_EQ(platform.draws.size() - screen.size(), 2u);
+  std::vector<plat::Quad> parts;
+  for (const auto& s : engine->screen_sprites()) parts.push_back(s.quad);
+  ASSERT_EQ(parts.size(), 4u);  // the player still sees four sprites
+  const auto expected = box({parts[1], parts[2]});
+  const auto got = box({screen[1].quad});
+  for (int i = 0; i < 4; ++i) EXPECT_NEAR(got[i], expected[i], 1.01f) << i;
+  // One pixel of picture for one of screen.
+  EXPECT_EQ(platform.size.w, int(std::ceil(expected[2] - expected[0] - 0.01f)));
+}
+
+TEST_F(Flatten, MovingOrTurningTheGroupReusesThePictureAndChangingAPartMakesItAgain) {
+  frame();
+  ASSERT_EQ(platform.compositions, 1);
+  object("Doll").pos.x += 0.5f;
+  object("Doll").rot.z = 20;
+  frame();
+  EXPECT_EQ(platform.compositions, 1);
+  const plat::Quad turned = platform.on_screen()[1].quad;
+  EXPECT_NE(turned.y[0], turned.y[1]) << "the picture turns with its group";
+
+  engine->world().find_path("Doll/1").set_sprite(engine->load_sprite("Sprites/Test/Red"));
+  frame();
+  EXPECT_EQ(platform.compositions, 2);
+  const int targets = platform.targets_made;
+  object("Doll/0").sprite->alpha = 0.5f;
+  frame();
+  EXPECT_EQ(platform.compositions, 3);
+  frame();
+  EXPECT_EQ(platform.compositions, 3);
+  EXPECT_EQ(platform.targets_made, targets) << "a picture of the same size is drawn again in place";
+}
+
+TEST_F(Flatten, APartTurnedAgainstItsGroupHasTheGroupDrawnPartByPart) {
+  object("Doll/1").rot.z = 10;
+  frame();
+  EXPECT_EQ(platform.compositions, 0);
+  EXPECT_EQ(platform.on_screen().size(), 4u);
+}
+
+}  // namespace
