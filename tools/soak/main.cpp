@@ -9,7 +9,7 @@
 
 namespace {
 
-const char* kUsage = "usage: soak (--hours H | --minutes M) [--seed S] [--assets DIR]\n";
+const char* kUsage = "usage: soak (--hours H | --minutes M) [--seed S] [--no-quit] [--assets DIR]\n";
 
 int usage_error(const std::string& message) {
   std::cerr << "soak: " << message << "\n" << kUsage;
@@ -46,6 +46,8 @@ int main(int argc, char** argv) {
       o.seed = has_value ? std::strtoull(value.c_str(), &end, 10) : 0;
       if (!has_value || value.empty() || *end != '\0' || value[0] == '-') return usage_error("--seed takes a whole number");
       ++i;
+    } else if (arg == "--no-quit") {
+      o.quits = false;
     } else if (arg == "--assets") {
       if (!has_value) return usage_error("--assets takes a folder");
       o.assets = value;

@@ -1,5 +1,6 @@
 #include "soak.hpp"
 
+#include <malloc.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include <random>
 #include <set>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 #include "engine/engine.hpp"
@@ -142,9 +144,18 @@ class Run {
   std::string warmup_by_;
   double warmup_at_ = 0;
   std::vector<long> rss_hourly_kb_;
-  // (game seconds, kB) at every scene entry after the warm-up: the growth is the slope of a line through them,
-  // since a single reading swings with the screen size the app started at.
+  // (game seconds, kB) at every scene entry after the warm-up.
   std::vector<std::pair<double, long>> rss_samples_;
+  // The same at the title of every replay after an app's first: by then that app holds the images of every scene
+  // it has shown, so one app's readings are alike unless something leaks. Apps differ by the images they asked
+  // for, so the growth is the slope within each app, pooled over them all; one reading list per app.
+  std::vector<std::vector<std::pair<double, long>>> rss_warm_samples_;
+  long app_replays_ = 0;
+  bool warm_reading_due_ = false, warmup_reading_due_ = false;
+  long warm_app_ = -1;  // the app the last reading list belongs to
+  // Images decode on a background thread that the fixed step outruns; a reading that waits for it to catch up
+  // counts the images the app has asked for, not how far the thread has got.
+  long settled_resident_kb();
 };
 
 // Least-squares slope of kB over hours; 0 with fewer than two distinct times.
@@ -195,6 +206,7 @@ void Run::start_app() {
   game::install(*engine_);
   ads_fill_ = false;
   last_scene_.clear();
+  app_replays_ = 0;
   ++starts_;
   if (!engine_->boot("Title")) throw std::runtime_error("no Title scene in " + o_.assets);
 }
@@ -209,6 +221,19 @@ void Run::stop_app() {
 bool Run::step(const plat::FrameInput& in) {
   const bool going = engine_->step(in);
   ++frames_;
+  // Read between frames, never inside one (a scene's load reports its entry).
+  if (warmup_reading_due_ && going) {
+    warmup_reading_due_ = false;
+    rss_warm_kb_ = settled_resident_kb();
+  }
+  if (warm_reading_due_ && going) {
+    warm_reading_due_ = false;
+    if (warm_app_ != starts_) {
+      rss_warm_samples_.emplace_back();
+      warm_app_ = starts_;
+    }
+    rss_warm_samples_.back().push_back({game_seconds(), settled_resident_kb()});
+  }
   peak_objects_ = std::max(peak_objects_, engine_->world().live_objects());
   if (frames_ % kFramesPerHour == 0) {
     rss_hourly_kb_.push_back(resident_kb());
@@ -245,6 +270,11 @@ std::vector<Run::Target> Run::targets() {
 }
 
 void Run::tap(float x, float y) {
+  // Without quits no tap lands on the quit dialog's yes, whatever it was aimed at: the topmost collider wins.
+  if (!o_.quits) {
+    const eng::Vec3 at = engine_->screen_to_world(x, y);
+    if (engine_->world().point_test(at.x, at.y).name() == "yes_quit") return;
+  }
   plat::FrameInput in;
   in.pointer_pressed = true;
   in.pointer_x = x;
@@ -277,9 +307,10 @@ void Run::act() {
     }
     case Action::TapAnywhere: {
       const plat::Size s = engine_->screen_size();
+      const float x = static_cast<float>(below(static_cast<std::uint64_t>(s.w)));
+      const float y = static_cast<float>(below(static_cast<std::uint64_t>(s.h)));
       ++taps_anywhere_;
-      tap(static_cast<float>(below(static_cast<std::uint64_t>(s.w))),
-          static_cast<float>(below(static_cast<std::uint64_t>(s.h))));
+      tap(x, y);
       break;
     }
     case Action::BackShort:
@@ -320,11 +351,22 @@ void Run::problem(const std::string& what) {
   if (problems_.size() < kMaxProblems) problems_.push_back(what);
 }
 
+long Run::settled_resident_kb() {
+  eng::Resources& resources = engine_->resources();
+  while (resources.pending() > 0) {
+    resources.make_prefetched_textures(1e9);
+    if (resources.pending() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  // Memory the allocator keeps free from earlier apps' textures (in every thread's arena) is not a leak.
+  malloc_trim(0);
+  return resident_kb();
+}
+
 void Run::take_warmup(const char* why) {
   warmed_ = true;
   warmup_by_ = why;
   warmup_at_ = game_seconds();
-  rss_warm_kb_ = resident_kb();
+  warmup_reading_due_ = true;
 }
 
 void Run::on_event(const eng::Json& e) {
@@ -337,6 +379,7 @@ void Run::on_event(const eng::Json& e) {
     if (name == "Title" && last_scene_ == "Level3") {
       ++replays_;
       if (!warmed_) take_warmup("first replay");
+      if (++app_replays_ >= 2) warm_reading_due_ = true;
     }
     last_scene_ = name;
     if (warmed_) rss_samples_.push_back({game_seconds(), resident_kb()});
@@ -401,10 +444,32 @@ eng::Json Run::play() {
     }
     r["rss_after_warmup_min_kb"] = lo;
     r["rss_after_warmup_max_kb"] = hi;
-    r["growth_kb_per_hour"] = std::round(slope_kb_per_hour(rss_samples_) * 10) / 10;
+    r["growth_kb_per_hour_all_entries"] = std::round(slope_kb_per_hour(rss_samples_) * 10) / 10;
   } else {
-    r["growth_kb_per_hour"] = nullptr;
+    r["growth_kb_per_hour_all_entries"] = nullptr;
   }
+  // Pooled within-app slope: each app's readings about their own means.
+  double sxy = 0, sxx = 0;
+  std::size_t readings = 0;
+  eng::Json warm = eng::Json::array();
+  for (const auto& app : rss_warm_samples_) {
+    double mt = 0, mk = 0;
+    for (const auto& [t, kb] : app) {
+      mt += t / 3600.0 / double(app.size());
+      mk += double(kb) / double(app.size());
+    }
+    eng::Json list = eng::Json::array();
+    for (const auto& [t, kb] : app) {
+      sxy += (t / 3600.0 - mt) * (double(kb) - mk);
+      sxx += (t / 3600.0 - mt) * (t / 3600.0 - mt);
+      list.push_back(kb);
+    }
+    readings += app.size();
+    warm.push_back(list);
+  }
+  r["warm_readings"] = readings;
+  r["rss_warm_kb"] = warm;
+  r["growth_kb_per_hour"] = sxx > 0 ? eng::Json(std::round(sxy / sxx * 10) / 10) : eng::Json(nullptr);
   r["wall_seconds"] = std::round(wall * 10) / 10;
   r["frames_per_wall_second"] = wall > 0 ? std::llround(static_cast<double>(frames_) / wall) : 0;
   return r;
@@ -414,6 +479,7 @@ eng::Json Run::report() {
   eng::Json r = eng::Json::object();
   r["hours"] = std::round(game_seconds() / 3600.0 * 1000) / 1000;
   r["seed"] = o_.seed;
+  r["quits_allowed"] = o_.quits;
   r["frames"] = frames_;
   r["scenes_entered"] = scenes_entered_;
   eng::Json entries = eng::Json::object();
@@ -466,7 +532,8 @@ eng::Json run(const Options& options) {
 
 eng::Json comparable(eng::Json report) {
   for (const char* key : {"rss_start_kb", "rss_after_warmup_kb", "rss_end_kb", "rss_hourly_kb",
-                          "rss_after_warmup_min_kb", "rss_after_warmup_max_kb", "growth_kb_per_hour", "wall_seconds",
+                          "rss_after_warmup_min_kb", "rss_after_warmup_max_kb", "growth_kb_per_hour",
+                          "growth_kb_per_hour_all_entries", "rss_warm_kb", "wall_seconds",
                           "frames_per_wall_second"})
     report.erase(key);
   return report;

@@ -17,6 +17,9 @@ struct Options {
   std::string assets;       // the game's built assets
   // Game time after which memory counts as warmed up when no replay has finished yet.
   double warmup_fallback_seconds = 1800;
+  // Whether the quit dialog's yes may be tapped (the app then starts again). Without it the run is one app's
+  // life, which is what memory growth over hours is measured on.
+  bool quits = true;
   // A line now and then while it runs (stderr in the tool); may be empty.
   std::function<void(const std::string&)> progress;
 };
