@@ -142,6 +142,7 @@ void Video::draw_quad(TextureId texture, const Quad& quad) {
   const std::uint8_t alpha = unit_to_byte(quad.alpha);
   if (alpha == 0) return;
   SDL_Texture* tex = textures_[texture - 1].texture;
+  if (!tex) return;  // released
   // Upright quads (nearly all of them) go through the renderer's blitter, which costs the software renderer far
   // less than triangles; turned quads are drawn as geometry.
   const bool upright = quad.y[0] == quad.y[1] && quad.y[2] == quad.y[3] && quad.x[0] == quad.x[3] &&
