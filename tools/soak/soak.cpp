@@ -156,6 +156,7 @@ class Run {
   // Images decode on a background thread that the fixed step outruns; a reading that waits for it to catch up
   // counts the images the app has asked for, not how far the thread has got.
   long settled_resident_kb();
+  void hold_everything();
 };
 
 // Least-squares slope of kB over hours; 0 with fewer than two distinct times.
@@ -209,6 +210,25 @@ void Run::start_app() {
   app_replays_ = 0;
   ++starts_;
   if (!engine_->boot("Title")) throw std::runtime_error("no Title scene in " + o_.assets);
+  hold_everything();
+}
+
+// What an app may come to hold anyway, taken at its start: every sprite's texture and the frame buffer of the
+// largest screen. Memory read later then only moves if something grows.
+void Run::hold_everything() {
+  std::vector<std::string> folders;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(fs::path(o_.assets) / "Sprites", ec))
+    if (entry.is_directory()) folders.push_back("Sprites/" + entry.path().filename().string() + "/");
+  std::sort(folders.begin(), folders.end());
+  engine_->prefetch_sprites(folders);
+  plat::Size largest = kScreens[0];
+  for (plat::Size s : kScreens)
+    if (s.w * s.h > largest.w * largest.h) largest = s;
+  platform_->set_screen_size(largest);
+  engine_->screenshot();
+  platform_->set_screen_size(screen_);
+  settled_resident_kb();
 }
 
 void Run::stop_app() {
@@ -448,26 +468,30 @@ eng::Json Run::play() {
   } else {
     r["growth_kb_per_hour_all_entries"] = nullptr;
   }
-  // Pooled within-app slope: each app's readings about their own means.
+  // Pooled within-app slope: each app's readings about their own means, over apps that lived an hour or more
+  // after their second replay (a shorter life is mostly images and screens it had not needed yet).
   double sxy = 0, sxx = 0;
-  std::size_t readings = 0;
+  std::size_t readings = 0, apps = 0;
   eng::Json warm = eng::Json::array();
   for (const auto& app : rss_warm_samples_) {
+    eng::Json list = eng::Json::array();
+    for (const auto& [t, kb] : app) list.push_back(kb);
+    warm.push_back(list);
+    readings += app.size();
+    if (app.back().first - app.front().first < 3600) continue;
+    ++apps;
     double mt = 0, mk = 0;
     for (const auto& [t, kb] : app) {
       mt += t / 3600.0 / double(app.size());
       mk += double(kb) / double(app.size());
     }
-    eng::Json list = eng::Json::array();
     for (const auto& [t, kb] : app) {
       sxy += (t / 3600.0 - mt) * (double(kb) - mk);
       sxx += (t / 3600.0 - mt) * (t / 3600.0 - mt);
-      list.push_back(kb);
     }
-    readings += app.size();
-    warm.push_back(list);
   }
   r["warm_readings"] = readings;
+  r["growth_apps"] = apps;
   r["rss_warm_kb"] = warm;
   r["growth_kb_per_hour"] = sxx > 0 ? eng::Json(std::round(sxy / sxx * 10) / 10) : eng::Json(nullptr);
   r["wall_seconds"] = std::round(wall * 10) / 10;
