@@ -228,6 +228,7 @@ struct Event {
   std::string what;
   double frame_ms = 0;  // the whole frame it happened in
   double main_ms = 0;   // the engine's own timing of it: the load and first draw, or the read-back
+  int decoded_here = 0;  // images the main thread had to decode itself in that frame
 };
 
 struct PlayResult {
@@ -262,10 +263,15 @@ PlayResult play_through(plat::Size size, const std::string& script_file, const s
   game->platform->stamp_presents = true;
   // The engine times each load and capture. A capture is counted before its frame is presented, a load after.
   eng::EngineTimings seen;
+  std::size_t decoded_before_load = 0;
   auto note_timings = [&] {
     const eng::EngineTimings& t = engine.timings();
     if (t.captures != seen.captures) result.captures.push_back({engine.frame(), "capture", 0, t.capture_ms});
-    if (t.loads != seen.loads) result.scene_changes.push_back({engine.frame() - 1, engine.scene_name(), 0, t.load_ms});
+    if (t.loads != seen.loads) {
+      result.scene_changes.push_back({engine.frame() - 1, engine.scene_name(), 0, t.load_ms});
+      result.scene_changes.back().decoded_here = int(engine.resources().decoded_here() - decoded_before_load);
+    }
+    decoded_before_load = engine.resources().decoded_here();
     seen = t;
   };
   game->platform->after_present = note_timings;
@@ -457,7 +463,7 @@ int main(int argc, char** argv) {
   Json changes = Json::array();
   for (const Event& e : play.scene_changes) {
     changes.push_back({{"frame", e.frame}, {"scene", e.what}, {"frame_ms", round3(e.frame_ms)},
-                       {"load_ms", round3(e.main_ms)}});
+                       {"load_ms", round3(e.main_ms)}, {"images_decoded_on_main_thread", e.decoded_here}});
     scene_change_max = std::max(scene_change_max, e.frame_ms);
     load_max = std::max(load_max, e.main_ms);
   }
@@ -544,7 +550,8 @@ int main(int argc, char** argv) {
   human << "Scene changes (the frame that loads and draws the new scene):\n";
   for (const Json& c : changes)
     human << "  frame " << c["frame"] << " " << c["scene"].get<std::string>() << ": " << c["frame_ms"]
-          << " ms (load and first draw " << c["load_ms"] << " ms)\n";
+          << " ms (load and first draw " << c["load_ms"] << " ms, " << c["images_decoded_on_main_thread"]
+          << " images decoded on the main thread)\n";
   std::snprintf(line, sizeof line, "Picture at 1920x1080: %.2f ms on the main thread (its frame: %.2f ms)\n", capture_ms,
                 capture_frame_ms);
   human << line;

@@ -73,7 +73,7 @@ void Resources::make_texture(const Sprite& sprite) {
   std::shared_ptr<ImageDecode> decode = std::move(sprite.decode);
   if (!decode) return;
   // Not started in the background: decode here rather than wait behind the queue.
-  decode->run(platform_);
+  if (decode->run(platform_)) ++decoded_here_;
   decode->wait();
   const std::string path = sprite.path;
   if (decode->image) {

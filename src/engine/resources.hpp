@@ -84,6 +84,8 @@ class Resources {
   void make_prefetched_textures(double budget_ms);
   // Sprites whose textures are still to be made.
   std::size_t pending() const { return pending_.size(); }
+  // Images this thread had to decode itself, because it needed them before the background got to them.
+  std::size_t decoded_here() const { return decoded_here_; }
   // The sprite paths of every image in a folder of any root ("Sprites/Elsa/" gives "Sprites/Elsa/EDress1", ...).
   std::vector<std::string> sprites_in(const std::string& folder) const;
   // "" when no root has the file.
@@ -102,6 +104,7 @@ class Resources {
   std::unordered_map<std::string, std::unique_ptr<Sprite>> sprites_;
   std::unordered_map<std::string, std::unique_ptr<Clip>> clips_;
   std::vector<const Sprite*> pending_;  // in the order their decodes were asked for
+  std::size_t decoded_here_ = 0;
   std::unordered_map<std::string, std::string> problems_;
   std::vector<std::string> new_problems_;
 };

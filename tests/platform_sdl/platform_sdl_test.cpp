@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/png_codec.hpp"
 #include "platform/sdl/sdl_audio.hpp"
 #include "platform/sdl/sdl_platform.hpp"
 #include "platform/sdl/sdl_video.hpp"
@@ -383,6 +384,50 @@ TEST_P(SdlDrawTest, BlendingMixesWithWhatIsBelow) {
     ASSERT_EQ(image.width, 320);
     expect_near(pixel(image, 160, 100), c.expected, 3, c.name);
     expect_near(pixel(image, 20, 20), {0, 0, 0}, 0, std::string(c.name) + " outside");
+  }
+}
+
+TEST_P(SdlDrawTest, AnOpaqueImageCoversWhatIsBelowYetBlendsWhenSeeThroughOrTurned) {
+  open(GetParam());
+  // An RGB file, no alpha channel: the backend copies it instead of blending it.
+  const std::string file = dir_.file("opaque.png");
+  const plat::ImageRgb red{64, 64, [] {
+                             std::vector<std::uint8_t> p(64 * 64 * 3);
+                             for (std::size_t i = 0; i < p.size(); i += 3) p[i] = 200, p[i + 1] = 50, p[i + 2] = 50;
+                             return p;
+                           }()};
+  const auto png = plat::encode_png(red);
+  std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+  const plat::TextureId id = platform_->load_texture(file).id;
+  ASSERT_NE(id, 0);
+  const Rgb background{40, 160, 40};
+  auto turned = [](float degrees, float alpha) {
+    plat::Quad q;
+    const float c = std::cos(degrees * 3.14159265f / 180), s = std::sin(degrees * 3.14159265f / 180);
+    const float lx[4] = {-32, 32, 32, -32}, ly[4] = {-32, -32, 32, 32};
+    for (int k = 0; k < 4; ++k) {
+      q.x[k] = 160 + lx[k] * c - ly[k] * s;
+      q.y[k] = 100 + lx[k] * s + ly[k] * c;
+    }
+    q.alpha = alpha;
+    return q;
+  };
+  const struct {
+    const char* name;
+    plat::Quad quad;
+    Rgb centre, corner;  // the middle, and a point of the upright box that a turned image leaves uncovered
+  } cases[] = {
+      {"upright", turned(0, 1), {200, 50, 50}, {200, 50, 50}},
+      {"see-through", turned(0, 0.5f), {120, 105, 45}, {120, 105, 45}},
+      {"turned", turned(30, 1), {200, 50, 50}, background},
+  };
+  for (const auto& c : cases) {
+    platform_->begin_draw({background.r, background.g, background.b, 255});
+    platform_->draw_quad(id, c.quad);
+    const plat::ImageRgb image = platform_->read_pixels();
+    platform_->present();
+    expect_near(pixel(image, 160, 100), c.centre, 3, c.name);
+    expect_near(pixel(image, 133, 73), c.corner, 3, std::string(c.name) + " corner");
   }
 }
 

@@ -147,6 +147,15 @@ void Video::draw_quad(TextureId texture, const Quad& quad) {
   // less than triangles; turned quads are drawn as geometry.
   const bool upright = quad.y[0] == quad.y[1] && quad.y[2] == quad.y[3] && quad.x[0] == quad.x[3] &&
                        quad.x[1] == quad.x[2];
+  // Opaque images are copied, not blended (SDL keeps a turned one's corners), unless drawn see-through.
+  struct BlendWhile {
+    SDL_Texture* texture;
+    bool on;
+    ~BlendWhile() {
+      if (on) SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+    }
+  } blend{tex, textures_[texture - 1].opaque && alpha < 255};
+  if (blend.on) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
   if (upright) {
     const float x0 = std::min(quad.x[0], quad.x[1]), y0 = std::min(quad.y[0], quad.y[3]);
     const SDL_FRect dst{x0, y0, std::abs(quad.x[1] - quad.x[0]), std::abs(quad.y[3] - quad.y[0])};
@@ -294,6 +303,7 @@ namespace {
 
 struct SurfaceImage final : PreparedImage {
   SDL_Surface* surface = nullptr;
+  bool opaque = false;  // the file has no alpha channel and no transparent colour
   ~SurfaceImage() override { SDL_FreeSurface(surface); }
 };
 
@@ -309,6 +319,9 @@ std::unique_ptr<PreparedImage> Video::prepare_image(const std::string& file, flo
   image->file = file;
   image->width = surface->w;
   image->height = surface->h;
+  const Uint32 format = surface->format->format;
+  image->opaque =
+      !SDL_ISPIXELFORMAT_ALPHA(format) && !SDL_ISPIXELFORMAT_INDEXED(format) && SDL_HasColorKey(surface) == SDL_FALSE;
   // The software renderer scales at every draw, which costs most of a frame. Scale each texture once, with
   // filtering, to the size the game will mostly draw it at, so that drawing is a plain blit; in the pixel format the
   // blitter blends fastest. Small images are left as they are.
@@ -346,10 +359,10 @@ TextureInfo Video::add_texture(std::unique_ptr<PreparedImage> prepared) {
     std::fprintf(stderr, "platform_sdl: cannot make a texture of %s: %s\n", image->file.c_str(), SDL_GetError());
     return {};
   }
-  SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+  SDL_SetTextureBlendMode(texture, image->opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
   SDL_SetTextureScaleMode(texture, software_ ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
   const int pixels_w = image->surface->w, pixels_h = image->surface->h;
-  textures_.push_back({texture, image->width, image->height, pixels_w, pixels_h, true});
+  textures_.push_back({texture, image->width, image->height, pixels_w, pixels_h, true, image->opaque});
   texture_bytes_ += std::size_t(pixels_w) * std::size_t(pixels_h) * 4;
   const TextureId id = TextureId(textures_.size());
   texture_by_file_.emplace(image->file, id);
