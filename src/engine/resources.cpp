@@ -81,7 +81,7 @@ void Resources::make_texture(const Sprite& sprite) {
     sprite.texture = tex.id;
     if (!tex.id) note_problem("sprite", path, "the image could not become a texture");
   } else {
-    note_problem("sprite", path, (file_for_sprite(path)) + ": " + decode->error);
+    note_problem("sprite", path, decode->file() + ": " + decode->error);
   }
   std::erase(pending_, &sprite);
 }

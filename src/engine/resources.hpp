@@ -27,6 +27,7 @@ class ImageDecode {
   // Decodes unless another thread already has or is; false if it was not this call's to do.
   bool run(const plat::Platform& platform);
   bool done() const { return done_.load(std::memory_order_acquire); }
+  const std::string& file() const { return file_; }
   // Waits for the decode, whoever runs it; then the image (nullptr on failure) and the error are the caller's.
   void wait();
   std::unique_ptr<plat::PreparedImage> image;

@@ -1,5 +1,7 @@
 #include "scenes/title/title.hpp"
 
+#include <span>
+
 #include "scenes/level_select/level_select.hpp"
 #include "state/game_state.hpp"
 
@@ -27,9 +29,9 @@ constexpr Look kAnnaLooks[] = {
 
 std::vector<std::string> look_sprites() {
   std::vector<std::string> paths;
-  for (const auto* looks : {kElsaLooks, kAnnaLooks})
-    for (int i = 0; i < 3; ++i)
-      for (const char* path : {looks[i].dress, looks[i].hair, looks[i].back_hair, looks[i].studs, looks[i].chain})
+  for (const auto& looks : {std::span(kElsaLooks), std::span(kAnnaLooks)})
+    for (const Look& look : looks)
+      for (const char* path : {look.dress, look.hair, look.back_hair, look.studs, look.chain})
         if (path) paths.emplace_back(path);
   return paths;
 }
