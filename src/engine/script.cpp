@@ -10,7 +10,7 @@ void SceneScript::call(const std::string& name) {
   else if (engine) engine->log("no method " + name + " on this scene's script");
 }
 
-void SceneScript::start(Sequence s) { engine->sequences().start(std::move(s)); }
+SequenceHandle SceneScript::start(Sequence s) { return engine->sequences().start(std::move(s)); }
 
 WaitFor SceneScript::wait(double seconds) const { return engine->sequences().wait(seconds); }
 

@@ -36,7 +36,7 @@ class SceneScript {
 
  protected:
   void method(const std::string& name, std::function<void()> fn) { methods_[name] = std::move(fn); }
-  void start(Sequence s);
+  SequenceHandle start(Sequence s);
   WaitFor wait(double seconds) const;
   // Calls a method by name after a delay (the delay counts game time, like a sequence's wait).
   void invoke(const std::string& method, double delay);

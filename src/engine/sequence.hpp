@@ -1,12 +1,17 @@
 #pragma once
 // Timed sequences: C++20 coroutines that a scene script starts and its scene owns.
-//   Sequence Title::NextLevel() { canclick = false; co_await wait(0.8); ... }
-// The first step runs inside the call that creates the sequence; `co_await wait(s)` resumes after s seconds of game
-// time, `wait(0)` in the next frame. A scene load destroys every sequence of the old scene.
+//   Sequence Title::next_level() { input = Input::none; co_await wait(0.8); ... }
+// The first step runs inside the call that creates the sequence. A sequence can await
+//   - wait(s): s seconds of game time; wait(0) resumes in the next frame;
+//   - wait_until(pred): the first pass in which pred() holds (tweens and clips are awaited this way);
+//   - another sequence: it goes on in the same pass in which the other one ends.
+// start() hands a sequence to the runner and returns a handle that can stop it. A scene load destroys every
+// sequence of the old scene.
 
 #include <coroutine>
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -27,21 +32,44 @@ class GameClock {
   std::uint64_t frame_ = 0;
 };
 
-class Sequence {
+class [[nodiscard]] Sequence {
  public:
+  struct promise_type;
+  using Handle = std::coroutine_handle<promise_type>;
+
   struct promise_type {
+    // What this coroutine waits for while it is the innermost one of its chain.
     double resume_at = 0;
-    std::uint64_t started_frame = 0;
-    Sequence get_return_object() { return Sequence(std::coroutine_handle<promise_type>::from_promise(*this)); }
+    std::function<bool()> ready;
+    // The sequence awaiting this one, resumed when this one ends.
+    Handle awaiting;
+    // The outermost sequence of the chain points at the innermost one, which is the one the runner resumes.
+    promise_type* root = this;
+    Handle innermost;
+
+    Sequence get_return_object() { return Sequence(Handle::from_promise(*this)); }
     std::suspend_never initial_suspend() noexcept { return {}; }
-    std::suspend_always final_suspend() noexcept { return {}; }
+    auto final_suspend() noexcept {
+      struct ToAwaiting {
+        bool await_ready() noexcept { return false; }
+        std::coroutine_handle<> await_suspend(Handle self) noexcept {
+          promise_type& p = self.promise();
+          if (!p.awaiting) return std::noop_coroutine();
+          p.root->innermost = p.awaiting;
+          return p.awaiting;
+        }
+        void await_resume() noexcept {}
+      };
+      return ToAwaiting{};
+    }
     void return_void() {}
     [[noreturn]] void unhandled_exception() { std::terminate(); }
   };
-  using Handle = std::coroutine_handle<promise_type>;
 
   Sequence() = default;
-  explicit Sequence(Handle h) : handle_(h) {}
+  explicit Sequence(Handle h) : handle_(h) {
+    if (h) h.promise().innermost = h;
+  }
   Sequence(Sequence&& other) noexcept : handle_(std::exchange(other.handle_, {})) {}
   Sequence& operator=(Sequence&& other) noexcept {
     if (this != &other) {
@@ -55,10 +83,34 @@ class Sequence {
   ~Sequence() { reset(); }
 
   bool done() const { return !handle_ || handle_.done(); }
-  double resume_at() const { return handle_.promise().resume_at; }
-  std::uint64_t started_frame() const { return handle_.promise().started_frame; }
-  void set_started_frame(std::uint64_t f) { handle_.promise().started_frame = f; }
-  void resume() { handle_.resume(); }
+
+  // Whether the innermost coroutine of this chain may go on now.
+  bool due(double now) const {
+    const promise_type& p = handle_.promise().innermost.promise();
+    // Waits are compared with a little slack so that n fixed steps of 1/60 s meet a wait of n/60 s.
+    return p.ready ? p.ready() : p.resume_at <= now + 1e-7;
+  }
+  void resume() {
+    promise_type& p = handle_.promise().innermost.promise();
+    p.ready = nullptr;
+    handle_.promise().innermost.resume();
+  }
+
+  // Awaiting a sequence: the awaiting one goes on in the pass in which this one ends.
+  bool await_ready() const noexcept { return done(); }
+  void await_suspend(Handle outer) noexcept {
+    promise_type& inner = handle_.promise();
+    promise_type* root = outer.promise().root;
+    inner.awaiting = outer;
+    // Until now the awaited sequence was the root of its own chain: its coroutines join the outer chain.
+    const Handle leaf = inner.innermost;
+    for (promise_type* p = &leaf.promise();; p = &p->awaiting.promise()) {
+      p->root = root;
+      if (p == &inner) break;
+    }
+    root->innermost = leaf;
+  }
+  void await_resume() const noexcept {}
 
  private:
   void reset() {
@@ -73,8 +125,37 @@ struct WaitFor {
   const GameClock* clock;
   double seconds;
   bool await_ready() const noexcept { return false; }
-  void await_suspend(Sequence::Handle h) const noexcept { h.promise().resume_at = clock->now() + seconds; }
+  void await_suspend(Sequence::Handle h) const noexcept {
+    h.promise().resume_at = clock->now() + seconds;
+    h.promise().ready = nullptr;
+  }
   void await_resume() const noexcept {}
+};
+
+// Awaitable returned by wait_until(): checked in every pass of the runner, after tweens and clips have moved.
+struct WaitUntil {
+  std::function<bool()> pred;
+  bool await_ready() const { return pred(); }
+  void await_suspend(Sequence::Handle h) { h.promise().ready = std::move(pred); }
+  void await_resume() const noexcept {}
+};
+inline WaitUntil wait_until(std::function<bool()> pred) { return WaitUntil{std::move(pred)}; }
+
+class SequenceRunner;
+
+// Names a started sequence; stop() ends it (at once, or after the pass when it stops itself). A handle outlives
+// its sequence safely: it then does nothing.
+class SequenceHandle {
+ public:
+  SequenceHandle() = default;
+  void stop() const;
+  bool running() const;
+
+ private:
+  friend class SequenceRunner;
+  SequenceHandle(SequenceRunner* runner, std::uint64_t id) : runner_(runner), id_(id) {}
+  SequenceRunner* runner_ = nullptr;
+  std::uint64_t id_ = 0;
 };
 
 // The sequences of one scene. A sequence resumes at the earliest in the frame after the one that started it, so a
@@ -82,38 +163,72 @@ struct WaitFor {
 class SequenceRunner {
  public:
   explicit SequenceRunner(const GameClock& clock) : clock_(clock) {}
+  SequenceRunner(const SequenceRunner&) = delete;
+  SequenceRunner& operator=(const SequenceRunner&) = delete;
 
-  void start(Sequence sequence) {
-    if (sequence.done()) return;
-    sequence.set_started_frame(clock_.frame());
-    (running_ ? incoming_ : active_).push_back(std::move(sequence));
+  SequenceHandle start(Sequence sequence) {
+    if (sequence.done()) return {};
+    const std::uint64_t id = ++last_id_;
+    (running_ ? incoming_ : active_).push_back({std::move(sequence), id, clock_.frame()});
+    return SequenceHandle(this, id);
   }
 
   void run_due() {
     running_ = true;
     const double now = clock_.now();
-    for (auto& s : active_) {
-      // Waits are compared with a little slack so that n fixed steps of 1/60 s meet a wait of n/60 s.
-      if (!s.done() && s.started_frame() < clock_.frame() && s.resume_at() <= now + 1e-7) s.resume();
+    for (auto& e : active_) {
+      if (!e.stopped && !e.sequence.done() && e.started_frame < clock_.frame() && e.sequence.due(now))
+        e.sequence.resume();
     }
     running_ = false;
-    std::erase_if(active_, [](const Sequence& s) { return s.done(); });
-    for (auto& s : incoming_) active_.push_back(std::move(s));
+    std::erase_if(active_, [](const Entry& e) { return e.stopped || e.sequence.done(); });
+    for (auto& e : incoming_) active_.push_back(std::move(e));
     incoming_.clear();
+  }
+
+  void stop(std::uint64_t id) {
+    for (auto* list : {&active_, &incoming_}) {
+      for (auto& e : *list) {
+        if (e.id != id) continue;
+        // A sequence that stops itself is still on its way out of resume(): its frame goes after the pass.
+        if (running_) e.stopped = true;
+        else std::erase_if(*list, [id](const Entry& x) { return x.id == id; });
+        return;
+      }
+    }
+  }
+  bool running(std::uint64_t id) const {
+    for (const auto* list : {&active_, &incoming_})
+      for (const auto& e : *list)
+        if (e.id == id) return !e.stopped && !e.sequence.done();
+    return false;
   }
 
   void clear() {
     active_.clear();
     incoming_.clear();
   }
+  std::size_t size() const { return active_.size() + incoming_.size(); }
 
   WaitFor wait(double seconds) const { return WaitFor{&clock_, seconds}; }
 
  private:
+  struct Entry {
+    Sequence sequence;
+    std::uint64_t id;
+    std::uint64_t started_frame;
+    bool stopped = false;
+  };
   const GameClock& clock_;
-  std::vector<Sequence> active_;
-  std::vector<Sequence> incoming_;
+  std::vector<Entry> active_;
+  std::vector<Entry> incoming_;
+  std::uint64_t last_id_ = 0;
   bool running_ = false;
 };
+
+inline void SequenceHandle::stop() const {
+  if (runner_) runner_->stop(id_);
+}
+inline bool SequenceHandle::running() const { return runner_ && runner_->running(id_); }
 
 }  // namespace eng

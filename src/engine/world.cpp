@@ -327,8 +327,9 @@ void World::advance_anim(ObjectId id, Object& o, double dt) {
 void World::advance_tweens(ObjectId id, Object& o, double dt) {
   for (auto& tw : o.tweens) {
     if (tw.created_frame == frame_) continue;
-    tw.elapsed = std::min(tw.time, tw.elapsed + static_cast<float>(dt));
-    float u = tw.time > 0 ? tw.elapsed / tw.time : 1;
+    tw.elapsed += dt;
+    if (tw.elapsed >= tw.time - 1e-7) tw.elapsed = tw.time;
+    float u = tw.time > 0 ? static_cast<float>(tw.elapsed / tw.time) : 1;
     if (tw.ease) u = tw.ease(u);
     Obj obj(this, id);
     switch (tw.kind) {
@@ -481,35 +482,51 @@ void Obj::set_muted(bool muted) const {
   if (world_->hooks.sound_changed) world_->hooks.sound_changed(*this);
 }
 
-void Obj::move_to(const MoveArgs& args) const {
+Motion Obj::move_to(const MoveArgs& args) const {
   Object* o = get();
-  if (!o) return;
+  if (!o) return {};
   const Vec3 p = position();
+  Motion m{world_, id_, world_->last_serial_ + 1, world_->last_serial_};
   auto add = [&](Tween::Kind kind, Vec3 to) {
     std::erase_if(o->tweens, [&](const Tween& t) { return t.kind == kind; });
-    o->tweens.push_back(Tween{kind, p, to, args.time, 0, find_ease(args.easetype), world_->frame()});
+    o->tweens.push_back(Tween{kind, p, to, args.time, 0, find_ease(args.easetype), world_->frame(), ++world_->last_serial_});
+    m.last = world_->last_serial_;
   };
   if (args.x) add(Tween::Kind::X, {*args.x, p.y, p.z});
   if (args.y) add(Tween::Kind::Y, {p.x, *args.y, p.z});
+  return m;
 }
 
-void Obj::scale_to(const ScaleArgs& args) const {
+Motion Obj::scale_to(const ScaleArgs& args) const {
   Object* o = get();
-  if (!o) return;
+  if (!o) return {};
   std::erase_if(o->tweens, [](const Tween& t) { return t.kind == Tween::Kind::Scale; });
+  const std::uint64_t serial = ++world_->last_serial_;
   o->tweens.push_back(Tween{Tween::Kind::Scale, o->scale, args.scale, args.time, 0, find_ease(args.easetype),
-                            world_->frame()});
+                            world_->frame(), serial});
+  return {world_, id_, serial, serial};
 }
 
-void Obj::play_anim(const std::string& clip, int count) const {
+Motion Obj::play_anim(const std::string& clip, int count) const {
   Object* o = get();
-  if (!o) return;
+  if (!o) return {};
   auto it = o->clips.find(clip);
-  if (it == o->clips.end()) return;
+  if (it == o->clips.end()) return {};
   const int passes = count == -1 ? (it->second->repeat <= 0 ? -1 : it->second->repeat) : std::max(count, 1);
-  o->anim = AnimState{it->second, 0, passes, true, world_->frame()};
+  const std::uint64_t serial = ++world_->last_serial_;
+  o->anim = AnimState{it->second, 0, passes, true, world_->frame(), serial};
   world_->apply_pose(*o, *it->second, 0);
   if (world_->hooks.anim_started) world_->hooks.anim_started(*this, clip);
+  return {world_, id_, serial, serial, true};
+}
+
+bool Motion::done() const {
+  Object* o = world ? world->get(id) : nullptr;
+  if (!o) return true;
+  if (clip) return !o->anim.playing || o->anim.serial != first;
+  for (const Tween& t : o->tweens)
+    if (t.serial >= first && t.serial <= last) return false;
+  return true;
 }
 
 void Obj::keep_across_loads() const {

@@ -12,6 +12,7 @@
 #include "engine/math.hpp"
 #include "engine/object_def.hpp"
 #include "engine/resources.hpp"
+#include "engine/sequence.hpp"
 
 namespace eng {
 
@@ -47,9 +48,13 @@ struct SoundPlayer {
 struct Tween {
   enum class Kind { X, Y, Scale } kind = Kind::X;
   Vec3 from, to;
-  float time = 0, elapsed = 0;
+  float time = 0;
+  // In double, and finished with the sequences' slack, so that a tween of n/60 s ends after n fixed steps, in
+  // the frame a wait of the same length ends.
+  double elapsed = 0;
   Ease ease = nullptr;
   std::uint64_t created_frame = 0;
+  std::uint64_t serial = 0;
 };
 
 struct AnimState {
@@ -58,6 +63,7 @@ struct AnimState {
   int passes_left = 0;  // -1 forever
   bool playing = false;
   std::uint64_t created_frame = 0;
+  std::uint64_t serial = 0;
 };
 
 struct Object {
@@ -93,6 +99,19 @@ struct ScaleArgs {
   Vec3 scale{1, 1, 1};
   float time = 1;
   const char* easetype = "easeOutExpo";
+};
+
+// A tween or a clip under way: `co_await obj.move_to(...)` goes on in the pass in which it ends, or its object
+// goes. Discarding it lets the motion run on its own.
+struct Motion {
+  World* world = nullptr;
+  ObjectId id;
+  std::uint64_t first = 0, last = 0;  // serials of its tweens, or of its clip
+  bool clip = false;
+  bool done() const;
+  WaitUntil operator co_await() const {
+    return wait_until([m = *this] { return m.done(); });
+  }
 };
 
 // A handle to a scene object. Every operation on an object that is gone does nothing (and reads give defaults).
@@ -137,9 +156,9 @@ class Obj {
   bool muted() const;
   void set_muted(bool muted) const;
 
-  void move_to(const MoveArgs& args) const;
-  void scale_to(const ScaleArgs& args) const;
-  void play_anim(const std::string& clip, int count) const;
+  Motion move_to(const MoveArgs& args) const;
+  Motion scale_to(const ScaleArgs& args) const;
+  Motion play_anim(const std::string& clip, int count) const;
 
   void keep_across_loads() const;
   void remove() const;  // at the end of the frame, children with it
@@ -226,6 +245,7 @@ class World {
   std::vector<ObjectId> roots_;
   std::vector<ObjectId> removals_;
   std::uint64_t frame_ = 0;
+  std::uint64_t last_serial_ = 0;
 };
 
 }  // namespace eng

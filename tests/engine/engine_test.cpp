@@ -76,6 +76,73 @@ TEST_F(EngineFixture, WaitsAndTweensKeepTimeOnTheFixedStep) {
   EXPECT_FLOAT_EQ(big.position().y, 0.0f);
 }
 
+// Sequences that await a tween, another sequence and a condition go on in the pass in which it ends; a handle
+// stops a sequence with everything it awaits.
+TEST_F(EngineFixture, SequencesAwaitTweensOtherSequencesAndConditionsAndStop) {
+  eng::SequenceRunner& runner = h.engine().sequences();
+  eng::Obj big = h.obj("Big");
+  std::vector<std::string> log;
+  auto at = [&](const std::string& what) { log.push_back(what + " " + std::to_string(h.engine().frame())); };
+  bool flag = false;
+
+  auto pop = [&](eng::Obj o) -> eng::Sequence {
+    co_await o.scale_to({.scale = {0.85f, 0.85f, 0.85f}, .time = 0.1f});
+    at("shrunk");
+    co_await o.scale_to({.scale = {1, 1, 1}, .time = 0.1f});
+  };
+  auto outer = [&]() -> eng::Sequence {
+    at("start");
+    co_await pop(big);
+    at("popped");
+    co_await big.move_to({.x = 1.0f, .time = 1.0f});
+    at("moved");
+    co_await eng::wait_until([&] { return flag; });
+    at("flag");
+    co_await runner.wait(10);
+    at("never");
+  };
+  const eng::SequenceHandle handle = runner.start(outer());
+  h.frames(6);
+  h.frames(6);
+  h.frames(60);
+  EXPECT_EQ(log, (std::vector<std::string>{"start 0", "shrunk 6", "popped 12", "moved 72"}));
+  EXPECT_FLOAT_EQ(big.position().x, 1.0f);
+  h.frames(3);
+  flag = true;
+  h.frames(1);
+  EXPECT_EQ(log.back(), "flag 76");
+  EXPECT_TRUE(handle.running());
+  handle.stop();
+  EXPECT_FALSE(handle.running());
+  h.advance(11);
+  EXPECT_EQ(log.back(), "flag 76");
+
+  // A sequence that stops itself ends after the pass; awaiting an object that goes ends at once.
+  eng::SequenceHandle self;
+  auto stopper = [&]() -> eng::Sequence {
+    co_await runner.wait(0);
+    self.stop();
+    at("stopped itself");
+    co_await runner.wait(0);
+    at("after stop");
+  };
+  const auto frame = [&](int ahead) { return std::to_string(h.engine().frame() + ahead); };
+  self = runner.start(stopper());
+  const std::string next = frame(1);
+  h.frames(3);
+  EXPECT_EQ(log.back(), "stopped itself " + next);
+  auto gone = [&]() -> eng::Sequence {
+    co_await big.move_to({.x = 3.0f, .time = 5.0f});
+    at("object gone");
+  };
+  runner.start(gone());
+  big.remove();
+  // Removal takes effect at the end of the frame.
+  const std::string after_removal = frame(2);
+  h.frames(2);
+  EXPECT_EQ(log.back(), "object gone " + after_removal);
+}
+
 TEST_F(EngineFixture, PointTestReturnsTopmostActiveCollider) {
   eng::World& w = h.engine().world();
   EXPECT_EQ(w.point_test(-2, 0).name(), "Small");      // both contain it; Small draws on top
