@@ -86,6 +86,7 @@ struct Game {
   std::unique_ptr<plat::Platform> sdl;
   std::unique_ptr<bench::RecordingPlatform> platform;
   eng::Trace trace;
+  game::Game game;
   std::unique_ptr<eng::Engine> engine;
 };
 
@@ -110,8 +111,8 @@ std::unique_ptr<Game> open_game(plat::Size size, const std::string& data_dir, bo
   // Game time on the fixed step, but background work runs free, as in a window.
   options.fixed_step = 1.0 / 60.0;
   options.settle_background_work = false;
-  game->engine = std::make_unique<eng::Engine>(*game->platform, game::registry(), options, game->trace);
-  game::install(*game->engine);
+  game->engine = std::make_unique<eng::Engine>(*game->platform, game->game.registry(), options, game->trace);
+  game->game.attach(*game->engine);
   // No ad fill: no card covers a measured frame.
   if (auto ads = game->engine->commands.find("ads"); ads != game->engine->commands.end()) ads->second({"empty"});
   if (!game->engine->boot("Title")) return nullptr;

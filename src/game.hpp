@@ -1,12 +1,41 @@
 #pragma once
-// The game on top of the engine: its scripts and behaviours by name, and the hooks it adds to the engine.
+// The game on top of the engine: it owns the game state and the services for the whole run, gives the engine its
+// scene scripts and behaviours by name, and adds its hooks (state for the trace, the ads card, scripted-play
+// commands).
+//
+// Adding a scene: its script under src/scenes/NAME/, its name in kit/scene_names.hpp, one line in
+// Game::registry(), and its file in assets/scenes/.
+
+#include <memory>
+#include <optional>
 
 #include "engine/engine.hpp"
+#include "kit/context.hpp"
 
 namespace game {
 
-eng::Registry registry();
-// Game-wide hooks (state for the trace, scripted-play commands of the services). Call once after the engine exists.
-void install(eng::Engine& engine);
+class Game {
+ public:
+  explicit Game(state::Settings settings = {});
+  ~Game();
+
+  // The factories hold this game: it must outlive the engine that uses them.
+  eng::Registry registry();
+  // Once, after the engine exists and before it boots: starts the ads service and adds the game's hooks.
+  void attach(eng::Engine& engine);
+
+  state::GameState& state() { return state_; }
+  ads::Service& ads() { return *ads_; }
+  services::RewardInbox& rewards() { return rewards_; }
+  kit::GameContext& context() { return *context_; }
+
+ private:
+  state::GameState state_;
+  services::Music music_;
+  std::unique_ptr<ads::Service> ads_;
+  // After the service: its subscription ends before the service goes.
+  services::RewardInbox rewards_;
+  std::optional<kit::GameContext> context_;
+};
 
 }  // namespace game

@@ -156,8 +156,9 @@ int main(int argc, char** argv) {
   // ... and writes the picture within its frame, so that its trace is the same every run; a window never waits.
   options.settle_background_work = options.fixed_step > 0;
 
-  eng::Engine engine(*platform, game::registry(), options, trace);
-  game::install(engine);
+  game::Game game;
+  eng::Engine engine(*platform, game.registry(), options, trace);
+  game.attach(engine);
   if (!engine.boot(a.scene)) {
     std::cerr << "winter-dress-up: no scene named " << a.scene << " in " << options.assets << "/scenes\n";
     return 2;

@@ -1,9 +1,12 @@
 #include "kit/scene_kit.hpp"
 
-#include "services/music.hpp"
-#include "state/game_state.hpp"
-
 namespace kit {
+
+eng::Sequence pop(eng::Obj target, float half_time) {
+  // Absolute scales: the pop always finishes at full size on the object it started on.
+  co_await target.scale_to({.scale = {0.85f, 0.85f, 0.85f}, .time = half_time});
+  co_await target.scale_to({.scale = {1, 1, 1}, .time = half_time});
+}
 
 float SceneKit::aspect() const {
   const plat::Size s = engine->screen_size();
@@ -16,125 +19,73 @@ eng::Obj SceneKit::point_hit() const {
   return engine->world().point_test(p.x, p.y);
 }
 
-eng::Obj SceneKit::camera_ray_hit() const {
-  const eng::Input& in = engine->input();
-  const eng::Engine::Ray ray = engine->screen_ray(in.pointer_x, in.pointer_y);
-  // The camera looks straight along z: the ray's 2D direction is zero, so this is a point test at its origin.
-  return engine->world().point_test(ray.origin.x, ray.origin.y);
+void SceneKit::find_common_objects() {
+  effect_player = find("Audio Source");
+  curtain = find("Trans");
+  quit_dialog.find_objects();
+  music_button_ = find("MusicBtn");
+  music_button_.set_sprite(load_sprite(game.state.music_muted ? "Sprites/UI/Mute" : "Sprites/UI/Music"));
 }
 
-std::string SceneKit::accept_tap(eng::Obj hit) {
-  const std::string name = hit.name();
-  clickobject = find(name);
-  start(click());
-  return name;
+void SceneKit::fit_to_screen() {
+  laid_out_for_ = engine->screen_size();
+  layout();
 }
 
-std::string SceneKit::accept_dialog_tap() {
-  eng::Obj hit = point_hit();
-  if (!hit) return {};
-  clickobject = find(hit.name());
-  return clickobject.name();
+void SceneKit::handle_input() {
+  if (engine->screen_size() != laid_out_for_) fit_to_screen();
+  if (engine->input().back_held && back_enabled) quit_dialog.back_held();
+  if (!engine->input().pointer_pressed) return;
+  if (taps == Taps::game) {
+    const eng::Obj hit = point_hit();
+    if (!hit) return;
+    const std::string name = hit.name();
+    tapped = find(name);
+    play_effect("Audio/click");
+    start(pop(tapped));
+    on_tap(name);
+  } else if (taps == Taps::dialog) {
+    const eng::Obj hit = point_hit();
+    if (!hit) return;
+    tapped = find(hit.name());
+    on_dialog_tap(tapped.name());
+  }
 }
 
-void SceneKit::find_effect_player() {
-  Player = find("Audio Source");
-  AS = Player;
-}
-
-void SceneKit::find_quit_dialog() {
-  Quit = find("Quit");
-  AD_bg = find("AD-bg");
-}
-
-eng::Sequence SceneKit::click() {
-  clip = load_clip("Audio/click");
-  AS.play_once(clip);
-  // The pop sets absolute scales and always finishes on the object it started on.
-  const eng::Obj target = clickobject;
-  target.scale_to({.scale = {0.85f, 0.85f, 0.85f}, .time = 0.1f});
-  co_await wait(0.1);
-  target.scale_to({.scale = {1, 1, 1}, .time = 0.1f});
-}
-
-void SceneKit::music_icon_at_start() {
-  sprite = load_sprite(PrincessGameManager::MusicMute ? "Sprites/UI/Mute" : "Sprites/UI/Music");
-  music.set_sprite(sprite);
+bool SceneKit::shared_tap(const std::string& name) {
+  if (name == "MusicBtn") music_tap();
+  else if (name == "fbBtn") open_url(game.state.settings.facebook);
+  else if (name == "MGBtn") open_url(game.state.settings.play_store);
+  else return false;
+  return true;
 }
 
 void SceneKit::music_tap() {
-  if (Music::Instance) Music::Instance->ToggleMute();
-  const bool old = PrincessGameManager::MusicMute;
-  sprite = load_sprite(old ? "Sprites/UI/Music" : "Sprites/UI/Mute");
-  music.set_sprite(sprite);
-  PrincessGameManager::MusicMute = !old;
+  game.music.toggle_mute();
+  game.state.music_muted = !game.state.music_muted;
+  music_button_.set_sprite(load_sprite(game.state.music_muted ? "Sprites/UI/Mute" : "Sprites/UI/Music"));
 }
-
-void SceneKit::open_facebook() { engine->open_url(PrincessGameManager::facebook); }
-void SceneKit::open_play_store() { engine->open_url(PrincessGameManager::play_store); }
 
 void SceneKit::clone_fx(const eng::ObjectDef* templ, eng::Vec3 at, eng::Vec3 rotation) {
   engine->clone(templ, at, rotation);
 }
 
 void SceneKit::play_unless_muted(const char* clip_path) {
-  if (!PrincessGameManager::MusicMute) AS.play_once(load_clip(clip_path));
+  if (!game.state.music_muted) play_effect(clip_path);
 }
 
-eng::Sequence SceneKit::opening(bool play_trans_out, double wait_seconds, bool clear_reloadgame) {
-  if (clear_reloadgame) PrincessGameManager::Reloadgame = false;
-  if (play_trans_out) play_curtain("Trans_out");
+eng::Sequence SceneKit::opening(Opening how) {
+  if (how.curtain == Curtain::opens) play_curtain("Trans_out");
+  co_await wait(how.wait);
+  taps = Taps::game;
+  back_enabled = true;
+}
+
+eng::Sequence SceneKit::leave_for(const char* scene, double wait_seconds) {
+  play_curtain("Trans_in");
+  engine->prefetch_scene(scene);
   co_await wait(wait_seconds);
-  canclick = true;
-  Can_Exit = true;
-}
-
-// ---- quit dialog -------------------------------------------------------------------------------------------
-
-void SceneKit::back_key() {
-  if (!engine->input().back_held || !Can_Exit) return;
-  if (Quit_in == 1) start(Quit_close(0));
-  else if (Quit_in == 0) start(Quit_show());
-}
-
-eng::Sequence SceneKit::Quit_show() {
-  Quit_in = 2;
-  canclick = false;
-  ADD_click = true;
-  AD_bg.set_position({0, 0, 0});
-  co_await wait(0.2);
-  play_unless_muted("Audio/PopupArrive");
-  Quit.move_to({.y = 0.0f, .time = 0.5f, .easetype = "easeInOutBack"});
-  co_await wait(0.5);
-  AD_bg.set_position({0, 0, 0});
-  Quit_in = 1;
-}
-
-eng::Sequence SceneKit::Quit_close(float delay) {
-  Quit_in = 2;
-  ADD_click = false;
-  co_await wait(delay);
-  play_unless_muted("Audio/PopupArrive");
-  Quit.move_to({.y = 12.0f, .time = 0.5f, .easetype = "easeInOutBack"});
-  co_await wait(0.5);
-  AD_bg.set_position({0, 12, 0});
-  co_await wait(0.2);
-  canclick = true;
-  Quit_in = 0;
-}
-
-bool SceneKit::quit_dialog_tap(const std::string& name) {
-  if (name == "no_quit") {
-    start(click());
-    start(Quit_close(0.5f));
-    return true;
-  }
-  if (name == "yes_quit") {
-    start(click());
-    engine->quit();
-    return true;
-  }
-  return false;
+  engine->load_scene(scene);
 }
 
 }  // namespace kit

@@ -1,35 +1,46 @@
 #pragma once
-// What every scene script shares: the gating flags, the two hit tests, the click pop, link buttons, effects,
+// What every scene script shares: what taps it takes, the two hit tests, the click pop, link buttons, effects,
 // the music button, the quit dialog behind Back, and the curtain openings. Written once for all five scenes.
 
 #include <string>
 
 #include "engine/engine.hpp"
 #include "engine/script.hpp"
+#include "kit/context.hpp"
+#include "kit/quit_dialog.hpp"
 
 namespace kit {
 
+// Which taps a scene takes: its own ("canclick"), only the dialog layer's ("ADD_click"), or none.
+enum class Taps { none, game, dialog };
+
+// How a scene opens: whether its script opens the curtain, and how long before it takes taps and Back.
+enum class Curtain { already_opening, opens };
+struct Opening {
+  Curtain curtain = Curtain::already_opening;
+  double wait = 2.5;
+};
+
+// The click pop: shrinks to 0.85 and back, each half `half_time` long. Ends when the object is full size again.
+eng::Sequence pop(eng::Obj target, float half_time = 0.1f);
+
 class SceneKit : public eng::SceneScript {
  public:
-  // Gating flags: normal taps, dialog-layer taps, the Back key.
-  bool canclick = false;
-  bool ADD_click = false;
-  bool Can_Exit = false;
-  int Quit_in = 0;  // quit dialog: 0 closed, 2 opening or closing, 1 open
+  explicit SceneKit(GameContext& game) : game(game), quit_dialog(*this) {}
 
-  eng::Obj clickobject;
-  eng::Obj Player;  // "Audio Source"
-  eng::Obj AS;      // its sound player: every effect sound of the scene is a one-shot on it
-  const eng::Clip* clip = nullptr;
-  eng::Obj music;   // "MusicBtn"
-  const eng::Sprite* sprite = nullptr;  // last icon given to the music button
-  eng::Obj Trans;   // the curtain
-  eng::Obj Quit;    // the quit dialog
-  eng::Obj AD_bg;   // the dimming background of the dialog layer
+  GameContext& game;
+  Taps taps = Taps::none;
+  bool back_enabled = false;  // "Can_Exit"
+  QuitDialog quit_dialog;
 
-  eng::Sequence click();
-  eng::Sequence Quit_show();
-  eng::Sequence Quit_close(float delay);
+  // The object the last tap found by its hit name ("clickobject").
+  eng::Obj tapped;
+  eng::Obj effect_player;  // "Audio Source": every effect sound of the scene is a one-shot on it
+  eng::Obj curtain;        // "Trans"
+
+  void play_effect(const char* clip_path) { effect_player.play_once(load_clip(clip_path)); }
+  // A one-shot that the mute flag silences (dialogs, the finish).
+  void play_unless_muted(const char* clip_path);
 
  protected:
   eng::Obj find(const std::string& name) { return engine->find(name); }
@@ -39,42 +50,42 @@ class SceneKit : public eng::SceneScript {
   // Screen aspect in single precision, and half the screen width in reference pixels (720 high).
   float aspect() const;
   float half_width() const { return 720.0f * aspect() * 0.5f; }
+  // A screen counts as wide above 16:10.
+  bool wide() const { return aspect() > 1.6f; }
 
-  bool pointer_pressed() const { return engine->input().pointer_pressed; }
-  // The point test at the pointer (dialog taps; normal taps of the levels and the level select).
+  // The shared objects every scene has: effect player, curtain, quit dialog, music button (with its icon).
+  void find_common_objects();
+
+  // One frame of input: the layout, Back, then the press, which goes to on_tap (the scene's own taps, after the
+  // pop) or on_dialog_tap. Scenes call it from update().
+  void handle_input();
+  virtual void on_tap(const std::string& name) = 0;
+  virtual void on_dialog_tap(const std::string& name) { quit_dialog.tap(name); }
+  // Fits the scene to the screen, from the screen's size alone: at scene start (fit_to_screen) and whenever the
+  // screen changes size.
+  virtual void layout() {}
+  void fit_to_screen();
+  // The point test at the pointer. (The camera looks straight along z, so its ray through the pointer, which
+  // the title casts, meets the same collider.)
   eng::Obj point_hit() const;
-  // The camera's ray through the pointer, cast in 2D (the title's normal taps); the same as the point test.
-  eng::Obj camera_ray_hit() const;
-  // A normal tap that hit something: the scene object found by the hit name becomes clickobject and pops.
-  // Returns the hit name.
-  std::string accept_tap(eng::Obj hit);
-  // A dialog tap: clickobject is found by the hit name; returns its name ("" when nothing is hit).
-  std::string accept_dialog_tap();
 
-  void find_effect_player();  // Player and AS
-  void find_quit_dialog();    // Quit and AD_bg
-  void find_curtain() { Trans = find("Trans"); }
-
-  // The Back key, every frame after the layout or the reward step.
-  void back_key();
-  // "no_quit" and "yes_quit"; true when the name was one of them.
-  bool quit_dialog_tap(const std::string& name);
-
-  // The music button: its icon at scene start, and a tap on it.
-  void music_icon_at_start();
+  // The taps every scene shares: the music button and the two link buttons. True when it was one of them.
+  bool shared_tap(const std::string& name);
   void music_tap();
-
-  void open_facebook();
-  void open_play_store();
+  void open_url(const std::string& address) { engine->open_url(address); }
 
   // Clones an effect template and forgets the clone (it removes itself).
   void clone_fx(const eng::ObjectDef* templ, eng::Vec3 at, eng::Vec3 rotation = {});
-  void play_curtain(const char* animation) { Trans.play_anim(animation, 1); }
-  // A one-shot that the mute flag silences (dialogs, the finish).
-  void play_unless_muted(const char* clip_path);
+  eng::Motion play_curtain(const char* animation) { return curtain.play_anim(animation, 1); }
 
-  // The opening of a scene: optionally the curtain's "Trans_out", a fixed wait, then taps and the Back key.
-  eng::Sequence opening(bool play_trans_out, double wait_seconds, bool clear_reloadgame);
+  // The curtain opening, a fixed wait, then taps and the Back key.
+  eng::Sequence opening(Opening how);
+  // The curtain closes while the next scene's images decode; the scene loads after the fixed wait.
+  eng::Sequence leave_for(const char* scene, double wait_seconds = 5.0);
+
+ private:
+  plat::Size laid_out_for_{};
+  eng::Obj music_button_;
 };
 
 }  // namespace kit

@@ -1,85 +1,76 @@
 #include "kit/unlock_panel.hpp"
 
-#include "state/game_state.hpp"
-
 namespace kit {
 
-RewardedLevel::RewardedLevel(bool panel_buttons_click) : panel_buttons_click_(panel_buttons_click) {
-  method("Display_Reward_Video", [this] { Display_Reward_Video(); });
+RewardedLevel::RewardedLevel(GameContext& game, PanelClicks clicks) : SceneKit(game), clicks_(clicks) {
+  method("Display_Reward_Video", [this] { show_reward_video(); });
 }
 
 void RewardedLevel::find_unlock_panels() {
-  AD_bg = find("AD-bg");
-  AD_pad = find("AD-pad");
-  AD_check = find("AD-check");
-  AD_not = find("AD-not");
+  offer_ = find("AD-pad");
+  connection_notice_ = find("AD-check");
+  retry_notice_ = find("AD-not");
+}
+
+void RewardedLevel::show_offer() {
+  quit_dialog.dim().set_position({0, 0, 0});
+  offer_.set_position({0, 0, 0});
+  taps = Taps::dialog;
 }
 
 void RewardedLevel::lock_step() {
   for (const LockGroup& g : lock_groups())
-    if (*g.unlocked) g.lock->set_active(false);
+    if (game.state.is_unlocked(g.group)) g.lock.set_active(false);
 }
 
 void RewardedLevel::reward_step() {
-  if (!PrincessGameManager::Rewared.load()) return;
-  const auto& call = PrincessGameManager::Ad_call;
+  if (!game.rewards.take()) return;
   for (const LockGroup& g : lock_groups()) {
-    if (call && *call == g.name) {
-      *g.unlocked = true;
-      g.lock->set_active(false);
+    if (game.state.reward_group == g.group) {
+      game.state.is_unlocked(g.group) = true;
+      g.lock.set_active(false);
       break;
     }
   }
-  start(Add_panel_close());
-  PrincessGameManager::Rewared.store(false);
-  PrincessGameManager::Ad_call = "null";
+  start(close_panel("Close", offer_));
+  game.state.reward_group.reset();
 }
 
-void RewardedLevel::dialog_tap() {
-  const std::string name = accept_dialog_tap();
-  if (name.empty()) return;
+void RewardedLevel::on_dialog_tap(const std::string& name) {
+  const bool sound = clicks_ == PanelClicks::with_sound;
   if (name == "Close") {
-    if (panel_buttons_click_) start(click());
-    start(Add_panel_close());
+    if (sound) play_effect("Audio/click");
+    start(close_panel("Close", offer_));
   } else if (name == "watch") {
-    start(click());
+    play_effect("Audio/click");
+    start(pop(tapped));
     invoke("Display_Reward_Video", 0.5);
   } else if (name == "ok_btn") {
-    if (panel_buttons_click_) start(click());
-    start(check_close());
+    if (sound) play_effect("Audio/click");
+    start(close_panel("ok_btn", connection_notice_));
   } else if (name == "ok_btn_not") {
-    if (panel_buttons_click_) start(click());
-    start(Add_try_close());
+    if (sound) play_effect("Audio/click");
+    start(close_panel("ok_btn_not", retry_notice_));
   }
-  quit_dialog_tap(name);
+  quit_dialog.tap(name);
 }
 
-void RewardedLevel::RequestVideoAD() {
-  rewardVideoAd = &ads::RewardedVideo::instance();
-  rewardVideoAd->load(ads::AdRequest{}, PrincessGameManager::video_ID);
+void RewardedLevel::show_reward_video() {
+  ads::RewardedVideo& video = game.ads.video();
+  if (video.loaded()) video.show();
+  video.load(ads::AdRequest{}, game.state.settings.video_ID);
 }
 
-void RewardedLevel::Display_Reward_Video() {
-  if (ads::RewardedVideo::instance().loaded()) ads::RewardedVideo::instance().show();
-  RequestVideoAD();
-}
-
-eng::Sequence RewardedLevel::close_panel(std::string button, eng::Obj panel) {
-  ADD_click = false;
-  if (clickobject.name() == button) {
-    const eng::Obj pressed = clickobject;
-    pressed.scale_to({.scale = {0.85f, 0.85f, 0.85f}, .time = 0.1f});
-    co_await wait(0.1);
-    pressed.scale_to({.scale = {1, 1, 1}, .time = 0.1f});
-    co_await wait(0.1);
-  }
+eng::Sequence RewardedLevel::close_panel(const char* button, eng::Obj panel) {
+  // The dialog layer stops taking taps; a scene that took its own taps goes on taking them.
+  if (taps == Taps::dialog) taps = Taps::none;
+  if (tapped.name() == button) co_await pop(tapped);
   play_unless_muted("Audio/PopupArrive");
-  panel.move_to({.y = 12.0f, .time = 0.5f, .easetype = "easeInOutBack"});
-  co_await wait(0.5);
-  AD_bg.set_position({0, 12, 0});
+  co_await panel.move_to({.y = 12.0f, .time = 0.5f, .easetype = "easeInOutBack"});
+  quit_dialog.dim().set_position({0, 12, 0});
   co_await wait(0.2);
-  canclick = true;
-  Can_Exit = true;
+  taps = Taps::game;
+  back_enabled = true;
 }
 
 }  // namespace kit

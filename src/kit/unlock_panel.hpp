@@ -1,51 +1,47 @@
 #pragma once
 // The rewarded unlock panel of the three levels: lock covers that follow the unlock flags, the reward step at the
-// start of every frame, the panel buttons, and one closing sequence for the three panels.
+// start of every frame, the panel buttons, and one closing sequence for the three panels. Every item group starts
+// unlocked, so in play the panel stays closed; the code is here for content that locks a group.
 
 #include <string>
 #include <vector>
 
 #include "kit/scene_kit.hpp"
-#include "services/ads.hpp"
 
 namespace kit {
 
-// An item group that a reward can unlock: the name in Ad_call, its unlock flag, its lock cover.
+// An item group that a reward can unlock, and its lock cover.
 struct LockGroup {
-  const char* name;
-  bool* unlocked;
-  eng::Obj* lock;
+  state::ItemGroup group;
+  eng::Obj lock;
 };
+
+// Whether the panel buttons "Close", "ok_btn" and "ok_btn_not" play the click sound (only the snowman's do).
+enum class PanelClicks { silent, with_sound };
 
 class RewardedLevel : public SceneKit {
  public:
-  eng::Obj AD_pad;    // offer panel
-  eng::Obj AD_check;  // connection notice
-  eng::Obj AD_not;    // try-again notice
-  ads::RewardedVideo* rewardVideoAd = nullptr;
+  RewardedLevel(GameContext& game, PanelClicks clicks);
 
-  void RequestVideoAD();
-  void Display_Reward_Video();
-  eng::Sequence Add_panel_close() { return close_panel("Close", AD_pad); }
-  eng::Sequence check_close() { return close_panel("ok_btn", AD_check); }
-  eng::Sequence Add_try_close() { return close_panel("ok_btn_not", AD_not); }
+  // The offer panel over the dialog layer, as scene content that locks a group would open it.
+  void show_offer();
 
  protected:
-  // Whether "Close", "ok_btn" and "ok_btn_not" pop with the click sound (only the snowman level's do).
-  explicit RewardedLevel(bool panel_buttons_click);
   virtual std::vector<LockGroup> lock_groups() = 0;
 
-  void find_unlock_panels();  // AD_bg, AD_pad, AD_check, AD_not
+  void find_unlock_panels();  // "AD-pad", "AD-check", "AD-not"
   // Scene start: every group already unlocked loses its cover.
   void lock_step();
-  // First thing every frame: a granted reward unlocks the group named in Ad_call and closes the offer panel.
+  // First thing every frame: a reward unlocks the group it was for and closes the offer panel.
   void reward_step();
-  // A press while only the dialog layer takes taps: the panel buttons, then the quit dialog's.
-  void dialog_tap();
+  void on_dialog_tap(const std::string& name) override;
 
  private:
-  eng::Sequence close_panel(std::string button, eng::Obj panel);
-  bool panel_buttons_click_;
+  void show_reward_video();
+  eng::Sequence close_panel(const char* button, eng::Obj panel);
+
+  PanelClicks clicks_;
+  eng::Obj offer_, connection_notice_, retry_notice_;
 };
 
 }  // namespace kit

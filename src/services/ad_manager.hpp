@@ -1,28 +1,27 @@
 #pragma once
-// The ads script: starts the ads service, requests an interstitial and is the one place that receives rewards.
+// The ads script ("ADManager" in scene data): starts the ads service, requests an interstitial that nothing shows,
+// and has the game's inbox listen for rewards.
 
 #include <memory>
 
 #include "engine/behaviour.hpp"
-#include "services/ads.hpp"
+#include "services/ads_service.hpp"
+#include "services/rewards.hpp"
+#include "state/settings.hpp"
 
-class ADManager final : public eng::Behaviour {
+namespace services {
+
+class AdManager final : public eng::Behaviour {
  public:
-  std::unique_ptr<ads::Interstitial> interstitialAd;
-  ads::RewardedVideo* rewardVideoAd = nullptr;
-  ads::RewardedVideo* rewardBasedVideo = nullptr;  // kept for the subscription
-
+  AdManager(ads::Service& ads, RewardInbox& rewards, const state::Settings& settings)
+      : ads_(ads), rewards_(rewards), settings_(settings) {}
   void start() override;
 
-  void Display_InterstitialAD();
-  void RequestVideoAD();
-  void Display_Reward_Video();
-  // Runs on the ads service's thread: it only sets the one flag.
-  static void HandleVideoRewarded(const ads::Reward& reward);
-  void HandleOnAdOpened();
-  void HandleOnAdClosed();
-  void HandleOnAdLeavingApplication();
-
  private:
-  void RequestInterstitial();
+  ads::Service& ads_;
+  RewardInbox& rewards_;
+  const state::Settings& settings_;
+  std::unique_ptr<ads::Interstitial> interstitial_;
 };
+
+}  // namespace services

@@ -19,16 +19,14 @@ struct Interstitial::State {
   std::atomic<bool> loaded = false;
 };
 
-namespace {
-
 using Clock = std::chrono::steady_clock;
 using Flag = std::shared_ptr<std::atomic<bool>>;
 
-class Service {
+struct Service::Impl {
  public:
-  explicit Service(ServiceOptions options) : options_(std::move(options)), worker_([this] { run(); }) {}
+  explicit Impl(ServiceOptions options) : options_(std::move(options)), worker_([this] { run(); }) {}
 
-  ~Service() {
+  ~Impl() {
     {
       std::lock_guard lock(mutex_);
       stopping_ = true;
@@ -60,21 +58,23 @@ class Service {
     report(kind, "show");
   }
 
-  void subscribe(std::function<void(const Reward&)> handler) {
+  std::uint64_t subscribe(std::function<void(const Reward&)> handler) {
     std::lock_guard lock(mutex_);
-    handlers_.push_back(std::move(handler));
+    handlers_.emplace_back(++last_handler_, std::move(handler));
+    return last_handler_;
+  }
+  void unsubscribe(std::uint64_t id) {
+    std::lock_guard lock(mutex_);
+    std::erase_if(handlers_, [id](const auto& h) { return h.first == id; });
   }
 
   void grant_reward() {
     post(
         [this] {
-          std::vector<std::function<void(const Reward&)>> handlers;
-          {
-            std::lock_guard lock(mutex_);
-            handlers = handlers_;
-          }
+          // Under the lock, so that a subscription that ends has no handler running afterwards.
+          std::lock_guard lock(mutex_);
           const Reward reward{"reward", 1};
-          for (const auto& handler : handlers) handler(reward);
+          for (const auto& handler : handlers_) handler.second(reward);
         },
         0, true);
     report(AdKind::Video, "reward");
@@ -168,63 +168,59 @@ class Service {
   std::condition_variable settled_;  // the main thread: a job it waits for has run
   std::multimap<Clock::time_point, Job> jobs_;
   std::vector<Finished> finished_;
-  std::vector<std::function<void(const Reward&)>> handlers_;
+  std::vector<std::pair<std::uint64_t, std::function<void(const Reward&)>>> handlers_;
+  std::uint64_t last_handler_ = 0;
   bool stopping_ = false;
   std::thread worker_;  // last: it starts once everything above exists
 };
 
-std::unique_ptr<Service>& slot() {
-  static std::unique_ptr<Service> service;
-  return service;
-}
+// ---- the service ------------------------------------------------------------------------------------------------
 
-Service& service() {
-  auto& s = slot();
-  if (!s) s = std::make_unique<Service>(ServiceOptions{});
-  return *s;
-}
+Service::Service(ServiceOptions options) : impl_(std::make_unique<Impl>(std::move(options))) {}
+Service::~Service() = default;
 
-}  // namespace
-
-// ---- controls --------------------------------------------------------------------------------------------------
-
-void reset(ServiceOptions options) {
-  auto& s = slot();
-  s.reset();  // joins the old thread before the new one starts
-  s = std::make_unique<Service>(std::move(options));
-}
-
-void set_fill(bool fills) { service().fills = fills; }
-void grant_reward() { service().grant_reward(); }
-void frame() { service().frame(); }
-bool draw_card(plat::Platform& platform) { return service().card.draw(platform, service().now()); }
-bool tap_card() { return service().tap_card(); }
-bool card_showing() { return service().card.showing(); }
+void Service::initialize(const std::string&) {}
+void Service::set_fill(bool fills) { impl_->fills = fills; }
+void Service::grant_reward() { impl_->grant_reward(); }
+void Service::frame() { impl_->frame(); }
+bool Service::draw_card(plat::Platform& platform) { return impl_->card.draw(platform, impl_->now()); }
+bool Service::tap_card() { return impl_->tap_card(); }
+bool Service::card_showing() const { return impl_->card.showing(); }
 
 // ---- the SDK-shaped API ----------------------------------------------------------------------------------------
 
-// Our service needs no application identifier: nothing is sent anywhere.
-void initialize(const std::string&) { service(); }
-
-Interstitial::Interstitial(std::string unit_id) : state_(std::make_shared<State>()) {
+Interstitial::Interstitial(Service& service, std::string unit_id)
+    : service_(service), state_(std::make_shared<State>()) {
   state_->unit_id = std::move(unit_id);
 }
 Interstitial::~Interstitial() = default;
 
 void Interstitial::load(const AdRequest&) {
   // The job shares ownership of the flag: an ad dropped while it loads is finished harmlessly.
-  service().load(AdKind::Interstitial, Flag(state_, &state_->loaded));
+  service_.impl_->load(AdKind::Interstitial, Flag(state_, &state_->loaded));
 }
 bool Interstitial::loaded() const { return state_->loaded.load(); }
-void Interstitial::show() { service().show(AdKind::Interstitial, state_->loaded); }
+void Interstitial::show() { service_.impl_->show(AdKind::Interstitial, state_->loaded); }
 
-RewardedVideo& RewardedVideo::instance() {
-  static RewardedVideo video;
-  return video;
+void RewardedVideo::load(const AdRequest&, const std::string&) {
+  service_.impl_->load(AdKind::Video, service_.impl_->video_loaded);
 }
-void RewardedVideo::load(const AdRequest&, const std::string&) { service().load(AdKind::Video, service().video_loaded); }
-bool RewardedVideo::loaded() const { return service().video_loaded->load(); }
-void RewardedVideo::show() { service().show(AdKind::Video, *service().video_loaded); }
-void RewardedVideo::on_rewarded(std::function<void(const Reward&)> handler) { service().subscribe(std::move(handler)); }
+bool RewardedVideo::loaded() const { return service_.impl_->video_loaded->load(); }
+void RewardedVideo::show() { service_.impl_->show(AdKind::Video, *service_.impl_->video_loaded); }
+Subscription RewardedVideo::on_rewarded(std::function<void(const Reward&)> handler) {
+  return Subscription(&service_, service_.impl_->subscribe(std::move(handler)));
+}
+
+Subscription& Subscription::operator=(Subscription&& o) noexcept {
+  if (this != &o) {
+    if (service_) service_->impl_->unsubscribe(id_);
+    service_ = std::exchange(o.service_, nullptr);
+    id_ = o.id_;
+  }
+  return *this;
+}
+Subscription::~Subscription() {
+  if (service_) service_->impl_->unsubscribe(id_);
+}
 
 }  // namespace ads

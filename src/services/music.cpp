@@ -1,14 +1,16 @@
 #include "services/music.hpp"
 
-Music::~Music() {
-  if (Instance == this) Instance = nullptr;
+namespace services {
+
+void Music::adopt(eng::Obj candidate) {
+  if (player_ && player_ != candidate) {
+    candidate.remove();
+    return;
+  }
+  player_ = candidate;
+  player_.keep_across_loads();
 }
 
-void Music::start() {
-  if (Instance == nullptr) Instance = this;
-  else if (Instance != this) self.remove();
-  audioSource = self;
-  self.keep_across_loads();
-}
+void Music::toggle_mute() { player_.set_muted(!player_.muted()); }
 
-void Music::ToggleMute() { audioSource.set_muted(!audioSource.muted()); }
+}  // namespace services

@@ -1,14 +1,29 @@
 #pragma once
-// The one music object of the run: it survives every scene load; a newcomer in a later scene removes itself.
+// The one music object of the run: the first to start survives every scene load; a newcomer in a later scene
+// removes itself.
 
 #include "engine/behaviour.hpp"
 
-class Music final : public eng::Behaviour {
- public:
-  static inline Music* Instance = nullptr;
-  eng::Obj audioSource;
+namespace services {
 
-  ~Music() override;
-  void start() override;
-  void ToggleMute();
+class Music {
+ public:
+  void adopt(eng::Obj candidate);
+  void toggle_mute();
+  eng::Obj player() const { return player_; }
+
+ private:
+  eng::Obj player_;
 };
+
+// Scene data puts this on the music object ("Music").
+class MusicObject final : public eng::Behaviour {
+ public:
+  explicit MusicObject(Music& music) : music_(music) {}
+  void start() override { music_.adopt(self); }
+
+ private:
+  Music& music_;
+};
+
+}  // namespace services

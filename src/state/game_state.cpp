@@ -1,56 +1,64 @@
 #include "state/game_state.hpp"
 
-#include "scenes/level_select/level_select.hpp"
+#include <string>
 
-void PrincessGameManager::reset(const state::Settings& s) {
-  level1complete = level2complete = level3complete = false;
-  AnnaDress = ElsaDress = AnnaHair = ElsaHair = AnnaChain = AnnaStud = ElsaChain = ElsaStud = "0";
-  MusicMute = false;
-  Reloadgame = false;
-  dress1 = hair3 = acc5 = L2_dress2 = L2_hair2 = L2_acc4 = L3_Hat2 = L3_Scarf1 = true;
-  Rewared = false;
-  Ad_call.reset();
-  Replay = false;
-  facebook = s.facebook;
-  play_store = s.play_store;
-  interstitial_ID = s.interstitial_ID;
-  video_ID = s.video_ID;
-  APP_ID = s.APP_ID;
-  LevelSelect::levels = 0;
+namespace state {
+
+namespace {
+std::string choice(Choice c) { return std::string(1, c); }
+
+// The name a reward's group goes by in the trace.
+const char* group_name(ItemGroup g) {
+  switch (g) {
+    case ItemGroup::elsa_dresses:
+    case ItemGroup::anna_dresses: return "dress";
+    case ItemGroup::elsa_hair:
+    case ItemGroup::anna_hair: return "hair";
+    case ItemGroup::elsa_accessories:
+    case ItemGroup::anna_accessories: return "acc";
+    case ItemGroup::snowman_hats: return "hat";
+    case ItemGroup::snowman_scarves: return "scarf";
+  }
+  return "";
 }
+}  // namespace
 
-eng::Json PrincessGameManager::dump() {
+eng::Json GameState::dump(bool reward_waiting) const {
+  auto unlocked_flag = [this](ItemGroup g) { return unlocked[static_cast<std::size_t>(g)]; };
   eng::Json j = eng::Json::object();
-  j["level1complete"] = level1complete;
-  j["level2complete"] = level2complete;
-  j["level3complete"] = level3complete;
-  j["AnnaDress"] = AnnaDress;
-  j["ElsaDress"] = ElsaDress;
-  j["AnnaHair"] = AnnaHair;
-  j["ElsaHair"] = ElsaHair;
-  j["AnnaChain"] = AnnaChain;
-  j["AnnaStud"] = AnnaStud;
-  j["ElsaChain"] = ElsaChain;
-  j["ElsaStud"] = ElsaStud;
-  j["MusicMute"] = MusicMute;
-  j["Reloadgame"] = Reloadgame;
-  j["dress1"] = dress1;
-  j["hair3"] = hair3;
-  j["acc5"] = acc5;
-  j["L2_dress2"] = L2_dress2;
-  j["L2_hair2"] = L2_hair2;
-  j["L2_acc4"] = L2_acc4;
-  j["L3_Hat2"] = L3_Hat2;
-  j["L3_Scarf1"] = L3_Scarf1;
-  j["Rewared"] = Rewared.load();
-  if (Ad_call) j["Ad_call"] = *Ad_call;
+  j["level1complete"] = completed[0];
+  j["level2complete"] = completed[1];
+  j["level3complete"] = completed[2];
+  j["AnnaDress"] = choice(anna.dress);
+  j["ElsaDress"] = choice(elsa.dress);
+  j["AnnaHair"] = choice(anna.hair);
+  j["ElsaHair"] = choice(elsa.hair);
+  j["AnnaChain"] = choice(anna.necklace);
+  j["AnnaStud"] = choice(anna.earrings);
+  j["ElsaChain"] = choice(elsa.necklace);
+  j["ElsaStud"] = choice(elsa.earrings);
+  j["MusicMute"] = music_muted;
+  j["Reloadgame"] = from_replay;
+  j["dress1"] = unlocked_flag(ItemGroup::elsa_dresses);
+  j["hair3"] = unlocked_flag(ItemGroup::elsa_hair);
+  j["acc5"] = unlocked_flag(ItemGroup::elsa_accessories);
+  j["L2_dress2"] = unlocked_flag(ItemGroup::anna_dresses);
+  j["L2_hair2"] = unlocked_flag(ItemGroup::anna_hair);
+  j["L2_acc4"] = unlocked_flag(ItemGroup::anna_accessories);
+  j["L3_Hat2"] = unlocked_flag(ItemGroup::snowman_hats);
+  j["L3_Scarf1"] = unlocked_flag(ItemGroup::snowman_scarves);
+  j["Rewared"] = reward_waiting;
+  if (reward_group) j["Ad_call"] = group_name(*reward_group);
   else j["Ad_call"] = nullptr;
-  j["Replay"] = Replay;
-  j["facebook"] = facebook;
-  j["play_store"] = play_store;
-  j["interstitial_ID"] = interstitial_ID;
-  j["video_ID"] = video_ID;
-  j["APP_ID"] = APP_ID;
-  j["levels"] = LevelSelect::levels;
+  // Readers of the trace expect the field; nothing in the game sets it.
+  j["Replay"] = false;
+  j["facebook"] = settings.facebook;
+  j["play_store"] = settings.play_store;
+  j["interstitial_ID"] = settings.interstitial_ID;
+  j["video_ID"] = settings.video_ID;
+  j["APP_ID"] = settings.APP_ID;
+  j["levels"] = open_level;
   return j;
 }
+
+}  // namespace state

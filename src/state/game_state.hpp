@@ -1,50 +1,65 @@
 #pragma once
-// The game state: the only data that outlives a scene. In memory for the whole run, never stored.
+// The game state: the only data that outlives a scene. One value, owned by the game for the whole run and never
+// stored; a new game is a fresh value. The trace's "state" event writes it under the design's field names.
 
-#include <atomic>
+#include <array>
+#include <cstdint>
 #include <optional>
-#include <string>
 
 #include "engine/trace.hpp"
 #include "state/settings.hpp"
 
-class PrincessGameManager {
- public:
-  static inline bool level1complete = false;
-  static inline bool level2complete = false;
-  static inline bool level3complete = false;
-  // Outfit choices: "0" is the default look, otherwise the last character of the item put on.
-  static inline std::string AnnaDress = "0";
-  static inline std::string ElsaDress = "0";
-  static inline std::string AnnaHair = "0";
-  static inline std::string ElsaHair = "0";
-  static inline std::string AnnaChain = "0";
-  static inline std::string AnnaStud = "0";
-  static inline std::string ElsaChain = "0";
-  static inline std::string ElsaStud = "0";
-  static inline bool MusicMute = false;
-  static inline bool Reloadgame = false;
-  // Unlock flags of the rewarded item groups.
-  static inline bool dress1 = true;
-  static inline bool hair3 = true;
-  static inline bool acc5 = true;
-  static inline bool L2_dress2 = true;
-  static inline bool L2_hair2 = true;
-  static inline bool L2_acc4 = true;
-  static inline bool L3_Hat2 = true;
-  static inline bool L3_Scarf1 = true;
-  // Set by the ads service's reward callback on its own thread; read and cleared by the levels on the main thread.
-  static inline std::atomic<bool> Rewared = false;
-  static inline std::optional<std::string> Ad_call;
-  static inline bool Replay = false;
-  static inline std::string facebook;
-  static inline std::string play_store;
-  static inline std::string interstitial_ID;
-  static inline std::string video_ID;
-  static inline std::string APP_ID;
+namespace state {
 
-  // App start: every field to its initial value, the settings to their configured values.
-  static void reset(const state::Settings& settings = {});
-  // Every field by its name, for the trace.
-  static eng::Json dump();
+enum class DollName : std::uint8_t { elsa, anna };
+
+// One outfit choice: '0' is the scene's default look, otherwise the last character of the item put on.
+using Choice = char;
+constexpr Choice kDefaultLook = '0';
+
+struct Outfit {
+  Choice dress = kDefaultLook;
+  Choice hair = kDefaultLook;
+  Choice necklace = kDefaultLook;
+  Choice earrings = kDefaultLook;
 };
+
+// Item groups that a rewarded video can unlock.
+enum class ItemGroup : std::uint8_t {
+  elsa_dresses, elsa_hair, elsa_accessories,
+  anna_dresses, anna_hair, anna_accessories,
+  snowman_hats, snowman_scarves,
+};
+constexpr std::size_t kItemGroups = 8;
+
+// The three levels, in the order the level select opens them.
+enum class Level : std::uint8_t { elsa = 1, anna = 2, snowman = 3 };
+
+struct GameState {
+  Settings settings;
+  Outfit elsa, anna;
+  std::array<bool, 3> completed{};  // by level, first to third
+  // The one level the level select lets the player enter (1 to 3); 0 until the title starts.
+  int open_level = 0;
+  bool music_muted = false;
+  // The title was entered from the showcase's replay: it opens behind the curtain.
+  bool from_replay = false;
+  // Every group starts unlocked, so the rewarded offer stays dormant in play.
+  std::array<bool, kItemGroups> unlocked = {true, true, true, true, true, true, true, true};
+  // The group the next reward unlocks.
+  std::optional<ItemGroup> reward_group;
+
+  Outfit& outfit(DollName doll) { return doll == DollName::elsa ? elsa : anna; }
+  bool& is_unlocked(ItemGroup g) { return unlocked[static_cast<std::size_t>(g)]; }
+  void complete(Level level) { completed[static_cast<std::size_t>(level) - 1] = true; }
+  // A replay forgets the levels done and every outfit; the mute flag and the unlocks stay.
+  void forget_play() {
+    completed = {};
+    elsa = anna = Outfit{};
+  }
+
+  // Every field under its design name; `reward_waiting` is the ads service's reward not yet taken by a level.
+  eng::Json dump(bool reward_waiting) const;
+};
+
+}  // namespace state

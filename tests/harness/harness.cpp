@@ -14,8 +14,8 @@ Harness::Harness(HarnessOptions o)
   options.extra_roots = {GAME_TEST_ASSET_DIR};
   options.data_dir = o.data_dir;
   if (o.clock) options.clock = eng::parse_time(*o.clock);
-  engine_ = std::make_unique<eng::Engine>(platform_, o.registry ? *o.registry : game::registry(), options, trace_);
-  game::install(*engine_);
+  engine_ = std::make_unique<eng::Engine>(platform_, o.registry ? *o.registry : game_.registry(), options, trace_);
+  game_.attach(*engine_);
   if (!engine_->boot(o.scene)) {
     std::string why;
     for (const auto& line : logs()) why += "\n  " + line;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/engine.hpp"
+#include "game.hpp"
 #include "platform/headless/headless_platform.hpp"
 
 namespace test {
@@ -24,6 +25,8 @@ class Harness {
   explicit Harness(HarnessOptions options = {});
 
   eng::Engine& engine() { return *engine_; }
+  game::Game& game() { return game_; }
+  state::GameState& state() { return game_.state(); }
   plat::HeadlessPlatform& platform() { return platform_; }
   eng::Trace& trace() { return trace_; }
 
@@ -55,6 +58,7 @@ class Harness {
  private:
   plat::HeadlessPlatform platform_;
   eng::Trace trace_;
+  game::Game game_;
   std::unique_ptr<eng::Engine> engine_;
 };
 

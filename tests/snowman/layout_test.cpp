@@ -57,6 +57,7 @@ struct StoreButtonHiddenAtLoad : ::testing::Test {
   std::string dir = snow::fresh_dir("no-store");
   plat::HeadlessPlatform platform{plat::HeadlessOptions{1920, 1080, false, dir}};
   eng::Trace trace;
+  game::Game game;
   std::unique_ptr<eng::Engine> engine;
 
   void SetUp() override {
@@ -75,8 +76,8 @@ struct StoreButtonHiddenAtLoad : ::testing::Test {
     options.assets = GAME_ASSET_DIR;
     options.extra_roots = {dir};
     options.data_dir = dir;
-    engine = std::make_unique<eng::Engine>(platform, game::registry(), options, trace);
-    game::install(*engine);
+    engine = std::make_unique<eng::Engine>(platform, game.registry(), options, trace);
+    game.attach(*engine);
     ASSERT_TRUE(engine->boot("Level3NoStore"));
   }
 };

@@ -94,6 +94,7 @@ struct FreeRunning : ::testing::Test {
   std::string dir = (std::filesystem::temp_directory_path() / ("free-running-" + std::to_string(getpid()))).string();
   plat::HeadlessPlatform platform{{640, 360, false, dir}};
   eng::Trace trace;
+  game::Game game;
   std::unique_ptr<eng::Engine> engine;
   void SetUp() override {
     std::filesystem::remove_all(dir);
@@ -102,8 +103,8 @@ struct FreeRunning : ::testing::Test {
     options.assets = GAME_ASSET_DIR;
     options.data_dir = dir;
     options.settle_background_work = false;
-    engine = std::make_unique<eng::Engine>(platform, game::registry(), options, trace);
-    game::install(*engine);
+    engine = std::make_unique<eng::Engine>(platform, game.registry(), options, trace);
+    game.attach(*engine);
     ASSERT_TRUE(engine->boot("Title"));
   }
   void TearDown() override {

@@ -120,6 +120,7 @@ class Run {
   plat::Size screen_ = kScreens[1];
   std::unique_ptr<plat::HeadlessPlatform> platform_;
   std::unique_ptr<eng::Trace> trace_;
+  std::unique_ptr<game::Game> game_;
   std::unique_ptr<eng::Engine> engine_;
   bool ads_fill_ = false;
   std::string last_scene_;
@@ -190,8 +191,7 @@ void Run::remove_data_dir() {
   data_dir_.clear();
 }
 
-// Like the app starting: a new platform, trace and engine; the game's install resets the game state
-// (PrincessGameManager::reset) and starts a fresh ads service thread.
+// Like the app starting: a new platform, trace, game (a fresh game state and ads service thread) and engine.
 void Run::start_app() {
   platform_ = std::make_unique<plat::HeadlessPlatform>(plat::HeadlessOptions{screen_.w, screen_.h, false, data_dir_});
   trace_ = std::make_unique<eng::Trace>();
@@ -203,8 +203,9 @@ void Run::start_app() {
   // A fixed calendar that goes on across restarts: picture names repeat run to run, not within one.
   static const eng::LocalTime kFirstStart = *eng::parse_time("2024-03-05 09:00:00");
   eo.clock = eng::add_seconds(kFirstStart, game_seconds());
-  engine_ = std::make_unique<eng::Engine>(*platform_, game::registry(), eo, *trace_);
-  game::install(*engine_);
+  game_ = std::make_unique<game::Game>();
+  engine_ = std::make_unique<eng::Engine>(*platform_, game_->registry(), eo, *trace_);
+  game_->attach(*engine_);
   ads_fill_ = false;
   last_scene_.clear();
   app_replays_ = 0;
@@ -233,6 +234,7 @@ void Run::hold_everything() {
 
 void Run::stop_app() {
   engine_.reset();
+  game_.reset();
   trace_.reset();
   platform_.reset();
 }
@@ -352,12 +354,12 @@ void Run::act() {
     case Action::Reward:
       // The ads service's own thread raises the reward; this returns once its handlers have run, so the same
       // seed sees it on the same frame.
-      ads::grant_reward();
+      game_->ads().grant_reward();
       ++rewards_;
       break;
     case Action::AdsFill:
       ads_fill_ = !ads_fill_;
-      ads::set_fill(ads_fill_);
+      game_->ads().set_fill(ads_fill_);
       ++ads_fill_changes_;
       break;
   }
@@ -449,8 +451,6 @@ eng::Json Run::play() {
   const std::size_t objects_end = engine_->world().live_objects();
   const long rss_end = resident_kb();
   stop_app();
-  // Leave a service that reports to no engine.
-  ads::reset({});
   remove_data_dir();
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_start).count();
   eng::Json r = report();

@@ -1,94 +1,70 @@
 #include "scenes/level_select/level_select.hpp"
 
-#include "state/game_state.hpp"
+#include "kit/scene_names.hpp"
+
+namespace level_select {
 
 void LevelSelect::scene_start() {
-  find_quit_dialog();
-  RequestInterstitial();
-  find_curtain();
-  start(transout());
-  Level1 = find("Level1");
-  Level2 = find("Level2");
-  Level3 = find("Level3");
-  music = find("MusicBtn");
-  level = find("levelselectpad");
-  Top_UI = find("Top UI");
-  find_effect_player();
-  music_icon_at_start();
+  find_common_objects();
+  request_interstitial();
+  start(opening({.curtain = kit::Curtain::already_opening, .wait = 2.5}));
+  for (int i = 0; i < 3; ++i) buttons_[i] = find(scenes::level(i + 1));
+  pad_ = find("levelselectpad");
+  top_ui_ = find("Top UI");
   engine->prefetch_sprites({"Sprites/Level Select/"});
-  start(ChangeSprite());
+  start(unlock_open_level());
+  fit_to_screen();
 }
 
 void LevelSelect::layout() {
   const float a = aspect();
-  Top_UI.set_position({(a * 720 * 0.5f - a * 40) / 100, Top_UI.position().y, 0});
-  const float s = a > 1.6f ? 1.0f : a / 1.7f;
-  level.set_local_scale({s, s, 0});
+  top_ui_.set_position({(half_width() - a * 40) / 100, top_ui_.position().y, 0});
+  const float s = wide() ? 1.0f : a / 1.7f;
+  pad_.set_local_scale({s, s, 0});
 }
 
-void LevelSelect::update() {
-  layout();
-  back_key();
-  if (!pointer_pressed()) return;
-  if (canclick) {
-    eng::Obj hit = point_hit();
-    if (!hit) return;
-    hitname = accept_tap(hit);
-    if (hitname == "Level1") {
-      if (levels == 1) start(CallLevel(1));
-    } else if (hitname == "Level2") {
-      if (levels == 2) start(CallLevel(2));
-    } else if (hitname == "Level3") {
-      if (levels == 3) start(CallLevel(3));
-    }
-    if (hitname == "MusicBtn") music_tap();
-    if (hitname == "fbBtn") open_facebook();
-  } else if (ADD_click) {
-    quit_dialog_tap(accept_dialog_tap());
-  }
+void LevelSelect::on_tap(const std::string& name) {
+  for (int n = 1; n <= 3; ++n)
+    if (name == scenes::level(n) && game.state.open_level == n) start(enter_level(n));
+  shared_tap(name);
 }
 
-void LevelSelect::RequestInterstitial() {
-  interstitialAd = std::make_unique<ads::Interstitial>(PrincessGameManager::interstitial_ID);
-  interstitialAd->load(ads::AdRequest{});
+void LevelSelect::request_interstitial() {
+  interstitial_ = std::make_unique<ads::Interstitial>(game.ads, game.state.settings.interstitial_ID);
+  interstitial_->load(ads::AdRequest{});
 }
 
-void LevelSelect::Display_InterstitialAD() {
-  if (interstitialAd && interstitialAd->loaded()) interstitialAd->show();
-  RequestInterstitial();
+eng::Sequence LevelSelect::enter_level(int n) {
+  back_enabled = false;
+  taps = kit::Taps::none;
+  co_await wait(0.5);
+  if (interstitial_->loaded()) interstitial_->show();
+  request_interstitial();
+  // The curtain starts closing in the next frame, behind the ad; the level loads 5 s after the ad.
+  start(close_curtain_next_frame());
+  engine->prefetch_scene(scenes::level(n));
+  co_await wait(5);
+  engine->load_scene(scenes::level(n));
 }
 
-eng::Sequence LevelSelect::transout() { return opening(false, 2.5, false); }
-
-eng::Sequence LevelSelect::transin() {
+eng::Sequence LevelSelect::close_curtain_next_frame() {
   co_await wait(0);
   play_curtain("Trans_in");
 }
 
-eng::Sequence LevelSelect::CallLevel(int n) {
-  Can_Exit = false;
-  canclick = false;
-  co_await wait(0.5);
-  Display_InterstitialAD();
-  start(transin());
-  engine->prefetch_scene("Level" + std::to_string(n));
-  co_await wait(5);
-  engine->load_scene("Level" + std::to_string(n));
-}
-
-eng::Sequence LevelSelect::ChangeSprite() {
+// The open level's button lights up once the curtain has opened.
+eng::Sequence LevelSelect::unlock_open_level() {
   co_await wait(3);
-  const int n = levels;
+  const int n = game.state.open_level;
   if (n < 1 || n > 3) co_return;
-  eng::Obj button = n == 1 ? Level1 : n == 2 ? Level2 : Level3;
-  const eng::Sprite*& unlocked = n == 1 ? Level1U : n == 2 ? Level2U : Level3U;
-  unlocked = load_sprite("Sprites/Level Select/Level" + std::to_string(n));
-  button.set_sprite(unlocked);
+  const eng::Obj button = buttons_[n - 1];
+  button.set_sprite(load_sprite("Sprites/Level Select/Level" + std::to_string(n)));
   // The effect takes the pad's scale so it matches the screen fit.
-  eng::Obj fx = engine->clone(Unlock_fx, button.position());
-  fx.set_local_scale(level.local_scale());
-  clip = load_clip("Audio/unlock");
-  AS.play_once(clip);
+  eng::Obj fx = engine->clone(unlock_fx_, button.position());
+  fx.set_local_scale(pad_.local_scale());
+  play_effect("Audio/unlock");
   button.add_box_collider();
   button.set_active(true);
 }
+
+}  // namespace level_select

@@ -3,38 +3,31 @@
 // enters that level behind the curtain, after the interstitial.
 
 #include <memory>
-#include <optional>
 
 #include "kit/scene_kit.hpp"
-#include "services/ads.hpp"
+
+namespace level_select {
 
 class LevelSelect final : public kit::SceneKit {
  public:
-  // The one level the screen lets the player enter: 1 Elsa, 2 Anna, 3 snowman.
-  static inline int levels = 0;
-
-  eng::Obj Level1, Level2, Level3;
-  eng::Obj level;  // the level pad
-  eng::Obj Top_UI;
-  const eng::Sprite* Level1U = nullptr;
-  const eng::Sprite* Level2U = nullptr;
-  const eng::Sprite* Level3U = nullptr;
-  std::string hitname;
-  const eng::ObjectDef* Unlock_fx = nullptr;
-  std::unique_ptr<ads::Interstitial> interstitialAd;
-
-  void declare_fields(Fields& f) override { f.templates["Unlock_fx"] = &Unlock_fx; }
+  explicit LevelSelect(kit::GameContext& game) : SceneKit(game) {}
+  void declare_fields(Fields& f) override { f.templates["Unlock_fx"] = &unlock_fx_; }
   void scene_start() override;
-  void update() override;
-
-  void Display_InterstitialAD();
-  eng::Sequence ChangeSprite();
-  // CallLevel1, CallLevel2 and CallLevel3: one sequence for the three levels.
-  eng::Sequence CallLevel(int n);
-  eng::Sequence transout();
-  eng::Sequence transin();
+  void update() override { handle_input(); }
 
  private:
-  void RequestInterstitial();
-  void layout();
+  void layout() override;
+  void on_tap(const std::string& name) override;
+  void request_interstitial();
+  eng::Sequence unlock_open_level();
+  eng::Sequence enter_level(int n);
+  eng::Sequence close_curtain_next_frame();
+
+  eng::Obj buttons_[3];  // "Level1" to "Level3"
+  eng::Obj pad_;         // "levelselectpad"
+  eng::Obj top_ui_;
+  const eng::ObjectDef* unlock_fx_ = nullptr;
+  std::unique_ptr<ads::Interstitial> interstitial_;
 };
+
+}  // namespace level_select

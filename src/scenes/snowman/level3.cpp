@@ -1,242 +1,216 @@
 #include "scenes/snowman/level3.hpp"
 
-#include "state/game_state.hpp"
+#include <span>
+#include <tuple>
+
+namespace snowman {
 
 namespace {
 
 // What the debug log says about an item tap (one line per tap, nothing depends on it).
-enum class Diagnostic { Sprite, SpriteName, HitNameLength };
+enum class Diagnostic { sprite_path, sprite_name, item_name_length };
 
 struct ItemRule {
   const char* prefix;
-  eng::Obj Level3::*slot;
+  eng::Obj SnowmanLevel::Slots::*slot;
   const char* item_path;     // + the item's suffix
   const char* default_path;  // what a second tap on the worn item puts back
-  eng::Obj Level3::*paired;  // a bow and a scarf are never worn together
+  eng::Obj SnowmanLevel::Slots::*paired;  // a bow and a scarf are never worn together
   Diagnostic diagnostic;
 };
 
+using Slots = SnowmanLevel::Slots;
 const ItemRule kItemRules[] = {
-    {"PHat", &Level3::Hat, "Sprites/Level3/Hat", "Sprites/Level3/DeHat", nullptr, Diagnostic::Sprite},
-    {"PHan", &Level3::Hand, "Sprites/Level3/SMHand", "Sprites/Level3/DeHand", nullptr, Diagnostic::Sprite},
-    {"PBow", &Level3::Bow, "Sprites/Level3/SMBow", "Sprites/Level3/DeBow", &Level3::Scarf, Diagnostic::SpriteName},
-    {"PBtn", &Level3::Btn, "Sprites/Level3/SBtn", "Sprites/Level3/DEBtn", nullptr, Diagnostic::HitNameLength},
-    {"PSca", &Level3::Scarf, "Sprites/Level3/SMScarf", "Sprites/Level3/DeScarf", &Level3::Bow, Diagnostic::Sprite},
+    {"PHat", &Slots::hat, "Sprites/Level3/Hat", "Sprites/Level3/DeHat", nullptr, Diagnostic::sprite_path},
+    {"PHan", &Slots::hand, "Sprites/Level3/SMHand", "Sprites/Level3/DeHand", nullptr, Diagnostic::sprite_path},
+    {"PBow", &Slots::bow, "Sprites/Level3/SMBow", "Sprites/Level3/DeBow", &Slots::scarf, Diagnostic::sprite_name},
+    {"PBtn", &Slots::button, "Sprites/Level3/SBtn", "Sprites/Level3/DEBtn", nullptr, Diagnostic::item_name_length},
+    {"PSca", &Slots::scarf, "Sprites/Level3/SMScarf", "Sprites/Level3/DeScarf", &Slots::bow, Diagnostic::sprite_path},
 };
 
-// One doll part and the outfit choice it follows; no default sprite means the part is hidden for "0".
+// One doll part and the outfit choice it follows; no default sprite means the part is hidden for the default look.
+using Parts = SnowmanLevel::DollParts;
 struct DollPart {
-  eng::Obj Level3::*part;
-  const std::string* choice;
+  eng::Obj Parts::*part;
+  state::Choice state::Outfit::*choice;
   const char* default_path;
   const char* base;
 };
 
-const DollPart kDollParts[] = {
-    {&Level3::ADress, &PrincessGameManager::AnnaDress, "Sprites/Anna/ADeDress", "Sprites/Anna/ADress"},
-    {&Level3::AHair, &PrincessGameManager::AnnaHair, "Sprites/Anna/ADeHair", "Sprites/Anna/AHair"},
-    {&Level3::ABHair, &PrincessGameManager::AnnaHair, "Sprites/Anna/ADeBHair", "Sprites/Anna/ABHair"},
-    {&Level3::AStud, &PrincessGameManager::AnnaStud, nullptr, "Sprites/Anna/AStud"},
-    {&Level3::AChain, &PrincessGameManager::AnnaChain, nullptr, "Sprites/Anna/AChain"},
-    {&Level3::EDress, &PrincessGameManager::ElsaDress, "Sprites/Elsa/EDeDress", "Sprites/Elsa/EDress"},
-    {&Level3::EHair, &PrincessGameManager::ElsaHair, "Sprites/Elsa/EDeHair", "Sprites/Elsa/EHair"},
-    {&Level3::EBHair, &PrincessGameManager::ElsaHair, "Sprites/Elsa/EDeBHair", "Sprites/Elsa/EBHair"},
-    {&Level3::EStud, &PrincessGameManager::ElsaStud, nullptr, "Sprites/Elsa/EStud"},
-    {&Level3::EChain, &PrincessGameManager::ElsaChain, nullptr, "Sprites/Elsa/EChain"},
+const DollPart kElsaParts[] = {
+    {&Parts::dress, &state::Outfit::dress, "Sprites/Elsa/EDeDress", "Sprites/Elsa/EDress"},
+    {&Parts::hair, &state::Outfit::hair, "Sprites/Elsa/EDeHair", "Sprites/Elsa/EHair"},
+    {&Parts::back_hair, &state::Outfit::hair, "Sprites/Elsa/EDeBHair", "Sprites/Elsa/EBHair"},
+    {&Parts::earrings, &state::Outfit::earrings, nullptr, "Sprites/Elsa/EStud"},
+    {&Parts::necklace, &state::Outfit::necklace, nullptr, "Sprites/Elsa/EChain"},
+};
+const DollPart kAnnaParts[] = {
+    {&Parts::dress, &state::Outfit::dress, "Sprites/Anna/ADeDress", "Sprites/Anna/ADress"},
+    {&Parts::hair, &state::Outfit::hair, "Sprites/Anna/ADeHair", "Sprites/Anna/AHair"},
+    {&Parts::back_hair, &state::Outfit::hair, "Sprites/Anna/ADeBHair", "Sprites/Anna/ABHair"},
+    {&Parts::earrings, &state::Outfit::earrings, nullptr, "Sprites/Anna/AStud"},
+    {&Parts::necklace, &state::Outfit::necklace, nullptr, "Sprites/Anna/AChain"},
 };
 
 const char* const kCategoryButtons[] = {"HatBtn", "BowBtn", "HandBtn", "ScarfBtn", "BtnBtn"};
 
+SnowmanLevel::DollParts parts_of(eng::Obj doll) {
+  return {doll.child(1), doll.child(2), doll.child(3), doll.child(4), doll.child(5)};
+}
+
 }  // namespace
 
-void Level3::declare_fields(Fields& f) {
-  f.templates["Snow_decor_FX"] = &Snow_decor_FX;
-  f.templates["btn_fx"] = &btn_fx;
-  f.objects["S_lock"] = &S_lock;
-  f.objects["H_lock"] = &H_lock;
+void SnowmanLevel::declare_fields(Fields& f) {
+  f.templates["Snow_decor_FX"] = &decor_fx_;
+  f.templates["btn_fx"] = &button_fx_;
+  f.objects["S_lock"] = &scarf_lock_;
+  f.objects["H_lock"] = &hat_lock_;
 }
 
-std::vector<kit::LockGroup> Level3::lock_groups() {
-  return {{"scarf", &PrincessGameManager::L3_Scarf1, &S_lock}, {"hat", &PrincessGameManager::L3_Hat2, &H_lock}};
+std::vector<kit::LockGroup> SnowmanLevel::lock_groups() {
+  return {{state::ItemGroup::snowman_scarves, scarf_lock_}, {state::ItemGroup::snowman_hats, hat_lock_}};
 }
 
-eng::Sequence Level3::trans_in() { return opening(false, 2.0, false); }
-
-void Level3::scene_start() {
+void SnowmanLevel::scene_start() {
   engine->log(eng::format_time(engine->local_time(), "yyyy/MM/dd HH:mm:ss"));
-  canclick = false;
-  find_curtain();
-  start(trans_in());
+  find_common_objects();
+  start(opening({.curtain = kit::Curtain::already_opening, .wait = 2.0}));
   play_curtain("Trans_out");
-  Level_Done = false;
   // The decorations a tap puts on decode while the curtain opens.
   engine->prefetch_sprites({"Sprites/Level3/"});
 
-  SnowMan_ = find("SnowMan_");
-  Hat = SnowMan_.child(1);
-  Bow = SnowMan_.child(2);
-  Hand = SnowMan_.child(3);
-  Scarf = SnowMan_.child(4);
-  Btn = SnowMan_.child(5);
-  HatBtn = find("HatBtn");
-  BowBtn = find("BowBtn");
-  HandBtn = find("HandBtn");
-  ScarfBtn = find("ScarfBtn");
-  BtnBtn = find("BtnBtn");
-  music = find("MusicBtn");
-  download = find("DownloadBtn");
-  replay = find("ReLoadBtn");
+  snowman_ = find("SnowMan_");
+  slots_ = {snowman_.child(1), snowman_.child(2), snowman_.child(3), snowman_.child(4), snowman_.child(5)};
+  for (int i = 0; i < 5; ++i) category_buttons_[i] = find(kCategoryButtons[i]);
+  picture_button_ = find("DownloadBtn");
+  replay_button_ = find("ReLoadBtn");
   // The scene may give the store button hidden (the screen fit depends on it), so a find of active objects
   // would miss it.
-  MG_btn = engine->world().find_path("MG_btn");
-  CatBtns = find("CatBtns");
-  Top_UI = find("Top UI");
-  Right_UI = find("Right_UI");
-  Left_UI = find("Left_UI");
+  store_button_ = engine->world().find_path("MG_btn");
+  store_in_scene_ = store_button_.active();
+  category_group_ = find("CatBtns");
+  top_ui_ = find("Top UI");
+  right_ui_ = find("Right_UI");
+  left_ui_ = find("Left_UI");
   // The showcase brings these two.
-  download.set_active(false);
-  replay.set_active(false);
+  picture_button_.set_active(false);
+  replay_button_.set_active(false);
 
   find_unlock_panels();
-  find_quit_dialog();
 
-  panel_L = find("PanelItem_L");
-  panel_R = find("PanelItem_R");
-  panel1 = panel_L.child(5);
-  panel2 = panel_R.child(5);
+  left_panel_ = find("PanelItem_L");
+  right_panel_ = find("PanelItem_R");
+  left_backdrop_ = left_panel_.child(5);
+  right_backdrop_ = right_panel_.child(5);
   for (int i = 0; i < 5; ++i) {
-    panelitems_L[i] = panel_L.child(i);
-    panelitems_R[i] = panel_R.child(i);
+    left_pages_[i] = left_panel_.child(i);
+    right_pages_[i] = right_panel_.child(i);
   }
   show_page(0);
 
-  Anna = find("Anna");
-  Elsa = find("Elsa");
-  Donebtn = find("DoneBtn");
-  Donebtn.set_active(false);
-  Bow.set_active(false);
-  find_effect_player();
+  anna_doll_ = find("Anna");
+  elsa_doll_ = find("Elsa");
+  done_button_ = find("DoneBtn");
+  done_button_.set_active(false);
+  slots_.bow.set_active(false);
+  elsa_ = parts_of(elsa_doll_);
+  anna_ = parts_of(anna_doll_);
 
-  EDress = Elsa.child(1);
-  EHair = Elsa.child(2);
-  EBHair = Elsa.child(3);
-  EStud = Elsa.child(4);
-  EChain = Elsa.child(5);
-  ADress = Anna.child(1);
-  AHair = Anna.child(2);
-  ABHair = Anna.child(3);
-  AStud = Anna.child(4);
-  AChain = Anna.child(5);
-
-  music_icon_at_start();
   dress_dolls();
-  layout();
+  fit_to_screen();
   lock_step();
 }
 
-void Level3::dress_dolls() {
-  for (const DollPart& p : kDollParts) {
-    const eng::Obj part = this->*p.part;
-    if (*p.choice != "0") part.set_sprite(load_sprite(p.base + *p.choice));
-    else if (p.default_path) part.set_sprite(load_sprite(p.default_path));
-    // Earrings and necklaces with a choice keep the shown state the scene gives them.
-    else part.set_active(false);
+void SnowmanLevel::dress_dolls() {
+  for (auto [parts, table, outfit] : {std::tuple{&elsa_, std::span(kElsaParts), &game.state.elsa},
+                                      std::tuple{&anna_, std::span(kAnnaParts), &game.state.anna}}) {
+    for (const DollPart& p : table) {
+      const eng::Obj part = (*parts).*p.part;
+      const state::Choice choice = (*outfit).*p.choice;
+      if (choice != state::kDefaultLook) part.set_sprite(load_sprite(p.base + std::string(1, choice)));
+      else if (p.default_path) part.set_sprite(load_sprite(p.default_path));
+      // Earrings and necklaces with a choice keep the shown state the scene gives them.
+      else part.set_active(false);
+    }
   }
 }
 
-void Level3::layout() {
+void SnowmanLevel::layout() {
   const float a = aspect();
-  const float W = a * 720 * 0.5f;
-  elsa_x = (-100 - W * 0.5f) / 100;
-  anna_x = (W * 0.5f + 100) / 100;
-
-  const float M = W + a * -20;
+  const float w = half_width();
+  const float margin = w + a * -20;
   auto put_x = [](eng::Obj o, float x) { o.set_position({x, o.position().y, 0}); };
-  put_x(panel_L, M / -100);
-  put_x(panel_R, M / 100);
-  put_x(Top_UI, M / 100);
-  put_x(Right_UI, M / 100);
-  put_x(Left_UI, M / -100);
+  put_x(left_panel_, margin / -100);
+  put_x(right_panel_, margin / 100);
+  put_x(top_ui_, margin / 100);
+  put_x(right_ui_, margin / 100);
+  put_x(left_ui_, margin / -100);
 
-  // The download button takes the store button's place when the scene has none; decided before the aspect rule.
-  download.set_local_position(MG_btn.active() ? eng::Vec3{2.448f, 0, 0} : eng::Vec3{1, 0, 0});
+  // Where the picture button sits follows whether the scene has a store button; the store button shows on
+  // wide screens and hides on the narrowest.
+  picture_button_.set_local_position(store_in_scene_ ? eng::Vec3{2.448f, 0, 0} : eng::Vec3{1, 0, 0});
+  if (!taking_picture_) store_button_.set_active(wide() || (store_in_scene_ && a >= 1.3f));
 
-  if (a > 1.6f) {
-    Anna.set_local_scale({1, 1, 0});
-    Elsa.set_local_scale({1, 1, 0});
-    CatBtns.set_local_scale({1, 1, 1});
-    SnowMan_.set_local_scale({1, 1, 1});
-    MG_btn.set_active(true);
-  } else {
-    const float s = a / 1.7f;
-    Anna.set_local_scale({s, s, 0});
-    Elsa.set_local_scale({s, s, 0});
-    CatBtns.set_local_scale({s, s, 0});
-    SnowMan_.set_local_scale({a / 1.5f, a / 1.5f, 0});
-    if (a < 1.3f) MG_btn.set_active(false);
+  if (dolls_in_) {
+    put_x(elsa_doll_, showcase_x(-1));
+    put_x(anna_doll_, showcase_x(+1));
   }
+  const float s = wide() ? 1.0f : a / 1.7f;
+  anna_doll_.set_local_scale({s, s, 0});
+  elsa_doll_.set_local_scale({s, s, 0});
+  category_group_.set_local_scale({s, s, wide() ? 1.0f : 0.0f});
+  const float k = wide() ? 1.0f : a / 1.5f;
+  snowman_.set_local_scale({k, k, wide() ? 1.0f : 0.0f});
 }
 
-void Level3::show_page(int page) {
+void SnowmanLevel::show_page(int page) {
   for (int i = 0; i < 5; ++i) {
-    panelitems_L[i].set_active(i == page);
-    panelitems_R[i].set_active(i == page);
+    left_pages_[i].set_active(i == page);
+    right_pages_[i].set_active(i == page);
   }
 }
 
-void Level3::update() {
-  reward_step();
-  back_key();
-  if (!pointer_pressed()) return;
-  if (canclick) {
-    const eng::Obj hit = point_hit();
-    if (!hit) return;
-    hitname = accept_tap(hit);
-    for (int page = 0; page < 5; ++page) {
-      if (hitname == kCategoryButtons[page]) {
-        show_page(page);
-        break;
-      }
+void SnowmanLevel::on_tap(const std::string& name) {
+  for (int page = 0; page < 5; ++page) {
+    if (name == kCategoryButtons[page]) {
+      show_page(page);
+      break;
     }
-    if (hitname == "MusicBtn") music_tap();
-    if (hitname == "MGBtn") open_play_store();
-    if (hitname == "fbBtn") open_facebook();
-    if (hitname == "ReLoadBtn") start(ReplayState());
-    if (hitname == "DownloadBtn") start(ShareScreenshot());
-    if (hitname.size() >= 4) item_tap(hitname.substr(0, 4));
-    if (hitname == "DoneBtn") {
-      clone_fx(btn_fx, clickobject.position());
-      Level_Done = true;
-      start(DollIN());
-    }
-  } else if (ADD_click) {
-    dialog_tap();
+  }
+  shared_tap(name);
+  if (name == "ReLoadBtn") start(replay());
+  if (name == "DownloadBtn") start(take_picture());
+  if (name.size() >= 4) decorate(name);
+  if (name == "DoneBtn") {
+    clone_fx(button_fx_, tapped.position());
+    start(showcase());
   }
 }
 
-void Level3::item_tap(const std::string& prefix) {
+void SnowmanLevel::decorate(const std::string& item) {
+  const std::string prefix = item.substr(0, 4);
   for (const ItemRule& rule : kItemRules) {
     if (prefix != rule.prefix) continue;
-    const eng::Obj slot = this->*rule.slot;
-    if (rule.paired && (this->*rule.paired).active()) (this->*rule.paired).set_active(false);
-    substr = hitname.substr(hitname.size() - 1);
-    spritechk = slot.sprite();
+    const eng::Obj slot = slots_.*rule.slot;
+    if (rule.paired && (slots_.*rule.paired).active()) (slots_.*rule.paired).set_active(false);
+    const eng::Sprite* worn = slot.sprite();
     switch (rule.diagnostic) {
-      case Diagnostic::Sprite: engine->log(spritechk ? spritechk->path : "no sprite"); break;
-      case Diagnostic::SpriteName: engine->log(spritechk ? spritechk->name : "no sprite"); break;
-      case Diagnostic::HitNameLength: engine->log(std::to_string(hitname.size())); break;
+      case Diagnostic::sprite_path: engine->log(worn ? worn->path : "no sprite"); break;
+      case Diagnostic::sprite_name: engine->log(worn ? worn->name : "no sprite"); break;
+      case Diagnostic::item_name_length: engine->log(std::to_string(item.size())); break;
     }
     // Only last characters are compared: default sprites end in a letter, so they never match a digit suffix.
-    const std::string worn = spritechk ? spritechk->name : "";
-    if (!worn.empty() && worn.back() == substr.back()) {
-      sprite = load_sprite(rule.default_path);
+    const std::string worn_name = slot.sprite_name();
+    if (!worn_name.empty() && worn_name.back() == item.back()) {
+      slot.set_sprite(load_sprite(rule.default_path));
     } else {
-      clone_fx(Snow_decor_FX, SnowMan_.position());
-      sprite = load_sprite(rule.item_path + substr);
+      clone_fx(decor_fx_, snowman_.position());
+      slot.set_sprite(load_sprite(rule.item_path + std::string(1, item.back())));
     }
-    slot.set_sprite(sprite);
     if (rule.paired) slot.set_active(true);
-    Donebtn.set_active(true);
+    done_button_.set_active(true);
     return;
   }
 }
+
+}  // namespace snowman

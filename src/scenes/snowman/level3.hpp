@@ -9,49 +9,53 @@
 
 #include "kit/unlock_panel.hpp"
 
-class Level3 final : public kit::RewardedLevel {
- public:
-  std::string hitname;
-  std::string substr;  // suffix of the item being put on or taken off
-  std::array<eng::Obj, 5> panelitems_R, panelitems_L;  // pages: hats, bows, hands, scarves, buttons
-  eng::Obj Donebtn;
-  eng::Obj HatBtn, HandBtn, BowBtn, BtnBtn, ScarfBtn;
-  eng::Obj panel_R, panel_L;
-  eng::Obj MG_btn;
-  eng::Obj CatBtns;
-  eng::Obj Top_UI, Right_UI, Left_UI;
-  // Decoration slots on the snowman.
-  eng::Obj Hat, Hand, Bow, Btn, Scarf;
-  eng::Obj panel1, panel2;  // the panels' backdrops
-  eng::Obj Anna, Elsa;
-  eng::Obj SnowMan_;
-  const eng::Sprite* spritechk = nullptr;  // the slot's sprite before the tap
-  bool Level_Done = false;
-  eng::Obj EDress, EStud, EChain, EHair, EBHair;
-  eng::Obj download, replay;
-  eng::Obj ADress, AStud, AChain, AHair, ABHair;
-  float elsa_x = 0, anna_x = 0;  // where the dolls stand in the showcase
-  const eng::ObjectDef* Snow_decor_FX = nullptr;
-  const eng::ObjectDef* btn_fx = nullptr;
-  eng::Obj S_lock, H_lock;
+namespace snowman {
 
-  Level3() : RewardedLevel(true) {}
+class SnowmanLevel final : public kit::RewardedLevel {
+ public:
+  explicit SnowmanLevel(kit::GameContext& game) : RewardedLevel(game, kit::PanelClicks::with_sound) {}
   void declare_fields(Fields& f) override;
   void scene_start() override;
-  void update() override;
+  void update() override {
+    reward_step();
+    handle_input();
+  }
 
-  eng::Sequence trans_in();
-  eng::Sequence DollIN();
-  eng::Sequence ReplayState();
-  eng::Sequence ShareScreenshot();
-
- protected:
-  std::vector<kit::LockGroup> lock_groups() override;
+  // A decoration slot on the snowman and the dolls' parts, as the item rules and the dressing table name them.
+  struct Slots {
+    eng::Obj hat, bow, hand, scarf, button;
+  };
+  struct DollParts {
+    eng::Obj dress, hair, back_hair, earrings, necklace;
+  };
 
  private:
+  std::vector<kit::LockGroup> lock_groups() override;
+  void layout() override;
+  void on_tap(const std::string& name) override;
   void dress_dolls();
-  void layout();
   void show_page(int page);
-  void item_tap(const std::string& prefix);
+  void decorate(const std::string& item);
+  eng::Sequence showcase();
+  eng::Sequence replay();
+  eng::Sequence take_picture();
   void save_picture();
+
+  Slots slots_;
+  DollParts elsa_, anna_;
+  std::array<eng::Obj, 5> left_pages_, right_pages_;  // hats, bows, hands, scarves, buttons
+  std::array<eng::Obj, 5> category_buttons_;
+  eng::Obj left_panel_, right_panel_, left_backdrop_, right_backdrop_;
+  eng::Obj snowman_, elsa_doll_, anna_doll_, done_button_, store_button_, picture_button_, replay_button_;
+  eng::Obj category_group_, top_ui_, right_ui_, left_ui_;
+  eng::Obj scarf_lock_, hat_lock_;
+  const eng::ObjectDef* decor_fx_ = nullptr;
+  const eng::ObjectDef* button_fx_ = nullptr;
+  bool store_in_scene_ = true;
+  bool taking_picture_ = false;
+  bool dolls_in_ = false;  // the showcase has brought the dolls in
+  // Where a doll stands in the showcase: -1 left (Elsa), +1 right (Anna).
+  float showcase_x(float side) const { return side * (100 + half_width() * 0.5f) / 100; }
 };
+
+}  // namespace snowman

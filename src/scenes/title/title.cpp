@@ -2,8 +2,9 @@
 
 #include <span>
 
-#include "scenes/level_select/level_select.hpp"
-#include "state/game_state.hpp"
+#include "kit/scene_names.hpp"
+
+namespace title {
 
 namespace {
 
@@ -12,8 +13,8 @@ struct Look {
   const char* dress;
   const char* hair;
   const char* back_hair;
-  const char* studs;  // nullptr: earrings and necklace hidden
-  const char* chain;
+  const char* earrings;  // nullptr: earrings and necklace hidden
+  const char* necklace;
 };
 
 constexpr Look kElsaLooks[] = {
@@ -31,134 +32,96 @@ std::vector<std::string> look_sprites() {
   std::vector<std::string> paths;
   for (const auto& looks : {std::span(kElsaLooks), std::span(kAnnaLooks)})
     for (const Look& look : looks)
-      for (const char* path : {look.dress, look.hair, look.back_hair, look.studs, look.chain})
+      for (const char* path : {look.dress, look.hair, look.back_hair, look.earrings, look.necklace})
         if (path) paths.emplace_back(path);
   return paths;
 }
 
 }  // namespace
 
-Title::Title() { method("costumechange", [this] { costumechange(); }); }
+Title::Title(kit::GameContext& game) : SceneKit(game) {
+  method("costumechange", [this] { change_costumes(); });
+}
 
 void Title::declare_fields(Fields& f) {
-  for (auto [name, field] : {std::pair{"EDress", &EDress}, {"EHair", &EHair}, {"EBHair", &EBHair},
-                             {"EChain", &EChain}, {"EStud", &EStud}, {"ADress", &ADress}, {"AHair", &AHair},
-                             {"ABHair", &ABHair}, {"AChain", &AChain}, {"AStud", &AStud}})
+  for (auto [name, field] : {std::pair{"EDress", &elsa_.dress}, {"EHair", &elsa_.hair}, {"EBHair", &elsa_.back_hair},
+                             {"EChain", &elsa_.necklace}, {"EStud", &elsa_.earrings}, {"ADress", &anna_.dress},
+                             {"AHair", &anna_.hair}, {"ABHair", &anna_.back_hair}, {"AChain", &anna_.necklace},
+                             {"AStud", &anna_.earrings}})
     f.objects[name] = field;
-  f.templates["btn_fx"] = &btn_fx;
+  f.templates["btn_fx"] = &button_fx_;
 }
 
 void Title::scene_start() {
-  LevelSelect::levels = 1;
-  find_curtain();
-  if (PrincessGameManager::Reloadgame) {
-    start(transout());
+  game.state.open_level = 1;
+  find_common_objects();
+  if (game.state.from_replay) {
+    // Back from the showcase: the curtain opens on the title.
+    game.state.from_replay = false;
+    start(opening({.curtain = kit::Curtain::opens, .wait = 2.5}));
   } else {
-    Can_Exit = true;
-    canclick = true;
+    back_enabled = true;
+    taps = kit::Taps::game;
   }
-  playbtn = find("PlayBtn");
-  find_quit_dialog();
-  Anna = find("Anna_doll");
-  Elsa = find("Elsa_doll");
-  Top_UI = find("Top UI");
-  UI = find("UI");
-  title = find("Title");
-  music = find("MusicBtn");
-  find_effect_player();
-  engine->log(std::string("MusicMute ") + (PrincessGameManager::MusicMute ? "True" : "False"));
-  music_icon_at_start();
-  count = 1;
-  const float b = half_width();
-  elsa_x = (-100 - b * 0.5f) / 100;
-  anna_x = (b * 0.5f + 100) / 100;
-  start(DollINOUT());
+  anna_doll_ = find("Anna_doll");
+  elsa_doll_ = find("Elsa_doll");
+  top_ui_ = find("Top UI");
+  ui_ = find("UI");
+  title_ = find("Title");
+  engine->log(std::string("MusicMute ") + (game.state.music_muted ? "True" : "False"));
+  anna_doll_.play_anim("Dress_1", -1);
+  elsa_doll_.play_anim("Dress_2", -1);
   // The costume show's looks decode in the background before their first change.
   engine->prefetch_sprites(look_sprites());
+  fit_to_screen();
 }
 
 void Title::layout() {
   const float a = aspect();
-  const float b = 720 * a * 0.5f;
-  elsa_x = (-100 - b * 0.5f) / 100;
-  anna_x = (b * 0.5f + 100) / 100;
-  Top_UI.set_position({(b - 40 * a) / 100, Top_UI.position().y, 0});
-  Anna.set_position({anna_x, Anna.position().y, 0});
-  Elsa.set_position({elsa_x, Elsa.position().y, 0});
-  if (a > 1.6f) {
-    title.set_local_scale({1, 1, 0});
-  } else {
-    const float s = a / 1.7f;
-    title.set_local_scale({s, s, 0});
-    UI.set_local_scale({s, s, 0});
-  }
+  const float b = half_width();
+  top_ui_.set_position({(b - 40 * a) / 100, top_ui_.position().y, 0});
+  anna_doll_.set_position({(b * 0.5f + 100) / 100, anna_doll_.position().y, 0});
+  elsa_doll_.set_position({(-100 - b * 0.5f) / 100, elsa_doll_.position().y, 0});
+  const float s = wide() ? 1.0f : a / 1.7f;
+  title_.set_local_scale({s, s, 0});
+  ui_.set_local_scale({s, s, 0});
 }
 
-void Title::update() {
-  layout();
-  back_key();
-  if (!pointer_pressed()) return;
-  if (canclick) {
-    eng::Obj hit = camera_ray_hit();
-    if (!hit) return;
-    const std::string name = accept_tap(hit);
-    if (name == "PlayBtn") {
-      clone_fx(btn_fx, clickobject.position());
-      start(NextLevel());
-    }
-    if (name == "MusicBtn") music_tap();
-    if (name == "MGBtn") open_play_store();
-    if (name == "fbBtn") open_facebook();
-  } else if (ADD_click) {
-    quit_dialog_tap(accept_dialog_tap());
+void Title::on_tap(const std::string& name) {
+  if (name == "PlayBtn") {
+    clone_fx(button_fx_, tapped.position());
+    start(next_level());
   }
+  shared_tap(name);
 }
 
-eng::Sequence Title::NextLevel() {
-  Can_Exit = false;
-  canclick = false;
+eng::Sequence Title::next_level() {
+  back_enabled = false;
+  taps = kit::Taps::none;
   co_await wait(0.8);
-  play_curtain("Trans_in");
-  engine->prefetch_scene("Levelselect");
-  co_await wait(5);
-  engine->load_scene("Levelselect");
+  co_await leave_for(scenes::kLevelSelect);
 }
 
-eng::Sequence Title::DollINOUT() {
-  Anna.play_anim("Dress_1", -1);
-  Elsa.play_anim("Dress_2", -1);
-  co_await wait(0.5);
-}
-
-eng::Sequence Title::transout() { return opening(true, 2.5, true); }
-
-
-void Title::costumechange() {
-  if (count < 1 || count > 3) {
-    ++count;
-    return;
-  }
-  struct Doll {
-    eng::Obj dress, hair, back_hair, studs, chain;
-    const Look& look;
-  };
-  for (const Doll& d : {Doll{EDress, EHair, EBHair, EStud, EChain, kElsaLooks[count - 1]},
-                        Doll{ADress, AHair, ABHair, AStud, AChain, kAnnaLooks[count - 1]}}) {
+void Title::change_costumes() {
+  for (auto [doll, looks] : {std::pair{elsa_, std::span(kElsaLooks)}, {anna_, std::span(kAnnaLooks)}}) {
+    const Look& look = looks[costume_step_ - 1];
     // The first look switches earrings and necklace on; the default look hides them again.
-    if (count == 1) {
-      d.studs.set_active(true);
-      d.chain.set_active(true);
+    if (costume_step_ == 1) {
+      doll.earrings.set_active(true);
+      doll.necklace.set_active(true);
     }
-    d.dress.set_sprite(load_sprite(d.look.dress));
-    d.hair.set_sprite(load_sprite(d.look.hair));
-    d.back_hair.set_sprite(load_sprite(d.look.back_hair));
-    if (d.look.studs) {
-      d.studs.set_sprite(load_sprite(d.look.studs));
-      d.chain.set_sprite(load_sprite(d.look.chain));
+    doll.dress.set_sprite(load_sprite(look.dress));
+    doll.hair.set_sprite(load_sprite(look.hair));
+    doll.back_hair.set_sprite(load_sprite(look.back_hair));
+    if (look.earrings) {
+      doll.earrings.set_sprite(load_sprite(look.earrings));
+      doll.necklace.set_sprite(load_sprite(look.necklace));
     } else {
-      d.studs.set_active(false);
-      d.chain.set_active(false);
+      doll.earrings.set_active(false);
+      doll.necklace.set_active(false);
     }
   }
-  count = count == 3 ? 1 : count + 1;
+  costume_step_ = costume_step_ == 3 ? 1 : costume_step_ + 1;
 }
+
+}  // namespace title

@@ -3,27 +3,31 @@
 
 #include "kit/scene_kit.hpp"
 
+namespace title {
+
 class Title final : public kit::SceneKit {
  public:
-  eng::Obj playbtn, Anna, Elsa;
-  eng::Obj EDress, EHair, EBHair, EChain, EStud;
-  eng::Obj ADress, AHair, ABHair, AChain, AStud;
-  eng::Obj Top_UI, title, UI;
-  int count = 0;  // costume step of the show: 1, 2 or 3
-  float elsa_x = 0, anna_x = 0;
-  const eng::ObjectDef* btn_fx = nullptr;
-
-  Title();
+  explicit Title(kit::GameContext& game);
   void declare_fields(Fields& f) override;
   void scene_start() override;
-  void update() override;
-
-  eng::Sequence NextLevel();
-  eng::Sequence DollINOUT();
-  eng::Sequence transout();
-  // Called by the dance animation at each costume change.
-  void costumechange();
+  void update() override { handle_input(); }
 
  private:
-  void layout();
+  // One doll's parts, bound by the scene's fields: dress, front hair, back hair, earrings, necklace.
+  struct DollParts {
+    eng::Obj dress, hair, back_hair, earrings, necklace;
+  };
+
+  void layout() override;
+  void on_tap(const std::string& name) override;
+  eng::Sequence next_level();
+  // Called by the dance animation at each costume change.
+  void change_costumes();
+
+  DollParts elsa_, anna_;
+  eng::Obj elsa_doll_, anna_doll_, top_ui_, title_, ui_;
+  int costume_step_ = 1;  // the look the next change puts on, 1 to 3
+  const eng::ObjectDef* button_fx_ = nullptr;
 };
+
+}  // namespace title

@@ -1,0 +1,18 @@
+#pragma once
+// What every scene script reaches of the game: its state and its services, owned by the game for the whole run.
+
+#include "services/ads_service.hpp"
+#include "services/music.hpp"
+#include "services/rewards.hpp"
+#include "state/game_state.hpp"
+
+namespace kit {
+
+struct GameContext {
+  state::GameState& state;
+  services::Music& music;
+  ads::Service& ads;
+  services::RewardInbox& rewards;
+};
+
+}  // namespace kit

@@ -1,0 +1,56 @@
+#include "kit/quit_dialog.hpp"
+
+#include "kit/scene_kit.hpp"
+
+namespace kit {
+
+void QuitDialog::find_objects() {
+  dialog_ = scene_.engine->find("Quit");
+  dim_ = scene_.engine->find("AD-bg");
+}
+
+void QuitDialog::back_held() {
+  // Back held over several frames acts again only once the dialog has come to rest.
+  if (state_ == State::open) running_ = scene_.engine->sequences().start(close(0));
+  else if (state_ == State::closed) running_ = scene_.engine->sequences().start(show());
+}
+
+bool QuitDialog::tap(const std::string& name) {
+  if (name == "no_quit") {
+    scene_.play_effect("Audio/click");
+    scene_.engine->sequences().start(pop(scene_.tapped));
+    running_ = scene_.engine->sequences().start(close(0.5));
+    return true;
+  }
+  if (name == "yes_quit") {
+    scene_.play_effect("Audio/click");
+    scene_.engine->sequences().start(pop(scene_.tapped));
+    scene_.engine->quit();
+    return true;
+  }
+  return false;
+}
+
+eng::Sequence QuitDialog::show() {
+  state_ = State::moving;
+  scene_.taps = Taps::dialog;
+  dim_.set_position({0, 0, 0});
+  co_await scene_.engine->sequences().wait(0.2);
+  scene_.play_unless_muted("Audio/PopupArrive");
+  co_await dialog_.move_to({.y = 0.0f, .time = 0.5f, .easetype = "easeInOutBack"});
+  state_ = State::open;
+}
+
+eng::Sequence QuitDialog::close(double delay) {
+  state_ = State::moving;
+  if (scene_.taps == Taps::dialog) scene_.taps = Taps::none;
+  co_await scene_.engine->sequences().wait(delay);
+  scene_.play_unless_muted("Audio/PopupArrive");
+  co_await dialog_.move_to({.y = 12.0f, .time = 0.5f, .easetype = "easeInOutBack"});
+  dim_.set_position({0, 12, 0});
+  co_await scene_.engine->sequences().wait(0.2);
+  scene_.taps = Taps::game;
+  state_ = State::closed;
+}
+
+}  // namespace kit
