@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "harness/harness.hpp"
-#include "scenes/level_select/level_select.hpp"
 #include "state/game_state.hpp"
 
 namespace {
@@ -26,16 +25,15 @@ TEST(LevelSelectLayout, FitsTheScreen) {
 TEST(LevelSelectUnlock, OpensTheLevelButtonAfterThreeSeconds) {
   for (int n : {1, 2, 3}) {
     SCOPED_TRACE(n);
-    PrincessGameManager::reset();
     Harness h({.width = 1024, .height = 768, .scene = "Title"});
-    LevelSelect::levels = n;
+    h.state().open_level = n;
     h.engine().load_scene("LevelSelect");
     h.frames(1);
     const std::string button = "Level" + std::to_string(n);
     const std::size_t m = h.mark();
     h.advance(2.98);
     EXPECT_NE(h.obj(button).sprite_name(), button);
-    PrincessGameManager::MusicMute = true;  // the unlock sound plays anyway
+    h.state().music_muted = true;  // the unlock sound plays anyway
     h.advance(0.04);
     EXPECT_EQ(h.obj(button).sprite_name(), button);
     EXPECT_EQ(h.sounds(m), std::vector<std::string>{"Audio/unlock"});
@@ -52,7 +50,7 @@ TEST(LevelSelectEnter, TheOpenLevelLoadsBehindTheCurtainAndTheOthersOnlyPop) {
   for (int n : {1, 2, 3}) {
     SCOPED_TRACE(n);
     Harness h({.scene = "Title"});
-    LevelSelect::levels = n;
+    h.state().open_level = n;
     h.engine().load_scene("LevelSelect");
     h.frames(1);
     h.advance(3.1);
@@ -74,13 +72,13 @@ TEST(LevelSelectEnter, TheOpenLevelLoadsBehindTheCurtainAndTheOthersOnlyPop) {
     h.advance(5.5);
     EXPECT_NEAR(h.time_of("anim", "clip", "Trans_in", m) - tap, 0.5 + 1.0 / 60, 1e-6);
     EXPECT_NEAR(h.time_of("scene", "name", "Level" + std::to_string(n), m) - tap, 5.5, 1e-6);
-    EXPECT_EQ(PrincessGameManager::dump()["levels"], n);
+    EXPECT_EQ(h.state().open_level, n);
   }
 }
 
 TEST(LevelSelectEnter, TapsBeforeTheOpeningEndsAreIgnored) {
   Harness h({.scene = "LevelSelect"});
-  LevelSelect::levels = 1;
+  h.state().open_level = 1;
   h.advance(2.4);
   const std::size_t m = h.mark();
   h.tap("fbBtn");
@@ -88,7 +86,7 @@ TEST(LevelSelectEnter, TapsBeforeTheOpeningEndsAreIgnored) {
   EXPECT_TRUE(h.urls(m).empty());
   h.advance(0.2);
   h.tap("fbBtn");
-  EXPECT_EQ(h.urls(m), std::vector<std::string>{PrincessGameManager::facebook});
+  EXPECT_EQ(h.urls(m), std::vector<std::string>{h.state().settings.facebook});
 }
 
 TEST(LevelSelectScene, BothSpellingsLoadOneScene) {
@@ -103,7 +101,7 @@ TEST(LevelSelectScene, BothSpellingsLoadOneScene) {
 
 TEST(LevelSelectUnlock, NoButtonOpensForAnOutOfRangeLevel) {
   Harness h({.scene = "LevelSelect"});
-  LevelSelect::levels = 0;
+  h.state().open_level = 0;
   h.advance(4);
   for (const char* b : {"Level1", "Level2", "Level3"}) EXPECT_NE(h.obj(b).sprite_name(), b);
   EXPECT_FALSE(h.engine().find("Unlock_fx"));

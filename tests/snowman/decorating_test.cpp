@@ -35,7 +35,6 @@ TEST(Level3Start, LogsTheTimeOpensTheCurtainAndSetsTheSceneUp) {
   // The dolls wait off screen for the showcase.
   EXPECT_FLOAT_EQ(h.obj("Elsa").position().x, -11.0f);
   EXPECT_FLOAT_EQ(h.obj("Anna").position().x, 11.0f);
-  EXPECT_FALSE(snow::level(h).Level_Done);
 }
 
 TEST(Level3Start, TapsAndBackWaitForTheOpening) {
@@ -47,7 +46,7 @@ TEST(Level3Start, TapsAndBackWaitForTheOpening) {
   EXPECT_TRUE(h.sounds(m).empty());
   EXPECT_EQ(h.obj("SnowMan_/1").sprite_name(), "DeHat");
   EXPECT_FALSE(h.obj("DoneBtn").active());
-  EXPECT_EQ(snow::level(h).Quit_in, 0);
+  EXPECT_EQ(snow::kit(h).quit_dialog.state(), kit::QuitDialog::State::closed);
   h.advance(0.05);
   m = h.mark();
   h.tap("PHat1");
@@ -109,7 +108,6 @@ TEST(Level3Items, FirstTapPutsOnWithTheEffectSecondTakesOff) {
     EXPECT_EQ(h.engine().find("Snow_decor_FX").position().x, snowman.x);
     EXPECT_EQ(h.engine().find("Snow_decor_FX").position().y, snowman.y);
     EXPECT_TRUE(h.obj("DoneBtn").active());
-    EXPECT_EQ(snow::level(h).substr, std::string(1, c.item[4]));
 
     h.advance(1);  // the effect has removed itself
     ASSERT_EQ(h.count_named("Snow_decor_FX"), 0);
@@ -161,7 +159,7 @@ TEST(Level3SharedButtons, LinksAndMusic) {
   struct Case {
     const char* name;
     std::vector<std::string> urls;
-  } cases[] = {{"MGBtn", {PrincessGameManager::play_store}}, {"fbBtn", {PrincessGameManager::facebook}}};
+  } cases[] = {{"MGBtn", {h.state().settings.play_store}}, {"fbBtn", {h.state().settings.facebook}}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const std::size_t m = h.mark();
@@ -170,7 +168,7 @@ TEST(Level3SharedButtons, LinksAndMusic) {
     EXPECT_EQ(h.sounds(m), std::vector<std::string>{"Audio/click"});
   }
   h.tap("MusicBtn");
-  EXPECT_TRUE(PrincessGameManager::MusicMute);
+  EXPECT_TRUE(h.state().music_muted);
   EXPECT_EQ(h.obj("MusicBtn").sprite_name(), "Mute");
 }
 
@@ -179,13 +177,13 @@ TEST(Level3Panels, PanelButtonsPopWithTheClick) {
   h.advance(snow::kOpened);
   h.back();  // the quit dialog opens: taps go to the dialog layer
   h.advance(1);
-  ASSERT_TRUE(snow::level(h).ADD_click);
+  ASSERT_EQ(snow::kit(h).taps, kit::Taps::dialog);
   const std::size_t m = h.mark();
   h.tap("Close");
   EXPECT_EQ(h.sounds(m).front(), "Audio/click");
-  EXPECT_FALSE(snow::level(h).ADD_click);
+  EXPECT_EQ(snow::kit(h).taps, kit::Taps::none);
   h.advance(1);
-  EXPECT_TRUE(snow::level(h).canclick);
+  EXPECT_EQ(snow::kit(h).taps, kit::Taps::game);
 }
 
 }  // namespace

@@ -17,31 +17,25 @@ std::string look(Harness& h, const std::string& doll) {
 
 struct Outfits {
   // Elsa's dress, hair, earrings, necklace; then Anna's.
-  const char* elsa[4];
-  const char* anna[4];
+  state::Choice elsa[4];
+  state::Choice anna[4];
   const char* elsa_look;
   const char* anna_look;
 };
 
 TEST(Level3Dolls, DressedFromTheOutfitChoices) {
   const Outfits cases[] = {
-      {{"0", "0", "0", "0"}, {"0", "0", "0", "0"}, "EDeDress EDeHair EDeBHair - -", "ADeDress ADeHair ADeBHair - -"},
-      {{"1", "3", "2", "0"}, {"4", "0", "0", "5"}, "EDress1 EHair3 EBHair3 EStud2 -",
+      {{'0', '0', '0', '0'}, {'0', '0', '0', '0'}, "EDeDress EDeHair EDeBHair - -", "ADeDress ADeHair ADeBHair - -"},
+      {{'1', '3', '2', '0'}, {'4', '0', '0', '5'}, "EDress1 EHair3 EBHair3 EStud2 -",
        "ADress4 ADeHair ADeBHair - AChain5"},
-      {{"0", "6", "0", "4"}, {"2", "1", "3", "0"}, "EDeDress EHair6 EBHair6 - EChain4",
+      {{'0', '6', '0', '4'}, {'2', '1', '3', '0'}, "EDeDress EHair6 EBHair6 - EChain4",
        "ADress2 AHair1 ABHair1 AStud3 -"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.elsa_look) + " / " + c.anna_look);
     Harness h;  // the title first: its start resets nothing the dolls need
-    PrincessGameManager::ElsaDress = c.elsa[0];
-    PrincessGameManager::ElsaHair = c.elsa[1];
-    PrincessGameManager::ElsaStud = c.elsa[2];
-    PrincessGameManager::ElsaChain = c.elsa[3];
-    PrincessGameManager::AnnaDress = c.anna[0];
-    PrincessGameManager::AnnaHair = c.anna[1];
-    PrincessGameManager::AnnaStud = c.anna[2];
-    PrincessGameManager::AnnaChain = c.anna[3];
+    h.state().elsa = {.dress = c.elsa[0], .hair = c.elsa[1], .necklace = c.elsa[3], .earrings = c.elsa[2]};
+    h.state().anna = {.dress = c.anna[0], .hair = c.anna[1], .necklace = c.anna[3], .earrings = c.anna[2]};
     h.engine().load_scene("Level3");
     h.frames(1);
     ASSERT_EQ(h.engine().scene_name(), "Level3");

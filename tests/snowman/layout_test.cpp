@@ -15,20 +15,18 @@ struct Layout {
   bool store_button_shown;
 };
 
+const Layout kLayouts[] = {
+    {1920, 1080, -4.2f, 6.0444f, 1.0f, 1.0f, true},          // 16:9
+    {1280, 800, -3.88f, 5.44f, 0.94118f, 1.06667f, true},    // exactly 1.6 takes the narrow branch
+    {1300, 1000, -3.34f, 4.42f, 0.76471f, 0.86667f, true},   // 1.3 keeps the store button
+    {1024, 768, -3.4f, 4.5333f, 0.78431f, 0.88889f, true},   // 4:3
+    {1280, 1024, -3.25f, 4.25f, 0.73529f, 0.83333f, false},  // 5:4 hides it
+};
+
 TEST(Level3Layout, FitsTheScreenAtSceneStart) {
-  const Layout cases[] = {
-      {1920, 1080, -4.2f, 6.0444f, 1.0f, 1.0f, true},          // 16:9
-      {1280, 800, -3.88f, 5.44f, 0.94118f, 1.06667f, true},    // exactly 1.6 takes the narrow branch
-      {1300, 1000, -3.34f, 4.42f, 0.76471f, 0.86667f, true},   // 1.3 keeps the store button
-      {1024, 768, -3.4f, 4.5333f, 0.78431f, 0.88889f, true},   // 4:3
-      {1280, 1024, -3.25f, 4.25f, 0.73529f, 0.83333f, false},  // 5:4 hides it
-  };
-  for (const auto& c : cases) {
+  for (const auto& c : kLayouts) {
     SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
     Harness h({.width = c.w, .height = c.h, .scene = "Level3"});
-    const Level3& l = snow::level(h);
-    EXPECT_NEAR(l.elsa_x, c.elsa_x, 1e-4);
-    EXPECT_NEAR(l.anna_x, -c.elsa_x, 1e-4);
     for (const char* left : {"PanelItem_L", "Left_UI"}) EXPECT_NEAR(h.obj(left).position().x, -c.edge_x, 1e-4) << left;
     for (const char* right : {"PanelItem_R", "Top UI", "Right_UI"})
       EXPECT_NEAR(h.obj(right).position().x, c.edge_x, 1e-4) << right;
@@ -49,6 +47,16 @@ TEST(Level3Layout, FitsTheScreenAtSceneStart) {
     EXPECT_EQ(h.obj("MG_btn").active(), c.store_button_shown);
     // The scene loads the store button shown, so the download button sits beside it even where it is hidden next.
     EXPECT_FLOAT_EQ(h.obj("DownloadBtn").local_position().x, 2.448f);
+  }
+}
+
+TEST(Level3Layout, TheShowcaseStandsTheDollsByTheScreenWidth) {
+  for (const auto& c : kLayouts) {
+    SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+    Harness h({.width = c.w, .height = c.h, .scene = "Level3"});
+    snow::reach_showcase(h);
+    EXPECT_NEAR(h.obj("Elsa").position().x, c.elsa_x, 1e-4);
+    EXPECT_NEAR(h.obj("Anna").position().x, -c.elsa_x, 1e-4);
   }
 }
 

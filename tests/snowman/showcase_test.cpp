@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "snowman.hpp"
 #include "state/game_state.hpp"
 
@@ -11,7 +13,7 @@ TEST(Level3Showcase, CurtainThenTheDollsSlideInWithTheirSound) {
   Harness h({.scene = "Level3"});
   const double tap = snow::start_showcase(h);
   const std::size_t m = h.mark();
-  EXPECT_TRUE(snow::level(h).Level_Done);
+  EXPECT_EQ(snow::kit(h).taps, kit::Taps::none);
   EXPECT_EQ(h.count_named("btn_fx"), 1);
   EXPECT_EQ(h.engine().find("btn_fx").position().x, h.obj("DoneBtn").position().x);
 
@@ -20,14 +22,14 @@ TEST(Level3Showcase, CurtainThenTheDollsSlideInWithTheirSound) {
   h.tap("MusicBtn");
   h.advance(7.05);
   h.tap("MusicBtn");
-  EXPECT_FALSE(PrincessGameManager::MusicMute);
+  EXPECT_FALSE(h.state().music_muted);
   EXPECT_EQ(h.events("sound", m).size(), 0u);
   EXPECT_FALSE(h.obj("DownloadBtn").active());
 
   // The tweens take 1 s from 7.5 s: the dolls are still on their way at 8.4 s and in place at 8.5 s.
   h.advance(tap + 8.4 - h.time());
   EXPECT_GT(h.obj("Elsa").position().x, -11.0f);
-  EXPECT_NE(h.obj("Elsa").position().x, snow::level(h).elsa_x);
+  EXPECT_NE(h.obj("Elsa").position().x, -4.2f);
   EXPECT_NEAR(h.time_of("anim", "clip", "Trans_in", m) - tap, 0.5, 1e-6);
   EXPECT_NEAR(h.time_of("anim", "clip", "Trans_out", m) - tap, 5.5, 1e-6);
   EXPECT_NEAR(h.time_of("sound", "clip", "Audio/dollin", m) - tap, 7.5, 1e-6);
@@ -54,7 +56,7 @@ TEST(Level3Showcase, TheDollSoundIgnoresTheMute) {
   Harness h({.scene = "Level3"});
   h.advance(snow::kOpened);
   h.tap("MusicBtn");
-  ASSERT_TRUE(PrincessGameManager::MusicMute);
+  ASSERT_TRUE(h.state().music_muted);
   const std::size_t m = h.mark();
   h.tap("PHat1");
   h.tap("DoneBtn");
@@ -66,46 +68,40 @@ TEST(Level3Replay, ClearsTheChoicesAndReturnsToTheTitle) {
   Harness h({.scene = "Level3"});
   snow::reach_showcase(h);
   // What the play-through left, and what the replay must not touch.
-  for (std::string* choice : {&PrincessGameManager::AnnaDress, &PrincessGameManager::ElsaDress,
-                              &PrincessGameManager::AnnaHair, &PrincessGameManager::ElsaHair,
-                              &PrincessGameManager::AnnaChain, &PrincessGameManager::AnnaStud,
-                              &PrincessGameManager::ElsaChain, &PrincessGameManager::ElsaStud})
-    *choice = "3";
-  PrincessGameManager::level1complete = PrincessGameManager::level2complete = true;
-  PrincessGameManager::level3complete = true;
-  PrincessGameManager::L2_hair2 = false;
-  PrincessGameManager::L3_Scarf1 = false;
-  PrincessGameManager::MusicMute = true;
-  PrincessGameManager::Replay = true;
-  PrincessGameManager::Ad_call = "null";
+  state::GameState& s = h.state();
+  const state::Outfit worn{.dress = '3', .hair = '3', .necklace = '3', .earrings = '3'};
+  s.elsa = s.anna = worn;
+  s.completed = {true, true, true};
+  s.is_unlocked(state::ItemGroup::anna_hair) = false;
+  s.is_unlocked(state::ItemGroup::snowman_scarves) = false;
+  s.music_muted = true;
+  s.reward_group = state::ItemGroup::snowman_scarves;
+  auto choices = [&s] {
+    std::string out;
+    for (const state::Outfit* o : {&s.elsa, &s.anna}) out += {o->dress, o->hair, o->necklace, o->earrings};
+    return out;
+  };
 
   std::size_t m = h.mark();
   h.tap("ReLoadBtn");
   const double tap = h.time();
   EXPECT_EQ(h.count_named("btn_fx"), 1);
-  EXPECT_TRUE(PrincessGameManager::Reloadgame);
-  EXPECT_EQ(PrincessGameManager::ElsaDress, "3");  // the reset waits 0.8 s
+  EXPECT_TRUE(s.from_replay);
+  EXPECT_EQ(choices(), "33333333");  // the reset waits 0.8 s
   // Back does nothing on the way out; taps still work.
   h.back(0.5);
-  EXPECT_EQ(snow::level(h).Quit_in, 0);
+  EXPECT_EQ(snow::kit(h).quit_dialog.state(), kit::QuitDialog::State::closed);
   h.tap("fbBtn");
   EXPECT_EQ(h.urls(m).size(), 1u);
 
   h.advance(0.4);
-  for (const std::string* choice : {&PrincessGameManager::AnnaDress, &PrincessGameManager::ElsaDress,
-                                    &PrincessGameManager::AnnaHair, &PrincessGameManager::ElsaHair,
-                                    &PrincessGameManager::AnnaChain, &PrincessGameManager::AnnaStud,
-                                    &PrincessGameManager::ElsaChain, &PrincessGameManager::ElsaStud})
-    EXPECT_EQ(*choice, "0");
-  EXPECT_FALSE(PrincessGameManager::level1complete);
-  EXPECT_FALSE(PrincessGameManager::level2complete);
-  EXPECT_FALSE(PrincessGameManager::level3complete);
-  EXPECT_FALSE(PrincessGameManager::L2_hair2);
-  EXPECT_FALSE(PrincessGameManager::L3_Scarf1);
-  EXPECT_TRUE(PrincessGameManager::L3_Hat2);
-  EXPECT_TRUE(PrincessGameManager::MusicMute);
-  EXPECT_TRUE(PrincessGameManager::Replay);
-  EXPECT_EQ(PrincessGameManager::Ad_call, "null");
+  EXPECT_EQ(choices(), "00000000");
+  EXPECT_EQ(s.completed, (std::array<bool, 3>{false, false, false}));
+  EXPECT_FALSE(s.is_unlocked(state::ItemGroup::anna_hair));
+  EXPECT_FALSE(s.is_unlocked(state::ItemGroup::snowman_scarves));
+  EXPECT_TRUE(s.is_unlocked(state::ItemGroup::snowman_hats));
+  EXPECT_TRUE(s.music_muted);
+  EXPECT_EQ(s.reward_group, state::ItemGroup::snowman_scarves);
 
   h.advance(5);
   EXPECT_NEAR(h.time_of("anim", "clip", "Trans_in", m) - tap, 0.8, 1e-6);
@@ -113,7 +109,7 @@ TEST(Level3Replay, ClearsTheChoicesAndReturnsToTheTitle) {
   EXPECT_NEAR(title - tap, 5.8, 1e-6);
   EXPECT_EQ(h.engine().scene_name(), "Title");
   // The title opens its curtain and clears the replay flag.
-  EXPECT_FALSE(PrincessGameManager::Reloadgame);
+  EXPECT_FALSE(s.from_replay);
   EXPECT_NEAR(h.time_of("anim", "clip", "Trans_out", m), title, 1e-6);
 
   // Its play button answers only after the 2.5 s opening.

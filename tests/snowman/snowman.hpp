@@ -11,11 +11,12 @@
 #include <vector>
 
 #include "harness/harness.hpp"
-#include "scenes/snowman/level3.hpp"
+#include "kit/scene_kit.hpp"
 
 namespace snow {
 
-inline Level3& level(test::Harness& h) { return *static_cast<Level3*>(h.engine().script()); }
+// The level's shared kit members (taps, Back, the quit dialog); its own fields are its business.
+inline kit::SceneKit& kit(test::Harness& h) { return dynamic_cast<kit::SceneKit&>(*h.engine().script()); }
 
 // The level's opening takes 2 s; a little more so that taps are surely on.
 constexpr double kOpened = 2.1;

@@ -5,7 +5,6 @@
 
 #include "engine/scripted_play.hpp"
 #include "platform/png_codec.hpp"
-#include "scenes/level_select/level_select.hpp"
 #include "snowman.hpp"
 #include "state/game_state.hpp"
 
@@ -76,10 +75,10 @@ TEST(WholeGame, TitleToShowcasePictureAndBackToTheTitle) {
     if (all[i]["event"] == "scene") since = i;
   const double title = all[since]["frame"].get<double>() / 60;
   EXPECT_GT(title, at);
-  EXPECT_FALSE(PrincessGameManager::Reloadgame);
-  EXPECT_EQ(PrincessGameManager::ElsaDress, "0");
-  EXPECT_EQ(PrincessGameManager::AnnaHair, "0");
-  EXPECT_EQ(LevelSelect::levels, 1);
+  EXPECT_FALSE(h.state().from_replay);
+  EXPECT_EQ(h.state().elsa.dress, state::kDefaultLook);
+  EXPECT_EQ(h.state().anna.hair, state::kDefaultLook);
+  EXPECT_EQ(h.state().open_level, 1);
   EXPECT_EQ(h.time_of("anim", "clip", "Trans_out", since), title);
   EXPECT_GT(h.time_of("sound", "clip", "Audio/click", since) - title, 2.5);
   EXPECT_NE(h.time_of("anim", "clip", "Trans_in", since), -1) << "the play button starts the next game";

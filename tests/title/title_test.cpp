@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "harness/harness.hpp"
-#include "scenes/level_select/level_select.hpp"
 #include "state/game_state.hpp"
 
 namespace {
@@ -92,8 +91,8 @@ TEST(TitleTaps, EveryHitPopsWithTheClickAndLinksOpen) {
   struct Case {
     const char* name;
     std::vector<std::string> urls;
-  } cases[] = {{"MGBtn", {PrincessGameManager::play_store}},
-               {"fbBtn", {PrincessGameManager::facebook}},
+  } cases[] = {{"MGBtn", {h.state().settings.play_store}},
+               {"fbBtn", {h.state().settings.facebook}},
                {"MusicBtn", {}}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -124,19 +123,20 @@ TEST(TitlePlay, ReachesTheLevelSelectBehindTheCurtain) {
   h.advance(6);
   EXPECT_NEAR(h.time_of("anim", "clip", "Trans_in", m) - tap, 0.8, 1e-6);
   EXPECT_NEAR(h.time_of("scene", "name", "LevelSelect", m) - tap, 5.8, 1e-6);
-  EXPECT_EQ(h.events("scene", m).at(0)["requested"], "Levelselect");
+  EXPECT_EQ(h.events("scene", m).at(0)["requested"], "LevelSelect");
 }
 
 TEST(TitleReplay, OpensTheCurtainAndTakesTapsAfterItsWait) {
-  PrincessGameManager::reset();
   Harness h;
-  PrincessGameManager::Reloadgame = true;  // as the showcase's replay leaves it
+  // As the showcase's replay leaves it, after the third level.
+  h.state().from_replay = true;
+  h.state().open_level = 3;
   h.engine().load_scene("Title");
   h.frames(1);
   const double start = h.time();
-  EXPECT_FALSE(PrincessGameManager::Reloadgame);
+  EXPECT_FALSE(h.state().from_replay);
   EXPECT_GE(h.time_of("anim", "clip", "Trans_out"), start);
-  EXPECT_EQ(LevelSelect::levels, 1);
+  EXPECT_EQ(h.state().open_level, 1);
   h.advance(2.4);
   std::size_t m = h.mark();
   h.tap("PlayBtn");
