@@ -50,6 +50,7 @@ TEST(Level3Start, TapsAndBackWaitForTheOpening) {
   h.advance(0.05);
   m = h.mark();
   h.tap("PHat1");
+  ASSERT_FALSE(h.sounds(m).empty());
   EXPECT_EQ(h.sounds(m).front(), "Audio/click");
   EXPECT_EQ(h.obj("SnowMan_/1").sprite_name(), "Hat1");
 }
