@@ -12,38 +12,48 @@ namespace dress {
 // What a test needs to know of each doll, written out here rather than read from the game's table.
 struct DollCase {
   const char* scene;
-  const char* doll;     // scene object
-  const char* letter;   // "E" or "A": item prefixes "C" + letter + category letter, sprites letter + part
-  const char* folder;   // "Sprites/Elsa"
-  double opening;       // seconds until taps count
-  std::string* dress;
-  std::string* hair;
-  std::string* chain;
-  std::string* stud;
+  const char* doll;    // scene object
+  const char* letter;  // "E" or "A": item prefixes "C" + letter + category letter, sprites letter + part
+  const char* folder;  // "Sprites/Elsa"
+  double opening;      // seconds until taps count
+  state::DollName name;
   bool take_off_shows_done;
-  int levels_after;
-  bool* complete;
-  bool* unlocked[3];  // the "dress", "hair" and "acc" groups
+  int levels_after;  // the level select's open level once the doll is done
+  int completed;     // index into the state's completed levels
+  state::ItemGroup groups[3];  // the "dress", "hair" and "acc" groups
+  state::ItemGroup other_dolls_dresses;
 };
 
 inline const DollCase kDolls[] = {
-    {"Level1", "Elsa", "E", "Sprites/Elsa", 2.5, &PrincessGameManager::ElsaDress, &PrincessGameManager::ElsaHair,
-     &PrincessGameManager::ElsaChain, &PrincessGameManager::ElsaStud, true, 2, &PrincessGameManager::level1complete,
-     {&PrincessGameManager::dress1, &PrincessGameManager::hair3, &PrincessGameManager::acc5}},
-    {"Level2", "Anna", "A", "Sprites/Anna", 2.0, &PrincessGameManager::AnnaDress, &PrincessGameManager::AnnaHair,
-     &PrincessGameManager::AnnaChain, &PrincessGameManager::AnnaStud, false, 3,
-     &PrincessGameManager::level2complete,
-     {&PrincessGameManager::L2_dress2, &PrincessGameManager::L2_hair2, &PrincessGameManager::L2_acc4}},
+    {"Level1", "Elsa", "E", "Sprites/Elsa", 2.5, state::DollName::elsa, true, 2, 0,
+     {state::ItemGroup::elsa_dresses, state::ItemGroup::elsa_hair, state::ItemGroup::elsa_accessories},
+     state::ItemGroup::anna_dresses},
+    {"Level2", "Anna", "A", "Sprites/Anna", 2.0, state::DollName::anna, false, 3, 1,
+     {state::ItemGroup::anna_dresses, state::ItemGroup::anna_hair, state::ItemGroup::anna_accessories},
+     state::ItemGroup::elsa_dresses},
 };
 
+// Only the script's public members (taps, Back, the quit dialog) are read through this.
 inline dress_up::DressUpLevel& level(test::Harness& h) {
   return *static_cast<dress_up::DressUpLevel*>(h.engine().script());
 }
+
+inline state::Outfit& outfit(test::Harness& h, const DollCase& d) { return h.state().outfit(d.name); }
+// Dress, hair, necklace and earrings as four characters: "0000" is the scene's look.
+inline std::string worn_choices(const state::Outfit& o) { return {o.dress, o.hair, o.necklace, o.earrings}; }
+inline bool completed(test::Harness& h, const DollCase& d) { return h.state().completed[d.completed]; }
 
 // Boots the doll's level and waits until its opening has handed the taps over.
 inline test::Harness& open(test::Harness& h, const DollCase& d) {
   h.advance(d.opening + 0.05);
   return h;
+}
+
+// A reward arrives from the ads service's thread, as after a watched video. The title's ads manager has the game
+// listen; a level booted on its own has to do it here.
+inline void grant_reward(test::Harness& h) {
+  h.game().rewards().listen(h.game().ads().video());
+  h.game().ads().grant_reward();
 }
 
 // A doll part by child index: 1 dress, 2 front hair, 3 back hair, 4 earrings, 5 necklace.

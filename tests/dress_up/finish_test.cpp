@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "dress_up.hpp"
-#include "scenes/level_select/level_select.hpp"
 
 namespace {
 
@@ -23,7 +22,6 @@ double tap_done(Harness& h, const DollCase& d) {
 TEST(DressUpFinish, TakesElevenPointEightSecondsToTheLevelSelect) {
   for (const DollCase& d : kDolls) {
     SCOPED_TRACE(d.scene);
-    LevelSelect::levels = 1;
     Harness h({.width = 1024, .height = 768, .scene = d.scene});
     const std::size_t m = h.mark();
     const double tap = tap_done(h, d);
@@ -31,10 +29,9 @@ TEST(DressUpFinish, TakesElevenPointEightSecondsToTheLevelSelect) {
       return h.time_of(kind, field, value, m) - tap;
     };
     auto& level = dress::level(h);
-    EXPECT_FALSE(level.canclick);
-    EXPECT_FALSE(level.Can_Exit);
-    EXPECT_TRUE(level.Level_Done);
-    EXPECT_EQ(LevelSelect::levels, d.levels_after);
+    EXPECT_EQ(level.taps, kit::Taps::none);
+    EXPECT_FALSE(level.back_enabled);
+    EXPECT_EQ(h.state().open_level, d.levels_after);
     EXPECT_EQ(h.count_named("btn_fx"), 1);
     EXPECT_FLOAT_EQ(h.engine().find("btn_fx").position().x, h.obj("DoneBtn").position().x);
 
@@ -45,7 +42,7 @@ TEST(DressUpFinish, TakesElevenPointEightSecondsToTheLevelSelect) {
     h.back(0.3);
     EXPECT_TRUE(h.sounds(after).empty());
     EXPECT_EQ(h.count_named("btn_fx"), 1);
-    EXPECT_EQ(level.Quit_in, 0);
+    EXPECT_EQ(level.quit_dialog.state(), kit::QuitDialog::State::closed);
 
     h.advance(0.75);  // 1.0 s after the tap
     for (const char* gone : {"ShelfItems", "Top UI", "MGBtn", "DoneBtn"}) EXPECT_FALSE(h.obj(gone).active()) << gone;
@@ -74,8 +71,8 @@ TEST(DressUpFinish, TakesElevenPointEightSecondsToTheLevelSelect) {
     EXPECT_EQ(h.engine().scene_name(), "LevelSelect");
     EXPECT_EQ(h.scenes(m), std::vector<std::string>{"LevelSelect"});
     EXPECT_EQ(h.events("scene", m).front()["requested"], "LevelSelect");
-    EXPECT_TRUE(*d.complete);
-    EXPECT_EQ(LevelSelect::levels, d.levels_after);
+    EXPECT_TRUE(dress::completed(h, d));
+    EXPECT_EQ(h.state().open_level, d.levels_after);
   }
 }
 
@@ -85,10 +82,10 @@ TEST(DressUpFinish, TheCompletionFlagWaitsForTheSceneLoad) {
     Harness h({.scene = d.scene});
     tap_done(h, d);
     h.advance(11.75);
-    EXPECT_FALSE(*d.complete);
+    EXPECT_FALSE(dress::completed(h, d));
     EXPECT_EQ(h.engine().scene_name(), d.scene);
     h.advance(0.1);
-    EXPECT_TRUE(*d.complete);
+    EXPECT_TRUE(dress::completed(h, d));
   }
 }
 
@@ -98,21 +95,16 @@ TEST(DressUpFinish, MutedMusicSilencesTheShowButNotItsTiming) {
     Harness h({.scene = d.scene});
     dress::open(h, d);
     h.tap("MusicBtn");
-    ASSERT_TRUE(PrincessGameManager::MusicMute);
+    ASSERT_TRUE(h.state().music_muted);
     h.tap(std::string("C") + d.letter + "D2");
     const std::size_t m = h.mark();
     h.tap("DoneBtn");
     const double tap = h.time();
-    const eng::Clip* before = dress::level(h).clip;
-    ASSERT_NE(before, nullptr);
-    EXPECT_EQ(before->path, "Audio/click");
-    h.advance(11.7);
-    EXPECT_EQ(dress::level(h).clip, before);
-    h.advance(0.2);
+    h.advance(11.9);
     // Only the Done button's own click.
     EXPECT_EQ(h.sounds(m), std::vector<std::string>{"Audio/click"});
     EXPECT_NEAR(h.time_of("scene", "name", "LevelSelect", m) - tap, 11.8, kFrame / 2);
-    EXPECT_TRUE(*d.complete);
+    EXPECT_TRUE(dress::completed(h, d));
   }
 }
 

@@ -6,7 +6,6 @@
 
 #include "dress_up.hpp"
 #include "engine/scripted_play.hpp"
-#include "scenes/level_select/level_select.hpp"
 
 namespace {
 
@@ -32,17 +31,23 @@ TEST(DressUpPlay, DressesBothDollsFromTheTitle) {
 
   EXPECT_EQ(h.scenes(), (std::vector<std::string>{"Title", "LevelSelect", "Level1", "LevelSelect", "Level2",
                                                   "LevelSelect"}));
-  using PGM = PrincessGameManager;
-  EXPECT_EQ(PGM::ElsaDress + PGM::ElsaHair + PGM::ElsaChain + PGM::ElsaStud, "8435");
+  EXPECT_EQ(dress::worn_choices(h.state().elsa), "8435");
   // Anna's earrings were put on and taken off again.
-  EXPECT_EQ(PGM::AnnaDress + PGM::AnnaHair + PGM::AnnaChain + PGM::AnnaStud, "9620");
-  EXPECT_TRUE(PGM::level1complete);
-  EXPECT_TRUE(PGM::level2complete);
-  EXPECT_EQ(LevelSelect::levels, 3);
+  EXPECT_EQ(dress::worn_choices(h.state().anna), "9620");
+  EXPECT_TRUE(h.state().completed[0]);
+  EXPECT_TRUE(h.state().completed[1]);
+  EXPECT_FALSE(h.state().completed[2]);
+  EXPECT_EQ(h.state().open_level, 3);
   EXPECT_EQ(h.engine().scene_name(), "LevelSelect");
   EXPECT_EQ(h.obj("Level3").sprite_name(), "Level3");
   EXPECT_TRUE(h.obj("Level3").has_collider());
-  EXPECT_EQ(h.events("state").size(), 3u);
+  const auto states = h.events("state");
+  ASSERT_EQ(states.size(), 3u);
+  // The trace writes the state under the design's names.
+  EXPECT_EQ(states.back()["ElsaDress"], "8");
+  EXPECT_EQ(states.back()["AnnaStud"], "0");
+  EXPECT_EQ(states.back()["level2complete"], true);
+  EXPECT_EQ(states.back()["levels"], 3);
 }
 
 }  // namespace

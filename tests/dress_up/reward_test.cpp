@@ -12,44 +12,55 @@ using test::Harness;
 
 const char* const kLocks[] = {"D_lock", "H_lock", "A_lock"};
 
-// The groups start unlocked and nothing locks them; here they are locked by hand to see which one a reward opens.
-void lock_everything(Harness& h, const DollCase& d) {
-  for (int g = 0; g < 3; ++g) {
-    *d.unlocked[g] = false;
-    h.obj(kLocks[g]).set_active(true);
-  }
+// The groups start unlocked and nothing locks them; here all eight are locked by hand to see which one a reward
+// opens, and the doll's three covers put back.
+void lock_everything(Harness& h) {
+  h.state().unlocked.fill(false);
+  for (const char* lock : kLocks) h.obj(lock).set_active(true);
 }
 
 TEST(DressUpReward, UnlocksTheNamedGroupAndClosesTheOffer) {
+  enum class For { nothing, own_group, snowman_scarves, other_doll };
   struct Case {
-    std::optional<std::string> ad_call;
-    int group;  // -1: none
-  } cases[] = {{std::nullopt, -1}, {"null", -1}, {"dress", 0}, {"hair", 1}, {"acc", 2}, {"scarf", -1}};
+    const char* label;
+    For group_for;
+    int own_group;  // the "dress", "hair" or "acc" group it unlocks; -1: none
+  } cases[] = {{"none", For::nothing, -1},
+               {"dress", For::own_group, 0},
+               {"hair", For::own_group, 1},
+               {"acc", For::own_group, 2},
+               {"scarf", For::snowman_scarves, -1},
+               {"the other doll's dress", For::other_doll, -1}};
   for (const DollCase& d : kDolls) {
     for (const Case& c : cases) {
-      SCOPED_TRACE(std::string(d.scene) + " " + c.ad_call.value_or("(absent)"));
+      SCOPED_TRACE(std::string(d.scene) + " " + c.label);
       Harness h({.scene = d.scene});
       dress::open(h, d);
-      lock_everything(h, d);
+      lock_everything(h);
       h.obj("AD-pad").set_position({0, 0, 0});
       h.obj("AD-bg").set_position({0, 0, 0});
-      PrincessGameManager::Ad_call = c.ad_call;
-      PrincessGameManager::Rewared = true;
+      std::optional<state::ItemGroup> group;
+      if (c.group_for == For::own_group) group = d.groups[c.own_group];
+      if (c.group_for == For::snowman_scarves) group = state::ItemGroup::snowman_scarves;
+      if (c.group_for == For::other_doll) group = d.other_dolls_dresses;
+      h.state().reward_group = group;
+      dress::grant_reward(h);
+      ASSERT_TRUE(h.game().rewards().waiting());
       const std::size_t m = h.mark();
       h.frames(1);
-      EXPECT_FALSE(PrincessGameManager::Rewared);
-      EXPECT_EQ(PrincessGameManager::Ad_call, std::optional<std::string>("null"));
-      for (int g = 0; g < 3; ++g) {
-        EXPECT_EQ(*d.unlocked[g], g == c.group) << kLocks[g];
-        EXPECT_EQ(h.obj(kLocks[g]).active_self(), g != c.group) << kLocks[g];
-      }
+      EXPECT_FALSE(h.game().rewards().waiting());
+      EXPECT_FALSE(h.state().reward_group.has_value());
+      for (int g = 0; g < 3; ++g) EXPECT_EQ(h.obj(kLocks[g]).active_self(), g != c.own_group) << kLocks[g];
+      // Only the doll's named group opens: no other doll's or level's.
+      for (std::size_t g = 0; g < state::kItemGroups; ++g)
+        EXPECT_EQ(h.state().unlocked[g], c.own_group >= 0 && d.groups[c.own_group] == state::ItemGroup(g)) << g;
       // The offer panel closes: nothing popped it, so the arrival sound comes at once.
       EXPECT_EQ(h.sounds(m), std::vector<std::string>{"Audio/PopupArrive"});
       h.advance(0.55);
       EXPECT_FLOAT_EQ(h.obj("AD-pad").position().y, 12.0f);
       h.advance(0.2);
       EXPECT_FLOAT_EQ(h.obj("AD-bg").position().y, 12.0f);
-      EXPECT_TRUE(dress::level(h).canclick);
+      EXPECT_EQ(dress::level(h).taps, kit::Taps::game);
     }
   }
 }
@@ -60,15 +71,14 @@ TEST(DressUpReward, CloseTapPopsSilentlyAndHandsTapsBackAfterNineTenths) {
     SCOPED_TRACE(d.scene);
     Harness h({.scene = d.scene});
     dress::open(h, d);
-    // As if the offer panel were open: nothing in the game opens it.
+    // Nothing in the game opens the offer panel: opened here as scene content that locks a group would.
     auto& level = dress::level(h);
-    level.canclick = false;
-    level.ADD_click = true;
-    h.obj("AD-pad").set_position({0, 0, 0});
+    level.show_offer();
+    ASSERT_EQ(level.taps, kit::Taps::dialog);
     const std::size_t m = h.mark();
     h.tap("Close");
     const double tap = h.time();
-    EXPECT_FALSE(level.ADD_click);
+    EXPECT_EQ(level.taps, kit::Taps::none);
     EXPECT_TRUE(h.sounds(m).empty());
     h.advance(0.1);
     EXPECT_NEAR(h.obj("Close").local_scale().x, 0.85f, 1e-3);
@@ -76,11 +86,11 @@ TEST(DressUpReward, CloseTapPopsSilentlyAndHandsTapsBackAfterNineTenths) {
     EXPECT_NEAR(h.time_of("sound", "clip", "Audio/PopupArrive", m) - tap, 0.2, 1.0 / 120);
     EXPECT_EQ(h.sounds(m), std::vector<std::string>{"Audio/PopupArrive"});
     h.advance(0.65);
-    EXPECT_FALSE(level.canclick);
+    EXPECT_EQ(level.taps, kit::Taps::none);
     EXPECT_FLOAT_EQ(h.obj("AD-pad").position().y, 12.0f);
     h.advance(0.05);
-    EXPECT_TRUE(level.canclick);
-    EXPECT_TRUE(level.Can_Exit);
+    EXPECT_EQ(level.taps, kit::Taps::game);
+    EXPECT_TRUE(level.back_enabled);
     EXPECT_FLOAT_EQ(h.obj("Close").local_scale().x, 1.0f);
   }
 }

@@ -19,7 +19,7 @@ TEST(DressUpShelf, NextAndPrevGoRoundTheThreeDressPages) {
   struct Step {
     const char* button;
     const char* shown;
-    int nextcnt;
+    int page;  // what Elsa's level logs after "Prev"
   } steps[] = {{"Next", "010000", 2}, {"Next", "001000", 3}, {"Next", "100000", 1}, {"Prev", "001000", 3},
                {"Prev", "010000", 2}, {"Prev", "100000", 1}, {"Prev", "001000", 3}};
   for (const DollCase& d : kDolls) {
@@ -30,13 +30,12 @@ TEST(DressUpShelf, NextAndPrevGoRoundTheThreeDressPages) {
     std::vector<std::string> expected_logs;
     const std::size_t m = h.mark();
     for (const Step& s : steps) {
-      SCOPED_TRACE(std::string(s.button) + " to " + std::to_string(s.nextcnt));
+      SCOPED_TRACE(std::string(s.button) + " to " + std::to_string(s.page));
       h.tap(s.button);
       EXPECT_EQ(shelves_shown(h), s.shown);
-      EXPECT_EQ(dress::level(h).nextcnt, s.nextcnt);
       // Only Elsa's level writes the page to the debug log, and only after "Prev".
       if (std::string(d.scene) == "Level1" && std::string(s.button) == "Prev")
-        expected_logs.push_back(std::to_string(s.nextcnt));
+        expected_logs.push_back(std::to_string(s.page));
     }
     EXPECT_EQ(h.logs(m), expected_logs);
   }
@@ -47,12 +46,11 @@ TEST(DressUpShelf, CategoryButtonsSwapTheShelfAndMoveTheMarker) {
     const char* button;
     const char* shown;
     const char* picture;
-    int count;
     bool arrows;
-  } cases[] = {{"HairBtn", "000100", "Shelf1", 3, false},
-               {"ChainBtn", "000010", "Shelf1", 2, false},
-               {"StudBtn", "000001", "Shelf1", 4, false},
-               {"DressBtn", "100000", "Shelf0", 1, true}};
+  } cases[] = {{"HairBtn", "000100", "Shelf1", false},
+               {"ChainBtn", "000010", "Shelf1", false},
+               {"StudBtn", "000001", "Shelf1", false},
+               {"DressBtn", "100000", "Shelf0", true}};
   for (const DollCase& d : kDolls) {
     SCOPED_TRACE(d.scene);
     Harness h({.scene = d.scene});
@@ -64,7 +62,6 @@ TEST(DressUpShelf, CategoryButtonsSwapTheShelfAndMoveTheMarker) {
       EXPECT_EQ(shelves_shown(h), c.shown);
       EXPECT_EQ(h.obj("ShelfItems/6").sprite_name(), c.picture);
       EXPECT_TRUE(h.obj("ShelfItems/6").active());
-      EXPECT_EQ(dress::level(h).count, c.count);
       EXPECT_EQ(h.obj("UI/0").active(), c.arrows);
       EXPECT_EQ(h.obj("UI/1").active(), c.arrows);
       EXPECT_FLOAT_EQ(h.obj("active").position().x, h.obj(c.button).position().x);
@@ -83,10 +80,12 @@ TEST(DressUpShelf, DressButtonReturnsToPageOne) {
     dress::open(h, d);
     h.tap("Next");
     h.tap("HairBtn");
-    EXPECT_EQ(dress::level(h).nextcnt, 2);  // kept while another shelf shows
+    // The page is kept while another shelf shows: the arrows, switched back on by hand, go on from page 2.
+    h.obj("UI/0").set_active(true);
+    h.tap("Next");
+    EXPECT_EQ(shelves_shown(h), "001100");
     h.tap("DressBtn");
     EXPECT_EQ(shelves_shown(h), "100000");
-    EXPECT_EQ(dress::level(h).nextcnt, 1);
     h.tap("Next");
     EXPECT_EQ(shelves_shown(h), "010000");
   }

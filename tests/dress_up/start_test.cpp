@@ -21,35 +21,17 @@ TEST(DressUpStart, SetsTheSceneUp) {
     EXPECT_TRUE(h.obj("ShelfItems/6").active());
     for (const char* lock : {"D_lock", "H_lock", "A_lock"}) EXPECT_FALSE(h.obj(lock).active()) << lock;
     EXPECT_EQ(h.obj("MusicBtn").sprite_name(), "Music");
-    EXPECT_EQ(level.nextcnt, 1);
-    EXPECT_EQ(level.count, 1);
-    EXPECT_FALSE(level.Level_Done);
-    EXPECT_FALSE(level.ADD_click);
-    EXPECT_EQ(level.Princess, h.obj(d.doll));
-    EXPECT_EQ(level.Dress, dress::part(h, d, 1));
-    EXPECT_EQ(level.Stud, dress::part(h, d, 4));
-    EXPECT_EQ(level.Chain, dress::part(h, d, 5));
+    EXPECT_EQ(level.taps, kit::Taps::none);
+    EXPECT_FALSE(level.back_enabled);
+    EXPECT_EQ(level.quit_dialog.state(), kit::QuitDialog::State::closed);
   }
-}
-
-TEST(DressUpStart, OnlyElsasLevelParksTheMusicClipAndOnlyAnnasFindsTheSelectionButton) {
-  Harness elsa({.scene = "Level1"});
-  const eng::Clip* parked = elsa.obj("Audio Source").clip();
-  ASSERT_NE(parked, nullptr);
-  EXPECT_EQ(parked->path, "Audio/bmusic");
-  EXPECT_TRUE(elsa.events("sound").empty());  // assigned, not played
-  EXPECT_FALSE(dress::level(elsa).Selectionbtn);
-
-  Harness anna({.scene = "Level2"});
-  EXPECT_EQ(anna.obj("Audio Source").clip(), nullptr);
-  EXPECT_EQ(dress::level(anna).Selectionbtn, anna.obj("UI/2"));
 }
 
 TEST(DressUpStart, MutedMusicShowsTheMuteIcon) {
   for (const DollCase& d : kDolls) {
     SCOPED_TRACE(d.scene);
     Harness h({.scene = "Title"});
-    PrincessGameManager::MusicMute = true;
+    h.state().music_muted = true;
     h.engine().load_scene(d.scene);
     h.frames(1);
     EXPECT_EQ(h.obj("MusicBtn").sprite_name(), "Mute");
@@ -63,18 +45,18 @@ TEST(DressUpStart, TapsAndBackWaitForTheOpening) {
     Harness h({.scene = d.scene});
     EXPECT_EQ(h.time_of("anim", "clip", "Trans_out"), 0.0);
     h.advance(d.opening - 0.05);
-    std::size_t m = h.mark();
     const std::string dress_item = std::string("C") + d.letter + "D2";
     h.tap(dress_item);
     h.back();
-    EXPECT_TRUE(h.sounds(m).empty());
-    EXPECT_EQ(*d.dress, "0");
-    EXPECT_EQ(dress::level(h).Quit_in, 0);
+    // The opening is silent: early taps do not even click.
+    EXPECT_TRUE(h.sounds().empty());
+    EXPECT_EQ(dress::outfit(h, d).dress, '0');
+    EXPECT_EQ(dress::level(h).quit_dialog.state(), kit::QuitDialog::State::closed);
     h.advance(0.05);
-    m = h.mark();
+    const std::size_t m = h.mark();
     h.tap(dress_item);
     EXPECT_EQ(h.sounds(m), std::vector<std::string>{"Audio/click"});
-    EXPECT_EQ(*d.dress, "2");
+    EXPECT_EQ(dress::outfit(h, d).dress, '2');
   }
 }
 
@@ -83,10 +65,7 @@ TEST(DressUpStart, ADollIsNotRedressedFromTheGameState) {
   for (const DollCase& d : kDolls) {
     SCOPED_TRACE(d.scene);
     Harness h({.scene = "Title"});
-    *d.dress = "5";
-    *d.hair = "3";
-    *d.chain = "2";
-    *d.stud = "4";
+    dress::outfit(h, d) = {.dress = '5', .hair = '3', .necklace = '2', .earrings = '4'};
     h.engine().load_scene(d.scene);
     h.frames(1);
     EXPECT_EQ(dress::part(h, d, 1).sprite_name(), std::string(d.letter) + "DeDress");
@@ -94,7 +73,7 @@ TEST(DressUpStart, ADollIsNotRedressedFromTheGameState) {
     EXPECT_EQ(dress::part(h, d, 3).sprite_name(), std::string(d.letter) + "DeBHair");
     EXPECT_FALSE(dress::part(h, d, 4).active());
     EXPECT_FALSE(dress::part(h, d, 5).active());
-    EXPECT_EQ(*d.dress + *d.hair + *d.chain + *d.stud, "5324");
+    EXPECT_EQ(dress::worn_choices(dress::outfit(h, d)), "5324");
   }
 }
 
@@ -106,9 +85,9 @@ TEST(DressUpTaps, SharedButtonsAndNamesNobodyHandles) {
     std::size_t m = h.mark();
     h.tap("fbBtn");
     h.tap("MGBtn");
-    EXPECT_EQ(h.urls(m), (std::vector<std::string>{PrincessGameManager::facebook, PrincessGameManager::play_store}));
+    EXPECT_EQ(h.urls(m), (std::vector<std::string>{h.state().settings.facebook, h.state().settings.play_store}));
     h.tap("MusicBtn");
-    EXPECT_TRUE(PrincessGameManager::MusicMute);
+    EXPECT_TRUE(h.state().music_muted);
     EXPECT_EQ(h.obj("MusicBtn").sprite_name(), "Mute");
     // The dimming layer has a collider but no handler in the scene's own taps: it only pops.
     h.obj("AD-bg").set_position({0, 0, 0});
@@ -119,7 +98,7 @@ TEST(DressUpTaps, SharedButtonsAndNamesNobodyHandles) {
     EXPECT_LT(h.obj("AD-bg").local_scale().x, 0.95f);
     h.advance(0.2);
     EXPECT_FLOAT_EQ(h.obj("AD-bg").local_scale().x, 1.0f);
-    EXPECT_EQ(*d.dress + *d.hair + *d.chain + *d.stud, "0000");
+    EXPECT_EQ(dress::worn_choices(dress::outfit(h, d)), "0000");
   }
 }
 
