@@ -162,20 +162,20 @@ double integrated_loudness(const Channels& audio, int sample_rate, MeterOptions 
   return block_loudness(gated_mean(std::max(relative, kAbsoluteGate)));
 }
 
-double true_peak(const Channels& audio, bool loop) {
+std::vector<float> true_peak_envelope(const Channels& audio, bool loop) {
   static const auto taps = interpolation_taps();
-  double peak = 0.0;
+  if (audio.empty() || audio[0].empty()) return {};
+  const long n = long(audio[0].size());
+  std::vector<float> envelope(std::size_t(n), 0.0f);
   for (const auto& ch : audio) {
-    const long n = long(ch.size());
     auto at = [&](long i) -> double {
       if (loop) return ch[std::size_t(((i % n) + n) % n)];
       return i >= 0 && i < n ? ch[std::size_t(i)] : 0.0;
     };
-    // A non-looping sound is silent beyond its ends, where its last ripples may still peak.
     const long from = loop ? 0 : -kTapsEachSide;
     const long to = loop ? n : n + kTapsEachSide;
     for (long i = from; i < to; ++i) {
-      peak = std::max(peak, std::fabs(at(i)));
+      double peak = std::fabs(at(i));
       const bool inside = i - (kTapsEachSide - 1) >= 0 && i + kTapsEachSide < n;
       for (const auto& phase : taps) {
         double y = 0.0;
@@ -187,9 +187,16 @@ double true_peak(const Channels& audio, bool loop) {
         }
         peak = std::max(peak, std::fabs(y));
       }
+      float& slot = envelope[std::size_t(std::clamp(i, 0L, n - 1))];
+      slot = std::max(slot, static_cast<float>(peak));
     }
   }
-  return peak;
+  return envelope;
+}
+
+double true_peak(const Channels& audio, bool loop) {
+  const auto envelope = true_peak_envelope(audio, loop);
+  return envelope.empty() ? 0.0 : double(*std::max_element(envelope.begin(), envelope.end()));
 }
 
 double to_db(double level) { return 20.0 * std::log10(level); }

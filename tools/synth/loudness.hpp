@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <vector>
 
 #include "audio.hpp"
 
@@ -29,6 +30,11 @@ double integrated_loudness(const Channels& audio, int sample_rate, MeterOptions 
 
 // The largest magnitude of the signal 4x oversampled (samples included), as a linear level; 1 is full scale.
 double true_peak(const Channels& audio, bool loop = false);
+
+// Per frame i, the largest magnitude over all channels at i and at the three oversampled points after it. A
+// non-looping sound is silent beyond its ends, where its last ripples may still peak: those points are folded
+// into its first and last frames.
+std::vector<float> true_peak_envelope(const Channels& audio, bool loop = false);
 
 double to_db(double level);
 
