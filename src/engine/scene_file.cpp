@@ -197,8 +197,9 @@ class Reader {
     if (k.size() == 3) {
       if (!k[2].is_string()) return fail(element(path, 2), "expected the name of an ease");
       const std::string ease = k[2].get<std::string>();
-      out.ease = find_ease(ease);
-      if (!out.ease) return fail(element(path, 2), "unknown ease \"" + ease + "\"");
+      const std::optional<Ease> curve = find_ease(ease);
+      if (!curve) return fail(element(path, 2), "unknown ease \"" + ease + "\"");
+      out.ease = *curve;
     }
     return true;
   }

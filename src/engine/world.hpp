@@ -52,7 +52,7 @@ struct Tween {
   // In double, and finished with the sequences' slack, so that a tween of n/60 s ends after n fixed steps, in
   // the frame a wait of the same length ends.
   double elapsed = 0;
-  Ease ease = nullptr;
+  Ease ease = Ease::linear;
   std::uint64_t created_frame = 0;
   std::uint64_t serial = 0;
 };
@@ -89,16 +89,16 @@ struct Object {
   bool removing = false;
 };
 
-// Named parameters of the tweens: obj.move_to({.x = 0, .time = 1, .easetype = "easeInOutBack"}).
+// Named parameters of the tweens: obj.move_to({.x = 0, .time = 1, .ease = Ease::in_out_back}).
 struct MoveArgs {
   std::optional<float> x, y;
   float time = 1;
-  const char* easetype = "easeOutExpo";
+  Ease ease = Ease::out_expo;
 };
 struct ScaleArgs {
   Vec3 scale{1, 1, 1};
   float time = 1;
-  const char* easetype = "easeOutExpo";
+  Ease ease = Ease::out_expo;
 };
 
 // A tween or a clip under way: `co_await obj.move_to(...)` goes on in the pass in which it ends, or its object

@@ -104,7 +104,7 @@ eng::Sequence SceneKit::Quit_show() {
   AD_bg.set_position({0, 0, 0});
   co_await wait(0.2);
   play_unless_muted("Audio/PopupArrive");
-  Quit.move_to({.y = 0.0f, .time = 0.5f, .easetype = "easeInOutBack"});
+  Quit.move_to({.y = 0.0f, .time = 0.5f, .ease = eng::Ease::in_out_back});
   co_await wait(0.5);
   AD_bg.set_position({0, 0, 0});
   Quit_in = 1;
@@ -115,7 +115,7 @@ eng::Sequence SceneKit::Quit_close(float delay) {
   ADD_click = false;
   co_await wait(delay);
   play_unless_muted("Audio/PopupArrive");
-  Quit.move_to({.y = 12.0f, .time = 0.5f, .easetype = "easeInOutBack"});
+  Quit.move_to({.y = 12.0f, .time = 0.5f, .ease = eng::Ease::in_out_back});
   co_await wait(0.5);
   AD_bg.set_position({0, 12, 0});
   co_await wait(0.2);

@@ -74,7 +74,7 @@ eng::Sequence RewardedLevel::close_panel(std::string button, eng::Obj panel) {
     co_await wait(0.1);
   }
   play_unless_muted("Audio/PopupArrive");
-  panel.move_to({.y = 12.0f, .time = 0.5f, .easetype = "easeInOutBack"});
+  panel.move_to({.y = 12.0f, .time = 0.5f, .ease = eng::Ease::in_out_back});
   co_await wait(0.5);
   AD_bg.set_position({0, 12, 0});
   co_await wait(0.2);

@@ -177,9 +177,9 @@ TEST(LoadErrors, AGoodFileReadsEveryPart) {
   EXPECT_EQ(clip.tracks[0].path, (std::vector<int>{0, 1}));
   ASSERT_EQ(clip.tracks[0].keys.size(), 2u);
   EXPECT_EQ(clip.tracks[0].keys[0].text, "Sprites/B");
-  EXPECT_EQ(clip.tracks[0].keys[0].ease, nullptr);
+  EXPECT_EQ(clip.tracks[0].keys[0].ease, eng::Ease::linear);
   EXPECT_EQ(clip.tracks[0].keys[1].value, 3);
-  EXPECT_NE(clip.tracks[0].keys[1].ease, nullptr);
+  EXPECT_EQ(clip.tracks[0].keys[1].ease, eng::Ease::out_back);
   ASSERT_EQ(clip.events.size(), 1u);
   EXPECT_EQ(clip.events[0].call, "hop");
   EXPECT_EQ(a.behaviours, std::vector<std::string>{"destroy"});

@@ -21,14 +21,14 @@ eng::Sequence DressUpLevel::done() {
   Done_bg.set_position({0, 0, 0});
   co_await wait(0.2);
 
-  Princess.move_to({.x = 0.0f, .time = 1.0f, .easetype = "easeInOutBack"});
+  Princess.move_to({.x = 0.0f, .time = 1.0f, .ease = eng::Ease::in_out_back});
   co_await wait(1.0);
 
-  bubble.scale_to({.scale = {1, 1, 1}, .time = 0.3f, .easetype = "easeOutBack"});
+  bubble.scale_to({.scale = {1, 1, 1}, .time = 0.3f, .ease = eng::Ease::out_back});
   play_unless_muted("Audio/PopupArrive");
   co_await wait(2.5);
 
-  bubble.scale_to({.scale = {0, 0, 0}, .time = 0.3f, .easetype = "easeInBack"});
+  bubble.scale_to({.scale = {0, 0, 0}, .time = 0.3f, .ease = eng::Ease::in_back});
   co_await wait(0.3);
 
   clone_fx(Finish_fx, {0, Princess.position().y, 0}, {-90, 0, 0});

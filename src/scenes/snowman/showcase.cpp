@@ -20,8 +20,8 @@ eng::Sequence Level3::DollIN() {
   // The dolls' entrance plays whatever the music button says.
   clip = load_clip("Audio/dollin");
   AS.play_once(clip);
-  Elsa.move_to({.x = elsa_x, .time = 1.0f, .easetype = "easeInOutBack"});
-  Anna.move_to({.x = anna_x, .time = 1.0f, .easetype = "easeInOutBack"});
+  Elsa.move_to({.x = elsa_x, .time = 1.0f, .ease = eng::Ease::in_out_back});
+  Anna.move_to({.x = anna_x, .time = 1.0f, .ease = eng::Ease::in_out_back});
 }
 
 eng::Sequence Level3::ReplayState() {
