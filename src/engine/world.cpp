@@ -1,6 +1,7 @@
 #include "engine/world.hpp"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "engine/behaviour.hpp"
@@ -76,7 +77,9 @@ Obj World::instantiate(const ObjectDef& def, Obj parent) {
       p.loop = def.sound->loop;
       p.volume = def.sound->volume;
       p.muted = def.sound->mute;
-      p.channel = static_cast<int>(id.index) + 1;
+      // Past two billion players the numbers start again, long after the first ones have gone quiet.
+      last_player_ = last_player_ == INT_MAX ? 1 : last_player_ + 1;
+      p.id = last_player_;
       o.sound = p;
     }
     if (def.anim) o.clips = def.anim->clips;
@@ -214,6 +217,7 @@ void World::destroy_tree(ObjectId id) {
   const auto children = o->children;
   for (ObjectId c : children) destroy_tree(c);
   o = get(id);
+  if (o->sound && hooks.player_gone) hooks.player_gone(*o->sound);
   if (Object* p = get(o->parent)) std::erase(p->children, id);
   std::erase(roots_, id);
   slots_[id.index] = Object{};

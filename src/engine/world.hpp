@@ -42,7 +42,9 @@ struct SoundPlayer {
   bool loop = false;
   float volume = 1;
   bool muted = false;
-  int channel = 0;  // the platform's player number
+  // The platform's player: a number no other object has had, so that what an earlier object left sounding in the
+  // same slot is never turned up, down or off for this one.
+  int id = 0;
 };
 
 struct Tween {
@@ -174,6 +176,8 @@ class Obj {
 struct WorldHooks {
   std::function<void(Obj player, const Clip* clip)> play_once;
   std::function<void(Obj player)> sound_changed;
+  // An object with a sound player is going (removed, or its scene unloaded).
+  std::function<void(const SoundPlayer& player)> player_gone;
   std::function<void(Obj object, const std::string& clip)> anim_started;
   std::function<void(Obj object, const std::string& call)> anim_event;
 };
@@ -246,6 +250,7 @@ class World {
   std::vector<ObjectId> removals_;
   std::uint64_t frame_ = 0;
   std::uint64_t last_serial_ = 0;
+  int last_player_ = 0;
 };
 
 }  // namespace eng

@@ -719,6 +719,27 @@ TEST_F(SdlTest, ResourcesLoadOnceAndMissingFilesGiveZero) {
   EXPECT_EQ(platform_->load_sound(dir_.file("missing.wav")), 0);
 }
 
+// A file's texture found again by its file must not be one that was released.
+TEST_F(SdlTest, AReleasedTextureIsMadeAnewByTheNextLoadOfItsFile) {
+  open();
+  const std::string png = dir_.file("red.png");
+  write_png(png, 4, 4, [](int, int) { return SDL_Color{200, 20, 20, 255}; });
+  const plat::TextureId first = platform_->load_texture(png).id;
+  ASSERT_NE(first, 0);
+  const std::size_t bytes = platform_->texture_bytes();
+  platform_->release_texture(first);
+  EXPECT_EQ(platform_->texture_bytes(), bytes - 4u * 4u * 4u);
+  const plat::TextureId again = platform_->load_texture(png).id;
+  EXPECT_NE(again, 0);
+  EXPECT_NE(again, first);
+  EXPECT_EQ(platform_->texture_bytes(), bytes);
+  platform_->begin_draw(Rgb{0, 0, 0}.opaque());
+  platform_->draw_quad(again, {{10, 50, 50, 10}, {10, 10, 50, 50}, 1.0f});
+  const plat::ImageRgb image = platform_->read_pixels();
+  platform_->present();
+  expect_near(pixel(image, 30, 30), {200, 20, 20}, 3, "the texture made again");
+}
+
 TEST_F(SdlTest, ImagesPreparedOnAnotherThreadBecomeTexturesAndBrokenFilesSayWhy) {
   open();
   const std::string png = dir_.file("wide.png"), junk = dir_.file("junk.png"), bad_wav = dir_.file("junk.wav");
