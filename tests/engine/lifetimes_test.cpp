@@ -27,28 +27,32 @@ struct Lifetimes : ::testing::Test {
 TEST_F(Lifetimes, ALoopingSoundStopsWithItsObjectAndOnlyThen) {
   struct Case {
     const char* name;
+    bool in_a_parent;
     std::function<void(Harness&, eng::Obj)> go;
     bool still_sounds;
   } cases[] = {
-      {"removed", [](Harness&, eng::Obj o) { o.remove(); }, false},
-      {"removed with its parent", [](Harness&, eng::Obj o) { o.parent().remove(); }, false},
-      {"its scene unloaded", [](Harness& h, eng::Obj) { h.engine().load_scene("Other"); }, false},
-      {"kept across the load", [](Harness& h, eng::Obj o) {
+      {"removed", false, [](Harness&, eng::Obj o) { o.remove(); }, false},
+      {"removed with its parent", true, [](Harness&, eng::Obj o) { o.parent().remove(); }, false},
+      {"its scene unloaded", true, [](Harness& h, eng::Obj) { h.engine().load_scene("Other"); }, false},
+      {"kept across the load", false,
+       [](Harness& h, eng::Obj o) {
          o.keep_across_loads();
          h.engine().load_scene("Other");
-       }, true},
+       },
+       true},
   };
   for (const auto& c : cases) {
-    eng::ObjectDef def = player("Loop", true);
-    if (std::string(c.name) == "removed with its parent") def = {.name = "Holder", .children = {def}};
-    eng::Obj holder = spawn(def);
-    const eng::Obj loop = holder.name() == "Loop" ? holder : holder.child(0);
+    const eng::ObjectDef def = c.in_a_parent ? eng::ObjectDef{.name = "Holder", .children = {player("Loop", true)}}
+                                             : player("Loop", true);
+    const eng::Obj spawned = spawn(def);
+    const eng::Obj loop = c.in_a_parent ? spawned.child(0) : spawned;
     const int id = player_id(loop);
     ASSERT_TRUE(loops(id)) << c.name;
     c.go(h, loop);
     h.frames(1);
     EXPECT_EQ(loops(id), c.still_sounds) << c.name;
-    if (loop) loop.remove();
+    // Back to the fixture scene with nothing left over for the next case.
+    loop.remove();
     if (h.engine().scene_name() != "Fixture") h.engine().load_scene("Fixture");
     h.frames(1);
   }
