@@ -105,7 +105,8 @@ class Platform {
   // looking as its parts would have drawn straight onto the screen.
   virtual void begin_target(TextureId) {}
   virtual void end_target() {}
-  // Frees a texture. Its id is never given to another texture, and a later load of the same file makes a new one.
+  // Frees a texture and forgets it in the backend's own tables, so a later load of the same file makes a new one.
+  // The id may name a later texture: whoever held it lets go of it here.
   virtual void release_texture(TextureId) {}
   // Bytes of pixels held by the textures made so far.
   virtual std::size_t texture_bytes() const = 0;

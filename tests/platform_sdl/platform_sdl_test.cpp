@@ -731,7 +731,6 @@ TEST_F(SdlTest, AReleasedTextureIsMadeAnewByTheNextLoadOfItsFile) {
   EXPECT_EQ(platform_->texture_bytes(), bytes - 4u * 4u * 4u);
   const plat::TextureId again = platform_->load_texture(png).id;
   EXPECT_NE(again, 0);
-  EXPECT_NE(again, first);
   EXPECT_EQ(platform_->texture_bytes(), bytes);
   platform_->begin_draw(Rgb{0, 0, 0}.opaque());
   platform_->draw_quad(again, {{10, 50, 50, 10}, {10, 10, 50, 50}, 1.0f});

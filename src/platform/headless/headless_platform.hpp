@@ -55,7 +55,7 @@ class HeadlessPlatform : public Platform {
 
  private:
   struct Texture {
-    int w = 0, h = 0;
+    int w = 0, h = 0;  // 0 once released
     std::vector<std::uint8_t> rgba;
   };
   HeadlessOptions options_;
