@@ -275,7 +275,6 @@ void Video::release_texture(TextureId texture) {
   SDL_DestroyTexture(t.texture);
   texture_bytes_ -= std::size_t(t.pixels_w) * std::size_t(t.pixels_h) * 4;
   t = {};
-  // The file's next load makes a new texture instead of finding this one's dead id.
   std::erase_if(texture_by_file_, [&](const auto& entry) { return entry.second == texture; });
 }
 
