@@ -1,7 +1,8 @@
 #include "engine/easing.hpp"
 
 #include <cmath>
-#include <utility>
+#include <cstdlib>
+#include <iterator>
 
 namespace eng {
 namespace {
@@ -72,27 +73,68 @@ float spring(float t) {
   return (std::sin(t * kPi * (0.2f + 2.5f * t * t * t)) * std::pow(1 - t, 2.2f) + t) * (1 + 1.2f * (1 - t));
 }
 
-constexpr std::pair<std::string_view, Ease> kCurves[] = {
-    {"linear", linear},
-    {"easeInQuad", in_quad}, {"easeOutQuad", out_quad}, {"easeInOutQuad", in_out_quad},
-    {"easeInCubic", in_cubic}, {"easeOutCubic", out_cubic}, {"easeInOutCubic", in_out_cubic},
-    {"easeInQuart", in_quart}, {"easeOutQuart", out_quart}, {"easeInOutQuart", in_out_quart},
-    {"easeInQuint", in_quint}, {"easeOutQuint", out_quint}, {"easeInOutQuint", in_out_quint},
-    {"easeInSine", in_sine}, {"easeOutSine", out_sine}, {"easeInOutSine", in_out_sine},
-    {"easeInExpo", in_expo}, {"easeOutExpo", out_expo}, {"easeInOutExpo", in_out_expo},
-    {"easeInCirc", in_circ}, {"easeOutCirc", out_circ}, {"easeInOutCirc", in_out_circ},
-    {"easeInBack", in_back}, {"easeOutBack", out_back}, {"easeInOutBack", in_out_back},
-    {"easeInBounce", in_bounce}, {"easeOutBounce", out_bounce}, {"easeInOutBounce", in_out_bounce},
-    {"easeInElastic", in_elastic}, {"easeOutElastic", out_elastic}, {"easeInOutElastic", in_out_elastic},
-    {"spring", spring},
+struct Curve {
+  std::string_view name;
+  Ease ease;
+  float (*at)(float);
 };
+
+// In the order of the enumerators: a curve is found by its enumerator's value.
+constexpr Curve kCurves[] = {
+    {"linear", Ease::linear, linear},
+    {"easeInQuad", Ease::in_quad, in_quad},
+    {"easeOutQuad", Ease::out_quad, out_quad},
+    {"easeInOutQuad", Ease::in_out_quad, in_out_quad},
+    {"easeInCubic", Ease::in_cubic, in_cubic},
+    {"easeOutCubic", Ease::out_cubic, out_cubic},
+    {"easeInOutCubic", Ease::in_out_cubic, in_out_cubic},
+    {"easeInQuart", Ease::in_quart, in_quart},
+    {"easeOutQuart", Ease::out_quart, out_quart},
+    {"easeInOutQuart", Ease::in_out_quart, in_out_quart},
+    {"easeInQuint", Ease::in_quint, in_quint},
+    {"easeOutQuint", Ease::out_quint, out_quint},
+    {"easeInOutQuint", Ease::in_out_quint, in_out_quint},
+    {"easeInSine", Ease::in_sine, in_sine},
+    {"easeOutSine", Ease::out_sine, out_sine},
+    {"easeInOutSine", Ease::in_out_sine, in_out_sine},
+    {"easeInExpo", Ease::in_expo, in_expo},
+    {"easeOutExpo", Ease::out_expo, out_expo},
+    {"easeInOutExpo", Ease::in_out_expo, in_out_expo},
+    {"easeInCirc", Ease::in_circ, in_circ},
+    {"easeOutCirc", Ease::out_circ, out_circ},
+    {"easeInOutCirc", Ease::in_out_circ, in_out_circ},
+    {"easeInBack", Ease::in_back, in_back},
+    {"easeOutBack", Ease::out_back, out_back},
+    {"easeInOutBack", Ease::in_out_back, in_out_back},
+    {"easeInBounce", Ease::in_bounce, in_bounce},
+    {"easeOutBounce", Ease::out_bounce, out_bounce},
+    {"easeInOutBounce", Ease::in_out_bounce, in_out_bounce},
+    {"easeInElastic", Ease::in_elastic, in_elastic},
+    {"easeOutElastic", Ease::out_elastic, out_elastic},
+    {"easeInOutElastic", Ease::in_out_elastic, in_out_elastic},
+    {"spring", Ease::spring, spring},
+};
+
+constexpr bool in_enum_order() {
+  for (std::size_t i = 0; i < std::size(kCurves); ++i)
+    if (static_cast<std::size_t>(kCurves[i].ease) != i) return false;
+  return std::size(kCurves) == static_cast<std::size_t>(Ease::spring) + 1;
+}
+static_assert(in_enum_order(), "kCurves lists every Ease once, in the enumerators' order");
 
 }  // namespace
 
-Ease find_ease(std::string_view name) {
-  for (const auto& [curve_name, curve] : kCurves)
-    if (curve_name == name) return curve;
-  return nullptr;
+float eased(Ease ease, float t) {
+  const auto index = static_cast<std::size_t>(ease);
+  // Only a cast can make an Ease outside the list; that is a bug to stop at, not a curve to guess.
+  if (index >= std::size(kCurves)) std::abort();
+  return kCurves[index].at(t);
+}
+
+std::optional<Ease> find_ease(std::string_view name) {
+  for (const Curve& curve : kCurves)
+    if (curve.name == name) return curve.ease;
+  return std::nullopt;
 }
 
 }  // namespace eng

@@ -38,11 +38,15 @@ Engine::Engine(plat::Platform& platform, Registry registry, EngineOptions option
       return;
     }
     trace_.emit("sound", {{"clip", clip->path}, {"player", player.name()}, {"muted", p.muted}});
-    platform_.play_once(clip->sound, p.channel, p.muted ? 0.0f : p.volume);
+    platform_.play_once(clip->sound, p.id, p.muted ? 0.0f : p.volume);
   };
   world_.hooks.sound_changed = [this](Obj player) {
     const SoundPlayer& p = *player.get()->sound;
-    platform_.set_player_volume(p.channel, p.muted ? 0.0f : p.volume);
+    platform_.set_player_volume(p.id, p.muted ? 0.0f : p.volume);
+  };
+  // A loop would sound on with nothing left to stop it; a one-shot may ring out (a click as its scene goes).
+  world_.hooks.player_gone = [this](const SoundPlayer& p) {
+    if (p.loop) platform_.stop_player(p.id);
   };
   world_.hooks.anim_started = [this](Obj o, const std::string& clip) {
     trace_.emit("anim", {{"object", o.name()}, {"clip", clip}});
@@ -108,8 +112,8 @@ void Engine::bring_to_life(const std::vector<std::pair<Obj, const ObjectDef*>>& 
     if (d->sound && d->sound->play && obj->sound && obj->sound->clip) {
       const SoundPlayer& p = *obj->sound;
       trace_.emit("sound", {{"clip", p.clip->path}, {"player", obj->name}, {"muted", p.muted}});
-      if (p.loop) platform_.play_loop(p.clip->sound, p.channel, p.muted ? 0.0f : p.volume);
-      else platform_.play_once(p.clip->sound, p.channel, p.muted ? 0.0f : p.volume);
+      if (p.loop) platform_.play_loop(p.clip->sound, p.id, p.muted ? 0.0f : p.volume);
+      else platform_.play_once(p.clip->sound, p.id, p.muted ? 0.0f : p.volume);
     }
   }
 }

@@ -39,7 +39,7 @@ struct AnimKey {
   float t = 0;
   float value = 0;
   std::string text;  // sprite tracks
-  Ease ease = nullptr;  // curve from the previous key; nullptr is linear
+  Ease ease = Ease::linear;  // curve from the previous key
 };
 
 struct AnimTrack {

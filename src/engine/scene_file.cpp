@@ -5,7 +5,9 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <limits>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
@@ -71,6 +73,7 @@ class Reader {
 
   bool scene(const json& j, SceneFile& out) {
     if (!j.is_object()) return fail("", "expected a JSON object with the scene's objects");
+    if (!known_keys(j, "", {"script", "clear", "objects", "templates", "fields"})) return false;
     if (!string(j, "script", "", out.script)) return false;
     if (const json* c = find(j, "clear"); c && !colour(*c, "clear", out.clear)) return false;
     if (const json* objects = find(j, "objects")) {
@@ -106,6 +109,17 @@ class Reader {
  private:
   std::string file_;
   std::vector<std::string> names_;  // the objects the reader is inside, for the message
+
+  // A key the reader does not know is a mistake in the data: a misspelt "pos" would leave its object at 0,0.
+  bool known_keys(const json& o, const std::string& path, std::initializer_list<std::string_view> keys) {
+    for (const auto& [key, value] : o.items()) {
+      if (std::find(keys.begin(), keys.end(), key) != keys.end()) continue;
+      std::string known;
+      for (std::string_view k : keys) known += (known.empty() ? "" : ", ") + std::string(k);
+      return fail(member(path, key), "unknown key (known here: " + known + ")");
+    }
+    return true;
+  }
 
   static const json* find(const json& o, const char* key) {
     const auto it = o.find(key);
@@ -197,8 +211,9 @@ class Reader {
     if (k.size() == 3) {
       if (!k[2].is_string()) return fail(element(path, 2), "expected the name of an ease");
       const std::string ease = k[2].get<std::string>();
-      out.ease = find_ease(ease);
-      if (!out.ease) return fail(element(path, 2), "unknown ease \"" + ease + "\"");
+      const std::optional<Ease> curve = find_ease(ease);
+      if (!curve) return fail(element(path, 2), "unknown ease \"" + ease + "\"");
+      out.ease = *curve;
     }
     return true;
   }
@@ -210,6 +225,7 @@ class Reader {
         {"scale", AnimProp::Scale}, {"alpha", AnimProp::Alpha}, {"active", AnimProp::Active},
         {"sprite", AnimProp::Sprite}};
     if (!j.is_object()) return fail(path, "expected a clip {length, repeat, tracks, events}");
+    if (!known_keys(j, path, {"length", "repeat", "tracks", "events"})) return false;
     auto c = std::make_shared<AnimClip>();
     c->name = name;
     if (!number(j, "length", path, c->length) || !whole(j, "repeat", path, c->repeat)) return false;
@@ -222,7 +238,7 @@ class Reader {
         const std::string tp = element(member(path, "tracks"), i);
         if (!t.is_object()) return fail(tp, "expected a track {path, prop, keys}");
         AnimTrack track;
-        if (!track_path(t, tp, track.path)) return false;
+        if (!known_keys(t, tp, {"path", "prop", "keys"}) || !track_path(t, tp, track.path)) return false;
         std::string prop;
         if (!string(t, "prop", tp, prop)) return false;
         const auto p = props.find(prop);
@@ -246,6 +262,7 @@ class Reader {
         const std::string ep = element(member(path, "events"), i);
         if (!e.is_object()) return fail(ep, "expected an event {t, call}");
         AnimEvent event;
+        if (!known_keys(e, ep, {"t", "call"})) return false;
         if (!number(e, "t", ep, event.t) || !string(e, "call", ep, event.call)) return false;
         c->events.push_back(std::move(event));
       }
@@ -268,6 +285,9 @@ class Reader {
   }
 
   bool components(const json& j, const std::string& path, int depth, ObjectDef& out) {
+    if (!known_keys(j, path, {"name", "active", "flatten", "pos", "scale", "rot", "sprite", "collider", "sound",
+                              "anim", "behaviours", "children"}))
+      return false;
     if (!boolean(j, "active", path, out.active)) return false;
     if (!boolean(j, "flatten", path, out.flatten)) return false;
     if (const json* v = find(j, "pos"); v && !vec3(*v, member(path, "pos"), out.pos, 0)) return false;
@@ -285,6 +305,7 @@ class Reader {
       if (s->is_string()) {
         d.path = s->get<std::string>();
       } else if (s->is_object()) {
+        if (!known_keys(*s, sp, {"path", "order", "alpha", "pivot"})) return false;
         if (!string(*s, "path", sp, d.path) || !whole(*s, "order", sp, d.order) || !number(*s, "alpha", sp, d.alpha))
           return false;
         if (const json* p = find(*s, "pivot")) {
@@ -303,6 +324,7 @@ class Reader {
       if (c->is_string() && c->get<std::string>() == "fit") {
         d.fit = true;
       } else if (c->is_object()) {
+        if (!known_keys(*c, cp, {"size", "offset"})) return false;
         Vec3 v;
         if (const json* size = find(*c, "size")) {
           if (!vec3(*size, member(cp, "size"), v, 0)) return false;
@@ -321,6 +343,7 @@ class Reader {
       const std::string sp = member(path, "sound");
       if (!s->is_object()) return fail(sp, "expected {clip, loop, play, volume, mute}");
       SoundDef d;
+      if (!known_keys(*s, sp, {"clip", "loop", "play", "volume", "mute"})) return false;
       if (!string(*s, "clip", sp, d.clip) || !boolean(*s, "loop", sp, d.loop) || !boolean(*s, "play", sp, d.play) ||
           !number(*s, "volume", sp, d.volume) || !boolean(*s, "mute", sp, d.mute))
         return false;
@@ -330,7 +353,7 @@ class Reader {
       const std::string ap = member(path, "anim");
       if (!a->is_object()) return fail(ap, "expected {autoplay, clips}");
       AnimDef d;
-      if (!string(*a, "autoplay", ap, d.autoplay)) return false;
+      if (!known_keys(*a, ap, {"autoplay", "clips"}) || !string(*a, "autoplay", ap, d.autoplay)) return false;
       if (const json* clips = find(*a, "clips")) {
         if (!clips->is_object()) return fail(member(ap, "clips"), "expected an object of clips by name");
         for (const auto& [name, c] : clips->items()) {

@@ -1,6 +1,7 @@
 #include "engine/world.hpp"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "engine/behaviour.hpp"
@@ -76,7 +77,9 @@ Obj World::instantiate(const ObjectDef& def, Obj parent) {
       p.loop = def.sound->loop;
       p.volume = def.sound->volume;
       p.muted = def.sound->mute;
-      p.channel = static_cast<int>(id.index) + 1;
+      // Past two billion players the numbers start again, long after the first ones have gone quiet.
+      last_player_ = last_player_ == INT_MAX ? 1 : last_player_ + 1;
+      p.id = last_player_;
       o.sound = p;
     }
     if (def.anim) o.clips = def.anim->clips;
@@ -214,6 +217,7 @@ void World::destroy_tree(ObjectId id) {
   const auto children = o->children;
   for (ObjectId c : children) destroy_tree(c);
   o = get(id);
+  if (o->sound && hooks.player_gone) hooks.player_gone(*o->sound);
   if (Object* p = get(o->parent)) std::erase(p->children, id);
   std::erase(roots_, id);
   slots_[id.index] = Object{};
@@ -253,7 +257,7 @@ float sample(const std::vector<AnimKey>& keys, float t) {
       const AnimKey& a = keys[i - 1];
       const AnimKey& b = keys[i];
       float u = (t - a.t) / (b.t - a.t);
-      if (b.ease) u = b.ease(u);
+      u = eased(b.ease, u);
       return lerp(a.value, b.value, u);
     }
   }
@@ -330,7 +334,7 @@ void World::advance_tweens(ObjectId id, Object& o, double dt) {
     tw.elapsed += dt;
     if (tw.elapsed >= tw.time - 1e-7) tw.elapsed = tw.time;
     float u = tw.time > 0 ? static_cast<float>(tw.elapsed / tw.time) : 1;
-    if (tw.ease) u = tw.ease(u);
+    u = eased(tw.ease, u);
     Obj obj(this, id);
     switch (tw.kind) {
       case Tween::Kind::X: {
@@ -489,7 +493,7 @@ Motion Obj::move_to(const MoveArgs& args) const {
   Motion m{world_, id_, world_->last_serial_ + 1, world_->last_serial_};
   auto add = [&](Tween::Kind kind, Vec3 to) {
     std::erase_if(o->tweens, [&](const Tween& t) { return t.kind == kind; });
-    o->tweens.push_back(Tween{kind, p, to, args.time, 0, find_ease(args.easetype), world_->frame(), ++world_->last_serial_});
+    o->tweens.push_back(Tween{kind, p, to, args.time, 0, args.ease, world_->frame(), ++world_->last_serial_});
     m.last = world_->last_serial_;
   };
   if (args.x) add(Tween::Kind::X, {*args.x, p.y, p.z});
@@ -502,7 +506,7 @@ Motion Obj::scale_to(const ScaleArgs& args) const {
   if (!o) return {};
   std::erase_if(o->tweens, [](const Tween& t) { return t.kind == Tween::Kind::Scale; });
   const std::uint64_t serial = ++world_->last_serial_;
-  o->tweens.push_back(Tween{Tween::Kind::Scale, o->scale, args.scale, args.time, 0, find_ease(args.easetype),
+  o->tweens.push_back(Tween{Tween::Kind::Scale, o->scale, args.scale, args.time, 0, args.ease,
                             world_->frame(), serial});
   return {world_, id_, serial, serial};
 }

@@ -42,7 +42,9 @@ struct SoundPlayer {
   bool loop = false;
   float volume = 1;
   bool muted = false;
-  int channel = 0;  // the platform's player number
+  // The platform's player: a number no other object has had, so that what an earlier object left sounding in the
+  // same slot is never turned up, down or off for this one.
+  int id = 0;
 };
 
 struct Tween {
@@ -52,7 +54,7 @@ struct Tween {
   // In double, and finished with the sequences' slack, so that a tween of n/60 s ends after n fixed steps, in
   // the frame a wait of the same length ends.
   double elapsed = 0;
-  Ease ease = nullptr;
+  Ease ease = Ease::linear;
   std::uint64_t created_frame = 0;
   std::uint64_t serial = 0;
 };
@@ -89,16 +91,16 @@ struct Object {
   bool removing = false;
 };
 
-// Named parameters of the tweens: obj.move_to({.x = 0, .time = 1, .easetype = "easeInOutBack"}).
+// Named parameters of the tweens: obj.move_to({.x = 0, .time = 1, .ease = Ease::in_out_back}).
 struct MoveArgs {
   std::optional<float> x, y;
   float time = 1;
-  const char* easetype = "easeOutExpo";
+  Ease ease = Ease::out_expo;
 };
 struct ScaleArgs {
   Vec3 scale{1, 1, 1};
   float time = 1;
-  const char* easetype = "easeOutExpo";
+  Ease ease = Ease::out_expo;
 };
 
 // A tween or a clip under way: `co_await obj.move_to(...)` goes on in the pass in which it ends, or its object
@@ -174,6 +176,8 @@ class Obj {
 struct WorldHooks {
   std::function<void(Obj player, const Clip* clip)> play_once;
   std::function<void(Obj player)> sound_changed;
+  // An object with a sound player is going (removed, or its scene unloaded).
+  std::function<void(const SoundPlayer& player)> player_gone;
   std::function<void(Obj object, const std::string& clip)> anim_started;
   std::function<void(Obj object, const std::string& call)> anim_event;
 };
@@ -246,6 +250,7 @@ class World {
   std::vector<ObjectId> removals_;
   std::uint64_t frame_ = 0;
   std::uint64_t last_serial_ = 0;
+  int last_player_ = 0;
 };
 
 }  // namespace eng

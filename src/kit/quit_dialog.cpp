@@ -37,7 +37,7 @@ eng::Sequence QuitDialog::show() {
   dim_.set_position({0, 0, 0});
   co_await scene_.engine->sequences().wait(0.2);
   scene_.play_unless_muted("Audio/PopupArrive");
-  co_await dialog_.move_to({.y = 0.0f, .time = 0.5f, .easetype = "easeInOutBack"});
+  co_await dialog_.move_to({.y = 0.0f, .time = 0.5f, .ease = eng::Ease::in_out_back});
   state_ = State::open;
 }
 
@@ -46,7 +46,7 @@ eng::Sequence QuitDialog::close(double delay) {
   if (scene_.taps == Taps::dialog) scene_.taps = Taps::none;
   co_await scene_.engine->sequences().wait(delay);
   scene_.play_unless_muted("Audio/PopupArrive");
-  co_await dialog_.move_to({.y = 12.0f, .time = 0.5f, .easetype = "easeInOutBack"});
+  co_await dialog_.move_to({.y = 12.0f, .time = 0.5f, .ease = eng::Ease::in_out_back});
   dim_.set_position({0, 12, 0});
   co_await scene_.engine->sequences().wait(0.2);
   scene_.taps = Taps::game;

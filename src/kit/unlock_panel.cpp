@@ -66,7 +66,7 @@ eng::Sequence RewardedLevel::close_panel(const char* button, eng::Obj panel) {
   if (taps == Taps::dialog) taps = Taps::none;
   if (tapped.name() == button) co_await pop(tapped);
   play_unless_muted("Audio/PopupArrive");
-  co_await panel.move_to({.y = 12.0f, .time = 0.5f, .easetype = "easeInOutBack"});
+  co_await panel.move_to({.y = 12.0f, .time = 0.5f, .ease = eng::Ease::in_out_back});
   quit_dialog.dim().set_position({0, 12, 0});
   co_await wait(0.2);
   taps = Taps::game;

@@ -105,6 +105,8 @@ class Platform {
   // looking as its parts would have drawn straight onto the screen.
   virtual void begin_target(TextureId) {}
   virtual void end_target() {}
+  // Frees a texture and forgets it in the backend's own tables, so a later load of the same file makes a new one.
+  // The id may name a later texture: whoever held it lets go of it here.
   virtual void release_texture(TextureId) {}
   // Bytes of pixels held by the textures made so far.
   virtual std::size_t texture_bytes() const = 0;
@@ -115,7 +117,9 @@ class Platform {
     return load_sound(file, error);
   }
 
-  // Sound: a player is a small integer chosen by the engine, one per sound player object.
+  // Sound: a player is a positive number chosen by the engine, one per sound player object and never given to
+  // another object, so it grows through a run: keep players in a map, not an array. A looping player is stopped
+  // before its object goes.
   virtual void play_once(SoundId sound, int player, float volume) = 0;
   virtual void play_loop(SoundId sound, int player, float volume) = 0;
   virtual void set_player_volume(int player, float volume) = 0;  // mute is volume 0

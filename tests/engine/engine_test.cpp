@@ -12,25 +12,36 @@ namespace {
 using test::FixtureScript;
 using test::Harness;
 
+// Scene data names a curve, code its enumerator: both reach the same curve.
 TEST(Easing, CurvesPassThroughKnownPoints) {
+  using eng::Ease;
   struct Case {
     const char* name;
+    Ease ease;
     float t, expected;
   } cases[] = {
-      {"linear", 0.5f, 0.5f},          {"easeInQuad", 0.5f, 0.25f},      {"easeOutQuad", 0.5f, 0.75f},
-      {"easeInOutQuad", 0.25f, 0.125f}, {"easeInCubic", 0.5f, 0.125f},    {"easeOutExpo", 0.5f, 0.96875f},
-      {"easeInExpo", 0.5f, 0.03125f},  {"easeInOutBack", 0.5f, 0.5f},    {"easeOutBack", 0.5f, 1.0876975f},
-      {"easeInBack", 0.5f, -0.0876975f}, {"easeInOutSine", 0.5f, 0.5f},  {"easeOutBounce", 0.5f, 0.765625f},
-      {"easeInSine", 1.0f / 3, 1 - std::cos(3.14159265f / 6)},
+      {"linear", Ease::linear, 0.5f, 0.5f},
+      {"easeInQuad", Ease::in_quad, 0.5f, 0.25f},
+      {"easeOutQuad", Ease::out_quad, 0.5f, 0.75f},
+      {"easeInOutQuad", Ease::in_out_quad, 0.25f, 0.125f},
+      {"easeInCubic", Ease::in_cubic, 0.5f, 0.125f},
+      {"easeOutExpo", Ease::out_expo, 0.5f, 0.96875f},
+      {"easeInExpo", Ease::in_expo, 0.5f, 0.03125f},
+      {"easeInOutBack", Ease::in_out_back, 0.5f, 0.5f},
+      {"easeOutBack", Ease::out_back, 0.5f, 1.0876975f},
+      {"easeInBack", Ease::in_back, 0.5f, -0.0876975f},
+      {"easeInOutSine", Ease::in_out_sine, 0.5f, 0.5f},
+      {"easeOutBounce", Ease::out_bounce, 0.5f, 0.765625f},
+      {"easeInSine", Ease::in_sine, 1.0f / 3, 1 - std::cos(3.14159265f / 6)},
   };
   for (const auto& c : cases) {
-    eng::Ease e = eng::find_ease(c.name);
-    ASSERT_NE(e, nullptr) << c.name;
-    EXPECT_NEAR(e(c.t), c.expected, 1e-5) << c.name;
-    EXPECT_NEAR(e(0), 0, 1e-6) << c.name;
-    EXPECT_NEAR(e(1), 1, 1e-6) << c.name;
+    EXPECT_EQ(eng::find_ease(c.name), c.ease) << c.name;
+    EXPECT_NEAR(eng::eased(c.ease, c.t), c.expected, 1e-5) << c.name;
+    EXPECT_NEAR(eng::eased(c.ease, 0), 0, 1e-6) << c.name;
+    EXPECT_NEAR(eng::eased(c.ease, 1), 1, 1e-6) << c.name;
   }
-  EXPECT_EQ(eng::find_ease("easeOutWobble"), nullptr);
+  for (const char* unknown : {"easeOutWobble", "EaseOutBack", "", "ease_out_back"})
+    EXPECT_EQ(eng::find_ease(unknown), std::nullopt) << unknown;
 }
 
 struct EngineFixture : ::testing::Test {
@@ -68,7 +79,7 @@ TEST_F(EngineFixture, WaitsAndTweensKeepTimeOnTheFixedStep) {
   EXPECT_FLOAT_EQ(big.local_scale().x, 0.85f);
 
   // A move with a back ease overshoots, then lands on its target at exactly its time.
-  big.move_to({.x = 0.0f, .time = 1.0f, .easetype = "easeInOutBack"});
+  big.move_to({.x = 0.0f, .time = 1.0f, .ease = eng::Ease::in_out_back});
   h.frames(59);
   EXPECT_NE(big.position().x, 0.0f);
   h.frames(1);

@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "engine/engine.hpp"
 #include "platform/headless/headless_platform.hpp"
@@ -37,6 +39,11 @@ struct TargetPlatform final : plat::HeadlessPlatform {
     in_target = true;
   }
   void end_target() override { in_target = false; }
+  void release_texture(plat::TextureId texture) override {
+    if (texture > 1000) released.push_back(texture);
+    plat::HeadlessPlatform::release_texture(texture);
+  }
+  std::vector<plat::TextureId> released;
   void begin_draw(plat::Rgba clear) override {
     draws.clear();
     plat::HeadlessPlatform::begin_draw(clear);
@@ -141,6 +148,35 @@ TEST_F(Flatten, APartTurnedAgainstItsGroupHasTheGroupDrawnPartByPart) {
   frame();
   EXPECT_EQ(platform.compositions, 0);
   EXPECT_EQ(platform.on_screen().size(), 4u);
+}
+
+// A picture that is not drawn any more is released, and its id is not drawn again.
+TEST_F(Flatten, APictureIsReleasedWhenItsGroupGoesOrOutgrowsItOrTheSceneChanges) {
+  struct Case {
+    const char* name;
+    std::function<void(eng::Engine&)> change;
+    bool drawn_after;  // a new picture of the doll
+  } cases[] = {
+      {"the group removed", [](eng::Engine& e) { e.find("Doll").remove(); }, false},
+      {"the group grown", [](eng::Engine& e) { e.find("Doll").set_local_scale({2, 2, 1}); }, true},
+      {"the scene loaded again", [](eng::Engine& e) { e.load_scene("Dolls"); }, true},
+  };
+  for (const auto& c : cases) {
+    frame();
+    const plat::TextureId picture = platform.on_screen()[1].texture;
+    ASSERT_GT(picture, 1000) << c.name;
+    c.change(*engine);
+    engine->step({});
+    frame();
+    EXPECT_NE(std::find(platform.released.begin(), platform.released.end(), picture), platform.released.end())
+        << c.name;
+    for (const auto& d : platform.draws)
+      EXPECT_EQ(std::find(platform.released.begin(), platform.released.end(), d.texture), platform.released.end())
+          << c.name << ": released picture " << d.texture << " drawn";
+    EXPECT_EQ(platform.targets_made - int(platform.released.size()), c.drawn_after ? 1 : 0) << c.name;
+    engine->load_scene("Dolls");
+    engine->step({});
+  }
 }
 
 }  // namespace

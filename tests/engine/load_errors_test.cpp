@@ -94,6 +94,34 @@ TEST(LoadErrors, WrongValuesAreNamedByTheirPathInTheFile) {
        "Level1.json: objects[0].anim.clips.c.tracks[0].keys[0][2]: unknown ease \"wobble\" (in A)"},
       {R"({"objects": [{"name": "A", "anim": {"autoplay": "in", "clips": {}}}]})",
        "Level1.json: objects[0].anim.autoplay: no clip named \"in\" (in A)"},
+      // Keys the reader does not know, at each level: a misspelling must not load as a default.
+      {R"({"objects": [{"name": "A", "postion": [1, 2]}]})",
+       "Level1.json: objects[0].postion: unknown key (known here: name, active, flatten, pos, scale, rot, sprite, "
+       "collider, sound, anim, behaviours, children) (in A)"},
+      {R"({"object": []})",
+       "Level1.json: object: unknown key (known here: script, clear, objects, templates, fields)"},
+      {R"({"objects": [{"name": "A", "children": [{"name": "B", "sprite": {"path": "S", "oder": 2}}]}]})",
+       "Level1.json: objects[0].children[0].sprite.oder: unknown key (known here: path, order, alpha, pivot) "
+       "(in A > B)"},
+      {R"({"objects": [{"name": "A", "collider": {"size": [1, 1], "centre": [0, 0]}}]})",
+       "Level1.json: objects[0].collider.centre: unknown key (known here: size, offset) (in A)"},
+      {R"({"objects": [{"name": "A", "sound": {"clip": "Audio/a", "loops": true}}]})",
+       "Level1.json: objects[0].sound.loops: unknown key (known here: clip, loop, play, volume, mute) (in A)"},
+      {R"({"objects": [{"name": "A", "anim": {"autoPlay": "in"}}]})",
+       "Level1.json: objects[0].anim.autoPlay: unknown key (known here: autoplay, clips) (in A)"},
+      {R"({"objects": [{"name": "A", "anim": {"clips": {"in": {"length": 1, "loop": true}}}}]})",
+       "Level1.json: objects[0].anim.clips.in.loop: unknown key (known here: length, repeat, tracks, events) (in A)"},
+      {R"({"objects": [{"name": "A", "anim": {"clips": {"in": {"tracks": [{"prop": "x", "ease": "linear"}]}}}}]})",
+       "Level1.json: objects[0].anim.clips.in.tracks[0].ease: unknown key (known here: path, prop, keys) (in A)"},
+      {R"({"objects": [{"name": "A", "anim": {"clips": {"in": {"events": [{"time": 1, "call": "hop"}]}}}}]})",
+       "Level1.json: objects[0].anim.clips.in.events[0].time: unknown key (known here: t, call) (in A)"},
+      {R"({"templates": {"fx": {"name": "fx", "Pos": [0, 0]}}})",
+       "Level1.json: templates.fx.Pos: unknown key (known here: name, active, flatten, pos, scale, rot, sprite, "
+       "collider, sound, anim, behaviours, children) (in fx)"},
+      // Curve names are matched exactly, as code spells them in the table.
+      {R"({"objects": [{"name": "A",
+                       "anim": {"clips": {"c": {"tracks": [{"prop": "y", "keys": [[0, 1, "easeoutback"]]}]}}}}]})",
+       "Level1.json: objects[0].anim.clips.c.tracks[0].keys[0][2]: unknown ease \"easeoutback\" (in A)"},
       // The script's fields.
       {R"({"templates": {"Hat": {"name": "Hat"}}, "fields": {"hat": "@Hatt"}})",
        "Level1.json: fields.hat: unknown template \"Hatt\""},
@@ -122,6 +150,20 @@ TEST(LoadErrors, AFileOnDiskIsNamedAsGiven) {
   EXPECT_FALSE(eng::read_scene_file((dir / "Missing.json").string(), error));
   EXPECT_EQ(error, (dir / "Missing.json").string() + ": cannot be read");
   std::filesystem::remove_all(dir);
+}
+
+// Every scene the game and the tests ship passes the strict reader.
+TEST(LoadErrors, EverySceneFileOfTheGameAndTheFixturesReads) {
+  int files = 0;
+  for (const std::string dir : {GAME_ASSET_DIR "/scenes", GAME_TEST_ASSET_DIR "/scenes"}) {
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+      if (entry.path().extension() != ".json") continue;
+      std::string error;
+      EXPECT_TRUE(eng::read_scene_file(entry.path().string(), error)) << error;
+      ++files;
+    }
+  }
+  EXPECT_GE(files, 7);
 }
 
 // The stricter reader still reads every part of a good file as before.
@@ -177,9 +219,9 @@ TEST(LoadErrors, AGoodFileReadsEveryPart) {
   EXPECT_EQ(clip.tracks[0].path, (std::vector<int>{0, 1}));
   ASSERT_EQ(clip.tracks[0].keys.size(), 2u);
   EXPECT_EQ(clip.tracks[0].keys[0].text, "Sprites/B");
-  EXPECT_EQ(clip.tracks[0].keys[0].ease, nullptr);
+  EXPECT_EQ(clip.tracks[0].keys[0].ease, eng::Ease::linear);
   EXPECT_EQ(clip.tracks[0].keys[1].value, 3);
-  EXPECT_NE(clip.tracks[0].keys[1].ease, nullptr);
+  EXPECT_EQ(clip.tracks[0].keys[1].ease, eng::Ease::out_back);
   ASSERT_EQ(clip.events.size(), 1u);
   EXPECT_EQ(clip.events[0].call, "hop");
   EXPECT_EQ(a.behaviours, std::vector<std::string>{"destroy"});

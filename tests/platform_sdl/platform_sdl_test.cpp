@@ -32,6 +32,10 @@ using plat::RendererChoice;
 
 struct Rgb {
   int r, g, b;
+  // As a colour to clear or draw with; the channels are 0..255.
+  plat::Rgba opaque() const {
+    return {static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(g), static_cast<std::uint8_t>(b), 255};
+  }
 };
 
 bool has_display() {
@@ -422,7 +426,7 @@ TEST_P(SdlDrawTest, AnOpaqueImageCoversWhatIsBelowYetBlendsWhenSeeThroughOrTurne
       {"turned", turned(30, 1), {200, 50, 50}, background},
   };
   for (const auto& c : cases) {
-    platform_->begin_draw({background.r, background.g, background.b, 255});
+    platform_->begin_draw(background.opaque());
     platform_->draw_quad(id, c.quad);
     const plat::ImageRgb image = platform_->read_pixels();
     platform_->present();
@@ -442,7 +446,7 @@ TEST_P(SdlDrawTest, APictureDrawnIntoATargetLooksLikeItsPartsDrawnStraight) {
   const plat::Quad second{{130, 194, 194, 130}, {80, 80, 144, 144}, 0.7f};
   const Rgb background{60, 160, 60};
 
-  platform_->begin_draw({background.r, background.g, background.b, 255});
+  platform_->begin_draw(background.opaque());
   platform_->draw_quad(red_id, first);
   platform_->draw_quad(blue_id, second);
   const plat::ImageRgb straight = platform_->read_pixels();
@@ -460,7 +464,7 @@ TEST_P(SdlDrawTest, APictureDrawnIntoATargetLooksLikeItsPartsDrawnStraight) {
   platform_->draw_quad(red_id, moved(first));
   platform_->draw_quad(blue_id, moved(second));
   platform_->end_target();
-  platform_->begin_draw({background.r, background.g, background.b, 255});
+  platform_->begin_draw(background.opaque());
   platform_->draw_quad(target, {{100, 194, 194, 100}, {60, 60, 144, 144}, 1.0f});
   const plat::ImageRgb flattened = platform_->read_pixels();
   platform_->present();
@@ -713,6 +717,26 @@ TEST_F(SdlTest, ResourcesLoadOnceAndMissingFilesGiveZero) {
   EXPECT_NE(sound, 0);
   EXPECT_EQ(platform_->load_sound(wav), sound);
   EXPECT_EQ(platform_->load_sound(dir_.file("missing.wav")), 0);
+}
+
+// A file's texture found again by its file must not be one that was released.
+TEST_F(SdlTest, AReleasedTextureIsMadeAnewByTheNextLoadOfItsFile) {
+  open();
+  const std::string png = dir_.file("red.png");
+  write_png(png, 4, 4, [](int, int) { return SDL_Color{200, 20, 20, 255}; });
+  const plat::TextureId first = platform_->load_texture(png).id;
+  ASSERT_NE(first, 0);
+  const std::size_t bytes = platform_->texture_bytes();
+  platform_->release_texture(first);
+  EXPECT_EQ(platform_->texture_bytes(), bytes - 4u * 4u * 4u);
+  const plat::TextureId again = platform_->load_texture(png).id;
+  EXPECT_NE(again, 0);
+  EXPECT_EQ(platform_->texture_bytes(), bytes);
+  platform_->begin_draw(Rgb{0, 0, 0}.opaque());
+  platform_->draw_quad(again, {{10, 50, 50, 10}, {10, 10, 50, 50}, 1.0f});
+  const plat::ImageRgb image = platform_->read_pixels();
+  platform_->present();
+  expect_near(pixel(image, 30, 30), {200, 20, 20}, 3, "the texture made again");
 }
 
 TEST_F(SdlTest, ImagesPreparedOnAnotherThreadBecomeTexturesAndBrokenFilesSayWhy) {

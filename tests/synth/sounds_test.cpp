@@ -4,13 +4,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
+#include "loudness.hpp"
 #include "sound_files.hpp"
 
 namespace synth_test {
 namespace {
-
-double dbfs(double amplitude) { return 20.0 * std::log10(amplitude / 32767.0); }
 
 int peak(const WavFile& w) {
   int p = 0;
@@ -18,22 +19,20 @@ int peak(const WavFile& w) {
   return p;
 }
 
-// Mean square of the loudest 400 ms (the whole sound if shorter), over every channel, in dBFS.
-double loudest_window_db(const WavFile& w) {
-  const std::size_t window = std::min<std::size_t>(w.frames(), 17640);
-  double run = 0.0;
-  double best = 0.0;
-  auto energy = [&](std::size_t frame) {
-    double e = 0.0;
-    for (int c = 0; c < w.channels; ++c) e += double(w.at(frame, c)) * w.at(frame, c);
-    return e / w.channels;
-  };
+struct Reading {
+  double lufs;
+  double true_peak_db;
+};
+
+// What the meter reads on the file as the game plays it: a loop repeating, a mono effect on both speakers.
+Reading measure(const std::string& name, bool loop) {
+  const WavFile w = parse_wav(read_bytes(rendered(name)));
+  synth::Channels audio(std::size_t(w.channels), std::vector<float>(w.frames()));
   for (std::size_t i = 0; i < w.frames(); ++i) {
-    run += energy(i);
-    if (i >= window) run -= energy(i - window);
-    if (i + 1 >= window) best = std::max(best, run / double(window));
+    for (int c = 0; c < w.channels; ++c) audio[std::size_t(c)][i] = float(w.at(i, c)) / 32768.0f;
   }
-  return 10.0 * std::log10(best / (32767.0 * 32767.0));
+  return {synth::integrated_loudness(audio, w.sample_rate, {.loop = loop, .mono_on_two_speakers = w.channels == 1}),
+          synth::to_db(synth::true_peak(audio, loop))};
 }
 
 bool is_loop(const std::string& name) { return recipe_json(name).value("loop", false); }
@@ -61,11 +60,13 @@ TEST_P(GameSound, IsPcm16At44100WithTheRecipesLength) {
   EXPECT_EQ(w.frames(), std::size_t(std::lround(seconds * 44100.0)));
 }
 
-TEST_P(GameSound, PeaksNearMinus14dBAndNeverClips) {
-  const WavFile w = parse_wav(read_bytes(rendered(GetParam())));
-  const int p = peak(w);
-  EXPECT_NEAR(dbfs(p), -14.0, 0.5);
-  EXPECT_LT(p, 32767);
+TEST_P(GameSound, MeetsItsLoudnessUnderItsTruePeakCeiling) {
+  const auto json = recipe_json(GetParam());
+  ASSERT_TRUE(json.contains("loudness_lufs")) << "every game sound is mastered to a loudness";
+  const Reading r = measure(GetParam(), is_loop(GetParam()));
+  EXPECT_NEAR(r.lufs, json.at("loudness_lufs").get<double>(), 0.1);
+  EXPECT_LE(r.true_peak_db, json.value("true_peak_db", -1.0));
+  EXPECT_LT(peak(parse_wav(read_bytes(rendered(GetParam())))), 32767);
 }
 
 TEST_P(GameSound, EffectStartsAndEndsInSilence) {
@@ -108,13 +109,18 @@ TEST(GameSounds, EachHasItsLength) {
   }
 }
 
-// A child hears effects over the music: neither should drown the other.
-TEST(GameSounds, EffectsAreAsLoudAsTheMusic) {
-  const double music = loudest_window_db(parse_wav(read_bytes(rendered("bmusic"))));
+// Mastered as handheld games are: the music near -18 LUFS, effects close enough to it that a child hears them over
+// it without either drowning the other, and no peak that a phone's converter would clip.
+TEST(GameSounds, MusicNearMinus18LufsAndEffectsWithin2LuOfIt) {
+  const Reading music = measure("bmusic", true);
+  EXPECT_NEAR(music.lufs, -18.0, 1.0);
+  EXPECT_LE(music.true_peak_db, -1.0);
   for (const auto& name : recipe_names()) {
     if (is_loop(name)) continue;
     SCOPED_TRACE(name);
-    EXPECT_NEAR(loudest_window_db(parse_wav(read_bytes(rendered(name)))), music, 3.0);
+    const Reading effect = measure(name, false);
+    EXPECT_NEAR(effect.lufs, music.lufs, 2.0);
+    EXPECT_LE(effect.true_peak_db, -1.0);
   }
 }
 

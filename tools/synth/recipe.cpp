@@ -212,8 +212,8 @@ void parse_track(const json& j, const std::map<std::string, int>& instruments, d
 }  // namespace
 
 Recipe parse_recipe(const json& doc) {
-  expect_keys(doc, "recipe", {"bpm", "length", "channels", "loop", "seed", "peak_db", "fade_out", "instruments",
-                              "tracks", "reverb", "delay"});
+  expect_keys(doc, "recipe", {"bpm", "length", "channels", "loop", "seed", "peak_db", "loudness_lufs",
+                              "true_peak_db", "fade_out", "instruments", "tracks", "reverb", "delay"});
   Recipe r;
   const double bpm = number(doc, "bpm", 60.0, "recipe");
   if (bpm <= 0.0) fail("recipe", "\"bpm\" must be positive");
@@ -227,6 +227,16 @@ Recipe parse_recipe(const json& doc) {
   r.seed = doc.value("seed", std::uint64_t{1});
   r.peak_db = number(doc, "peak_db", r.peak_db, "recipe");
   if (r.peak_db >= 0.0) fail("recipe", "\"peak_db\" must be below full scale");
+  if (doc.contains("loudness_lufs")) {
+    // Two final levels would contradict each other.
+    if (doc.contains("peak_db")) fail("recipe", "give \"peak_db\" or \"loudness_lufs\", not both");
+    r.loudness_lufs = number(doc, "loudness_lufs", 0.0, "recipe");
+    if (*r.loudness_lufs >= 0.0) fail("recipe", "\"loudness_lufs\" must be below 0");
+  } else if (doc.contains("true_peak_db")) {
+    fail("recipe", "\"true_peak_db\" goes with \"loudness_lufs\"");
+  }
+  r.true_peak_db = number(doc, "true_peak_db", r.true_peak_db, "recipe");
+  if (r.true_peak_db >= 0.0) fail("recipe", "\"true_peak_db\" must be below full scale");
   r.fade_out = positive(doc, "fade_out", r.fade_out, "recipe");
 
   std::map<std::string, int> index;

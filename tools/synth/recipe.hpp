@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -78,7 +79,9 @@ struct Recipe {
   double length = 0.0;   // seconds of output
   bool loop = false;     // tails wrap around to the start
   std::uint64_t seed = 1;
-  double peak_db = -14.0;
+  double peak_db = -14.0;                // used when no loudness is asked for
+  std::optional<double> loudness_lufs;   // integrated loudness to master to
+  double true_peak_db = -1.0;            // ceiling for true peaks when mastering to a loudness
   double fade_out = 0.01; // seconds; non-looping sounds always end at zero
   std::vector<Instrument> instruments;
   std::vector<Note> notes;

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "delay.hpp"
+#include "master.hpp"
 #include "reverb.hpp"
 #include "voice.hpp"
 
@@ -107,22 +108,16 @@ Channels render_mix(const Recipe& recipe) {
 }
 
 Audio to_pcm(const Recipe& recipe, const Channels& mix) {
-  double peak = 0.0;
-  for (const auto& ch : mix) {
-    for (float s : ch) peak = std::max(peak, double(std::fabs(s)));
-  }
-  if (peak == 0.0) throw std::runtime_error("recipe renders to silence");
-  const double gain = std::pow(10.0, recipe.peak_db / 20.0) * 32767.0 / peak;
-
+  const Channels level = master(recipe, mix);
   Audio out;
   out.channels = recipe.channels;
   out.sample_rate = kSampleRate;
-  const std::size_t frames = mix[0].size();
-  out.samples.resize(frames * mix.size());
+  const std::size_t frames = level[0].size();
+  out.samples.resize(frames * level.size());
   for (std::size_t i = 0; i < frames; ++i) {
-    for (std::size_t c = 0; c < mix.size(); ++c) {
-      const double v = std::clamp(std::round(mix[c][i] * gain), -32767.0, 32767.0);
-      out.samples[i * mix.size() + c] = static_cast<std::int16_t>(v);
+    for (std::size_t c = 0; c < level.size(); ++c) {
+      const double v = std::clamp(std::round(double(level[c][i]) * 32767.0), -32767.0, 32767.0);
+      out.samples[i * level.size() + c] = static_cast<std::int16_t>(v);
     }
   }
   return out;

@@ -27,6 +27,7 @@ void HeadlessPlatform::begin_draw(Rgba clear) {
 void HeadlessPlatform::draw_quad(TextureId id, const Quad& q) {
   if (id <= 0 || id > static_cast<int>(textures_.size()) || frame_.empty()) return;
   const Texture& tex = textures_[id - 1];
+  if (tex.w == 0) return;  // released
   // The quad is a parallelogram: p = p0 + u * (p1 - p0) + v * (p3 - p0), u and v in 0..1.
   const float ax = q.x[1] - q.x[0], ay = q.y[1] - q.y[0];
   const float bx = q.x[3] - q.x[0], by = q.y[3] - q.y[0];
@@ -114,8 +115,17 @@ TextureInfo HeadlessPlatform::add_texture(std::unique_ptr<PreparedImage> prepare
   auto* img = dynamic_cast<RgbaImage*>(prepared.get());
   if (!img) return {};
   texture_bytes_ += img->rgba.size();
-  textures_.push_back({img->width, img->height, std::move(img->rgba)});
-  return {static_cast<TextureId>(textures_.size()), textures_.back().w, textures_.back().h};
+  // A released texture's slot is taken again, so that a long run's loads and releases keep the list short.
+  auto slot = std::find_if(textures_.begin(), textures_.end(), [](const Texture& t) { return t.w == 0; });
+  if (slot == textures_.end()) slot = textures_.insert(textures_.end(), Texture{});
+  *slot = {img->width, img->height, std::move(img->rgba)};
+  return {static_cast<TextureId>(slot - textures_.begin() + 1), slot->w, slot->h};
+}
+
+void HeadlessPlatform::release_texture(TextureId id) {
+  if (id <= 0 || id > static_cast<int>(textures_.size()) || textures_[id - 1].w == 0) return;
+  texture_bytes_ -= textures_[id - 1].rgba.size();
+  textures_[id - 1] = {};
 }
 
 SoundId HeadlessPlatform::load_sound(const std::string& file, std::string& error) {
@@ -123,6 +133,10 @@ SoundId HeadlessPlatform::load_sound(const std::string& file, std::string& error
   if (!error.empty()) return 0;
   sounds_.push_back(file);
   return static_cast<SoundId>(sounds_.size());
+}
+
+void HeadlessPlatform::set_player_volume(int player, float volume) {
+  if (auto found = loops_.find(player); found != loops_.end()) found->second = volume;
 }
 
 std::string HeadlessPlatform::data_dir() {

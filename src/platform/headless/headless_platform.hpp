@@ -1,10 +1,11 @@
 #pragma once
 // Headless backend: the same game with no window and no audio device.
 // Implemented: an off-screen RGB frame buffer with a software rasteriser (bilinear, alpha-blended quads and
-//   rectangles), PNG textures, sounds that are checked and recorded but not played, a data folder, a settable
-//   screen size.
+//   rectangles), PNG textures and their release, sounds that are checked and recorded but not played (which
+//   players loop, at what volume), a data folder, a settable screen size.
 // Missing: text (draw_text draws nothing: toasts show as their box only), real audio, URLs open nothing.
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,12 +39,15 @@ class HeadlessPlatform : public Platform {
   std::unique_ptr<PreparedImage> prepare_image(const std::string& file, float scale,
                                                std::string& error) const override;
   TextureInfo add_texture(std::unique_ptr<PreparedImage> image) override;
+  void release_texture(TextureId texture) override;
   std::size_t texture_bytes() const override { return texture_bytes_; }
   SoundId load_sound(const std::string& file, std::string& error) override;
   void play_once(SoundId, int, float) override {}
-  void play_loop(SoundId, int, float) override {}
-  void set_player_volume(int, float) override {}
-  void stop_player(int) override {}
+  void play_loop(SoundId, int player, float volume) override { loops_[player] = volume; }
+  void set_player_volume(int player, float volume) override;
+  void stop_player(int player) override { loops_.erase(player); }
+  // The players whose loops would be sounding now, with their volumes.
+  const std::map<int, float>& loops() const { return loops_; }
 
   void open_url(const std::string&) override {}
   void quit() override {}
@@ -51,7 +55,7 @@ class HeadlessPlatform : public Platform {
 
  private:
   struct Texture {
-    int w = 0, h = 0;
+    int w = 0, h = 0;  // 0 once released
     std::vector<std::uint8_t> rgba;
   };
   HeadlessOptions options_;
@@ -59,6 +63,7 @@ class HeadlessPlatform : public Platform {
   std::vector<Texture> textures_;
   std::size_t texture_bytes_ = 0;
   std::vector<std::string> sounds_;
+  std::map<int, float> loops_;
   std::vector<float> frame_;  // RGB, 0..255, width * height * 3
 };
 

@@ -275,6 +275,7 @@ void Video::release_texture(TextureId texture) {
   SDL_DestroyTexture(t.texture);
   texture_bytes_ -= std::size_t(t.pixels_w) * std::size_t(t.pixels_h) * 4;
   t = {};
+  std::erase_if(texture_by_file_, [&](const auto& entry) { return entry.second == texture; });
 }
 
 std::function<ImageRgb()> Video::grab_pixels() {

@@ -15,13 +15,13 @@ eng::Sequence DressUpLevel::finish() {
   done_backdrop_.set_position({0, 0, 0});
   co_await wait(0.2);
 
-  co_await doll_obj_.move_to({.x = 0.0f, .time = 1.0f, .easetype = "easeInOutBack"});
+  co_await doll_obj_.move_to({.x = 0.0f, .time = 1.0f, .ease = eng::Ease::in_out_back});
 
-  bubble_.scale_to({.scale = {1, 1, 1}, .time = 0.3f, .easetype = "easeOutBack"});
+  bubble_.scale_to({.scale = {1, 1, 1}, .time = 0.3f, .ease = eng::Ease::out_back});
   play_unless_muted("Audio/PopupArrive");
   co_await wait(2.5);
 
-  co_await bubble_.scale_to({.scale = {0, 0, 0}, .time = 0.3f, .easetype = "easeInBack"});
+  co_await bubble_.scale_to({.scale = {0, 0, 0}, .time = 0.3f, .ease = eng::Ease::in_back});
 
   clone_fx(finish_fx_, {0, doll_obj_.position().y, 0}, {-90, 0, 0});
   play_unless_muted("Audio/done");

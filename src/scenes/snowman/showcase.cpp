@@ -23,8 +23,8 @@ eng::Sequence SnowmanLevel::showcase() {
   // The dolls' entrance plays whatever the music button says.
   play_effect("Audio/dollin");
   dolls_in_ = true;
-  elsa_doll_.move_to({.x = showcase_x(-1), .time = 1.0f, .easetype = "easeInOutBack"});
-  anna_doll_.move_to({.x = showcase_x(+1), .time = 1.0f, .easetype = "easeInOutBack"});
+  elsa_doll_.move_to({.x = showcase_x(-1), .time = 1.0f, .ease = eng::Ease::in_out_back});
+  anna_doll_.move_to({.x = showcase_x(+1), .time = 1.0f, .ease = eng::Ease::in_out_back});
 }
 
 eng::Sequence SnowmanLevel::replay() {
