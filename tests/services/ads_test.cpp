@@ -12,6 +12,11 @@ namespace {
 
 using test::Harness;
 using Events = std::vector<std::string>;
+using kit::Taps;
+using state::ItemGroup;
+
+bool card_showing(Harness& h) { return h.game().ads().card_showing(); }
+bool reward_waiting(Harness& h) { return h.game().rewards().waiting(); }
 
 std::uint64_t frame_of(const Harness& h, const std::string& kind_action, std::size_t since) {
   for (const auto& e : h.events("ad", since))
@@ -50,7 +55,7 @@ TEST(Interstitial, ShownOnlyIfLoadedBeforeTheLevelTapAndTheLevelLoadsOnTimeEithe
     if (shown) {
       EXPECT_EQ(frame_of(h, "interstitial show", m) - tap, 30u);
     }
-    EXPECT_EQ(ads::card_showing(), false);  // a 3 s card, long gone
+    EXPECT_FALSE(card_showing(h));  // a 3 s card, long gone
     // The curtain does not wait for the ad, nor does the level.
     EXPECT_NEAR(h.time_of("anim", "clip", "Trans_in", m) - tap / 60.0, 0.5 + 1.0 / 60, 1e-6);
     EXPECT_NEAR(h.time_of("scene", "name", "Level1", m) - tap / 60.0, 5.5, 1e-6);
@@ -76,12 +81,12 @@ struct CardCase {
   bool rewarded;
 };
 
-void show(ads::AdKind kind) {
+void show(Harness& h, ads::AdKind kind) {
   if (kind == ads::AdKind::Video) {
-    ads::RewardedVideo::instance().load({}, PrincessGameManager::video_ID);
-    ads::RewardedVideo::instance().show();
+    h.game().ads().video().load({}, h.state().settings.video_ID);
+    h.game().ads().video().show();
   } else {
-    ads::Interstitial ad(PrincessGameManager::interstitial_ID);
+    ads::Interstitial ad(h.game().ads(), h.state().settings.interstitial_ID);
     ad.load({});
     ad.show();
   }
@@ -105,7 +110,7 @@ TEST(AdCard, CoversTheGameUntilItsTimeIsUpOrATapAndOnlyAFullVideoRewards) {
     h.frames(1);
     svc::ads_fill(h, true);
     const std::size_t m = h.mark();
-    show(c.kind);
+    show(h, c.kind);
     const std::uint64_t shown = h.engine().frame();
     const std::string kind = ads::kind_name(c.kind);
     ASSERT_EQ(svc::count_of(svc::ad_events(h, m), kind + " show"), 1);
@@ -116,7 +121,7 @@ TEST(AdCard, CoversTheGameUntilItsTimeIsUpOrATapAndOnlyAFullVideoRewards) {
 
     const int close_frame = static_cast<int>(std::lround(c.closes_after * 60));
     h.frames(close_frame - 1);
-    EXPECT_TRUE(ads::card_showing()) << "one frame before it closes";
+    EXPECT_TRUE(card_showing(h)) << "one frame before it closes";
     if (c.tapped) {
       // A tap meant for the store button goes to the card.
       const std::size_t t = h.mark();
@@ -126,15 +131,15 @@ TEST(AdCard, CoversTheGameUntilItsTimeIsUpOrATapAndOnlyAFullVideoRewards) {
     } else {
       h.frames(1);
     }
-    EXPECT_FALSE(ads::card_showing());
+    EXPECT_FALSE(card_showing(h));
     EXPECT_EQ(frame_of(h, kind + " closed", m) - shown, static_cast<std::uint64_t>(close_frame));
     EXPECT_EQ(svc::count_of(svc::ad_events(h, m), "video reward"), c.rewarded ? 1 : 0);
-    EXPECT_EQ(PrincessGameManager::Rewared.load(), c.rewarded);
+    EXPECT_EQ(reward_waiting(h), c.rewarded);
     EXPECT_FALSE(pixel_is(h.engine().screenshot(), 640, 300, {123, 111, 214}));
     // Taps reach the game again.
     const std::size_t t = h.mark();
     h.tap("MGBtn");
-    EXPECT_EQ(h.urls(t), std::vector<std::string>{PrincessGameManager::play_store});
+    EXPECT_EQ(h.urls(t), std::vector<std::string>{h.state().settings.play_store});
   }
 }
 
@@ -142,11 +147,11 @@ TEST(AdCard, BackClosesTheCardAndDoesNotReachTheGameUntilLetGo) {
   Harness h({.width = 1280, .height = 720});
   h.frames(1);
   svc::ads_fill(h, true);
-  show(ads::AdKind::Video);
-  ASSERT_TRUE(ads::card_showing());
+  show(h, ads::AdKind::Video);
+  ASSERT_TRUE(card_showing(h));
   const std::size_t m = h.mark();
   h.back(1.0);  // held well past the quit dialog's opening
-  EXPECT_FALSE(ads::card_showing());
+  EXPECT_FALSE(card_showing(h));
   EXPECT_EQ(svc::count_of(svc::ad_events(h, m), "video reward"), 0);  // closed early: no reward
   EXPECT_TRUE(h.sounds(m).empty());                                    // no quit dialog either
   EXPECT_FLOAT_EQ(h.obj("Quit").position().y, 12.0f);
@@ -160,12 +165,12 @@ TEST(AdCard, ASecondAdWaitsItsTurnAndStaysLoaded) {
   Harness h;
   h.frames(1);
   svc::ads_fill(h, true);
-  show(ads::AdKind::Interstitial);
-  ads::RewardedVideo::instance().load({}, PrincessGameManager::video_ID);
+  show(h, ads::AdKind::Interstitial);
+  h.game().ads().video().load({}, h.state().settings.video_ID);
   const std::size_t m = h.mark();
-  ads::RewardedVideo::instance().show();
+  h.game().ads().video().show();
   EXPECT_TRUE(svc::ad_events(h, m).empty());
-  EXPECT_TRUE(ads::RewardedVideo::instance().loaded());
+  EXPECT_TRUE(h.game().ads().video().loaded());
 }
 
 // ---- the rewarded video in the levels ----------------------------------------------------------------------
@@ -182,7 +187,7 @@ TEST(RewardedVideo, TheFirstWatchTapOnlyLoadsALaterOneShowsItAndLoadsTheNext) {
   EXPECT_EQ(h.sounds(m), std::vector<std::string>{"Audio/click"});
   h.advance(0.5);
   EXPECT_EQ(svc::ad_events(h, m), (Events{"video request", "video loaded"}));
-  EXPECT_FALSE(ads::card_showing());
+  EXPECT_FALSE(card_showing(h));
 
   m = h.mark();
   h.tap("watch");
@@ -190,7 +195,7 @@ TEST(RewardedVideo, TheFirstWatchTapOnlyLoadsALaterOneShowsItAndLoadsTheNext) {
   h.advance(0.5);
   EXPECT_EQ(svc::ad_events(h, m), (Events{"video show", "video request", "video loaded"}));
   EXPECT_EQ(frame_of(h, "video show", m) - tap, 30u);
-  EXPECT_TRUE(ads::card_showing());
+  EXPECT_TRUE(card_showing(h));
 }
 
 TEST(RewardedVideo, AVideoLoadedInTheElsaLevelIsShownInTheSnowmanLevel) {
@@ -201,9 +206,12 @@ TEST(RewardedVideo, AVideoLoadedInTheElsaLevelIsShownInTheSnowmanLevel) {
   svc::open_offer_panel(h);
   h.tap("watch");
   h.advance(0.6);
-  ASSERT_TRUE(ads::RewardedVideo::instance().loaded());
+  ASSERT_TRUE(h.game().ads().video().loaded());
 
   svc::ads_fill(h, false);  // from here on nothing fills: only the Elsa level's video can show
+  // The offer this time is for the snowman's hats.
+  h.state().is_unlocked(ItemGroup::snowman_hats) = false;
+  h.state().reward_group = ItemGroup::snowman_hats;
   svc::enter(h, "Level3");
   h.advance(svc::kLevelOpened);
   svc::open_offer_panel(h);
@@ -211,12 +219,14 @@ TEST(RewardedVideo, AVideoLoadedInTheElsaLevelIsShownInTheSnowmanLevel) {
   h.tap("watch");
   h.advance(0.6);
   EXPECT_EQ(svc::ad_events(h, m), (Events{"video show", "video request", "video failed"}));
-  EXPECT_TRUE(ads::card_showing());
+  EXPECT_TRUE(card_showing(h));
   // Watched to the end, the reward comes back to this level.
   h.advance(ads::AdCard::kVideoSeconds);
   EXPECT_EQ(svc::count_of(svc::ad_events(h, m), "video reward"), 1);
-  EXPECT_EQ(PrincessGameManager::Ad_call, "null");
-  EXPECT_FALSE(PrincessGameManager::Rewared.load());
+  EXPECT_FALSE(h.obj("H_lock").active_self());
+  EXPECT_TRUE(h.state().is_unlocked(ItemGroup::snowman_hats));
+  EXPECT_EQ(h.state().reward_group, std::nullopt);
+  EXPECT_FALSE(reward_waiting(h));
 }
 
 TEST(RewardedVideo, TwoWatchTapsCallTheVideoTwice) {
@@ -237,26 +247,27 @@ TEST(RewardedVideo, TwoWatchTapsCallTheVideoTwice) {
 
 TEST(Reward, TwoStartsOfTheAdsScriptAndOneRewardAreHandledOnceByTheNextLevel) {
   Harness h;
-  svc::enter(h, "Title");  // a second subscription
+  svc::enter(h, "Title");  // the ads script starts a second time
+  h.state().reward_group = ItemGroup::snowman_scarves;
   svc::command(h, "reward");
-  EXPECT_TRUE(PrincessGameManager::Rewared.load());
+  EXPECT_TRUE(reward_waiting(h));
   h.advance(1);
-  EXPECT_TRUE(PrincessGameManager::Rewared.load()) << "no level runs yet";
+  EXPECT_TRUE(reward_waiting(h)) << "no level runs yet";
   svc::enter(h, "Level3");
   const std::size_t m = h.mark();
   h.frames(1);  // the level's first frame
-  EXPECT_FALSE(PrincessGameManager::Rewared.load());
-  EXPECT_EQ(PrincessGameManager::Ad_call, "null");
+  EXPECT_FALSE(reward_waiting(h));
+  EXPECT_EQ(h.state().reward_group, std::nullopt);
   h.advance(1);
   EXPECT_EQ(h.sounds(m), std::vector<std::string>{"Audio/PopupArrive"});  // one closing of the offer panel
-  EXPECT_TRUE(svc::level(h).canclick);
-  EXPECT_TRUE(svc::level(h).Can_Exit);
+  EXPECT_EQ(svc::level(h).taps, Taps::game);
+  EXPECT_TRUE(svc::level(h).back_enabled);
 }
 
 TEST(Reward, WithoutTheAdsScriptNothingReceivesIt) {
   Harness h({.scene = "Level3"});
   svc::command(h, "reward");
-  EXPECT_FALSE(PrincessGameManager::Rewared.load());
+  EXPECT_FALSE(reward_waiting(h));
   EXPECT_EQ(svc::ad_events(h), Events{"video reward"});
 }
 
@@ -268,10 +279,10 @@ TEST(Reward, WhileTheQuitDialogIsOpenTheDialogStopsAnsweringButBackStillClosesIt
     h.advance(opened);
     h.back();
     h.advance(0.8);
-    ASSERT_EQ(svc::level(h).Quit_in, 1);
+    ASSERT_EQ(svc::level(h).quit_dialog.state(), kit::QuitDialog::State::open);
     svc::command(h, "reward");
     h.frames(1);
-    EXPECT_FALSE(svc::level(h).ADD_click);
+    EXPECT_NE(svc::level(h).taps, Taps::dialog);
     const std::size_t m = h.mark();
     h.tap("no_quit");
     h.tap("yes_quit");
@@ -279,41 +290,44 @@ TEST(Reward, WhileTheQuitDialogIsOpenTheDialogStopsAnsweringButBackStillClosesIt
     EXPECT_TRUE(h.sounds(m).empty());
     h.advance(0.7);
     EXPECT_FLOAT_EQ(h.obj("AD-bg").position().y, 12.0f);
-    EXPECT_TRUE(svc::level(h).canclick);
+    EXPECT_EQ(svc::level(h).taps, Taps::game);
     EXPECT_FLOAT_EQ(h.obj("Quit").position().y, 0.0f);  // the dialog itself stays
     h.back();
     h.advance(0.8);
-    EXPECT_EQ(svc::level(h).Quit_in, 0);
+    EXPECT_EQ(svc::level(h).quit_dialog.state(), kit::QuitDialog::State::closed);
     EXPECT_FLOAT_EQ(h.obj("Quit").position().y, 12.0f);
   }
 }
 
-TEST(Reward, UnlocksOnlyTheGroupNamedInAdCall) {
+TEST(Reward, UnlocksOnlyTheGroupItWasFor) {
   struct Case {
     const char* what;
-    std::optional<std::string> ad_call;
+    std::optional<ItemGroup> group;
     bool hat_unlocked, scarf_unlocked;
   } cases[] = {
-      {"absent", std::nullopt, false, false},
-      {"\"null\"", "null", false, false},
-      {"\"hat\"", "hat", true, false},
+      {"no group", std::nullopt, false, false},
+      {"another level's group", ItemGroup::elsa_dresses, false, false},
+      {"hats", ItemGroup::snowman_hats, true, false},
+      {"scarves", ItemGroup::snowman_scarves, false, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     Harness h;
-    PrincessGameManager::L3_Hat2 = PrincessGameManager::L3_Scarf1 = false;
+    h.state().is_unlocked(ItemGroup::snowman_hats) = h.state().is_unlocked(ItemGroup::snowman_scarves) = false;
+    h.state().is_unlocked(ItemGroup::elsa_dresses) = false;
     svc::enter(h, "Level3");
     ASSERT_TRUE(h.obj("H_lock").active_self());
     ASSERT_TRUE(h.obj("S_lock").active_self());
-    PrincessGameManager::Ad_call = c.ad_call;
+    h.state().reward_group = c.group;
     svc::command(h, "reward");
     h.frames(1);
-    EXPECT_EQ(PrincessGameManager::L3_Hat2, c.hat_unlocked);
+    EXPECT_EQ(h.state().is_unlocked(ItemGroup::snowman_hats), c.hat_unlocked);
     EXPECT_EQ(h.obj("H_lock").active_self(), !c.hat_unlocked);
-    EXPECT_EQ(PrincessGameManager::L3_Scarf1, c.scarf_unlocked);
+    EXPECT_EQ(h.state().is_unlocked(ItemGroup::snowman_scarves), c.scarf_unlocked);
     EXPECT_EQ(h.obj("S_lock").active_self(), !c.scarf_unlocked);
-    EXPECT_EQ(PrincessGameManager::Ad_call, "null");
-    EXPECT_FALSE(PrincessGameManager::Rewared.load());
+    EXPECT_FALSE(h.state().is_unlocked(ItemGroup::elsa_dresses)) << "only the level of the group unlocks it";
+    EXPECT_EQ(h.state().reward_group, std::nullopt);
+    EXPECT_FALSE(reward_waiting(h));
   }
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "kit/scene_names.hpp"
 #include "services.hpp"
 #include "state/game_state.hpp"
 
@@ -7,49 +8,48 @@ namespace {
 
 using test::Harness;
 
-bool music_muted() { return Music::Instance && Music::Instance->audioSource.muted(); }
-
 TEST(MusicButton, MutingCarriesToTheNextScreenAndTheSecondTapRestoresTheSound) {
   Harness h;
   h.frames(1);
   ASSERT_EQ(h.obj("MusicBtn").sprite_name(), "Music");
-  ASSERT_FALSE(music_muted());
+  ASSERT_FALSE(svc::music_muted(h));
 
   h.tap("MusicBtn");
   EXPECT_EQ(h.obj("MusicBtn").sprite_name(), "Mute");  // the new state's icon at once
-  EXPECT_TRUE(PrincessGameManager::MusicMute);
-  EXPECT_TRUE(music_muted());
+  EXPECT_TRUE(h.state().music_muted);
+  EXPECT_TRUE(svc::music_muted(h));
 
   h.advance(0.5);
   h.tap("PlayBtn");
   h.advance(6);
   ASSERT_EQ(h.engine().scene_name(), "LevelSelect");
   EXPECT_EQ(h.obj("MusicBtn").sprite_name(), "Mute");
-  EXPECT_TRUE(music_muted());
+  EXPECT_TRUE(svc::music_muted(h));
 
   h.advance(svc::kLevelSelectOpened);
   const std::size_t m = h.mark();
   h.tap("MusicBtn");
   EXPECT_EQ(h.sounds(m), std::vector<std::string>{"Audio/click"});
   EXPECT_EQ(h.obj("MusicBtn").sprite_name(), "Music");
-  EXPECT_FALSE(PrincessGameManager::MusicMute);
-  EXPECT_FALSE(music_muted());
+  EXPECT_FALSE(h.state().music_muted);
+  EXPECT_FALSE(svc::music_muted(h));
 }
 
 TEST(MusicObject, EnteringTheTitleAgainKeepsTheOneMusicObjectPlaying) {
   Harness h;
   h.frames(1);
   ASSERT_EQ(svc::music_objects(h), 1);
-  const Music* first = Music::Instance;
-  ASSERT_NE(first, nullptr);
+  const eng::Obj first = svc::music_player(h);
+  ASSERT_TRUE(first);
   const std::size_t m = h.mark();
   // The title twice more, once by way of the level select.
   svc::enter(h, "Title");
-  svc::enter(h, "Levelselect");
+  svc::enter(h, scenes::kLevelSelect);
   svc::enter(h, "Title");
   h.frames(2);
   EXPECT_EQ(svc::music_objects(h), 1);
-  EXPECT_EQ(Music::Instance, first);
+  EXPECT_TRUE(svc::music_player(h) == first);
+  EXPECT_TRUE(first);
   // The newcomers never start their clip: the music goes on without a break.
   EXPECT_EQ(svc::count_of(h.sounds(m), "Audio/bmusic"), 0);
   EXPECT_EQ(h.scenes(m), (std::vector<std::string>{"Title", "LevelSelect", "Title"}));
@@ -107,7 +107,7 @@ TEST(MuteFlag, SilencesTheDialogsAndTheFinishButNotClicksUnlockOrTheDolls) {
     for (bool muted : {false, true}) {
       SCOPED_TRACE(std::string(c.what) + (muted ? " muted" : " with sound"));
       Harness h({.scene = "Title"});
-      PrincessGameManager::MusicMute = muted;
+      h.state().music_muted = muted;
       svc::enter(h, c.scene);
       const std::size_t m = h.mark();
       c.play(h);

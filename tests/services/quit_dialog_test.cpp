@@ -8,15 +8,20 @@
 namespace {
 
 using test::Harness;
+using Dialog = kit::QuitDialog::State;
+using kit::Taps;
+
+Dialog dialog(Harness& h) { return svc::kit(h).quit_dialog.state(); }
 
 struct Change {
   std::uint64_t frame;
-  int quit_in;
+  Dialog state;
   bool operator==(const Change&) const = default;
 };
 
 std::ostream& operator<<(std::ostream& out, const Change& c) {
-  return out << "{frame " << c.frame << ": " << c.quit_in << "}";
+  static const char* const names[] = {"closed", "moving", "open"};
+  return out << "{frame " << c.frame << ": " << names[static_cast<int>(c.state)] << "}";
 }
 
 TEST(QuitDialogBack, OneLongPressOpensOnceAndHeldPastTheOpeningCloses) {
@@ -25,25 +30,26 @@ TEST(QuitDialogBack, OneLongPressOpensOnceAndHeldPastTheOpeningCloses) {
   const std::uint64_t start = h.engine().frame() + 1;
   const std::size_t m = h.mark();
   std::vector<Change> changes;
-  int last = svc::kit(h).Quit_in;
+  Dialog last = dialog(h);
   auto watch = [&](int frames, bool held) {
     for (int i = 0; i < frames; ++i) {
       h.frames(1, {.back_held = held});
-      if (svc::kit(h).Quit_in != last) changes.push_back({h.engine().frame() - start, last = svc::kit(h).Quit_in});
+      if (dialog(h) != last) changes.push_back({h.engine().frame() - start, last = dialog(h)});
     }
   };
   // Held for 0.75 s: opening takes 0.7 s (42 frames), the next held frame starts the closing.
   watch(45, true);
   watch(60, false);
   // Closing without delay still waits one frame (a wait of 0), then 0.7 s.
-  EXPECT_EQ(changes, (std::vector<Change>{{0, 2}, {42, 1}, {43, 2}, {43 + 1 + 42, 0}}));
+  EXPECT_EQ(changes, (std::vector<Change>{
+                         {0, Dialog::moving}, {42, Dialog::open}, {43, Dialog::moving}, {43 + 1 + 42, Dialog::closed}}));
   // One arrival sound for the opening (after 0.2 s), one for the closing (the frame after it starts).
   const auto popups = h.events("sound", m);
   ASSERT_EQ(popups.size(), 2u);
   EXPECT_EQ(popups[0]["frame"].get<std::uint64_t>() - start, 12u);
   EXPECT_EQ(popups[1]["frame"].get<std::uint64_t>() - start, 44u);
   EXPECT_FLOAT_EQ(h.obj("Quit").position().y, 12.0f);
-  EXPECT_TRUE(svc::kit(h).canclick);
+  EXPECT_EQ(svc::kit(h).taps, Taps::game);
 }
 
 TEST(QuitDialogBack, ShortPressLeavesTheDialogOpen) {
@@ -51,11 +57,10 @@ TEST(QuitDialogBack, ShortPressLeavesTheDialogOpen) {
   h.frames(1);
   h.back(0.3);
   h.advance(1);
-  EXPECT_EQ(svc::kit(h).Quit_in, 1);
+  EXPECT_EQ(dialog(h), Dialog::open);
   EXPECT_FLOAT_EQ(h.obj("Quit").position().y, 0.0f);
   EXPECT_EQ(h.obj("AD-bg").position(), (eng::Vec3{0, 0, 0}));
-  EXPECT_FALSE(svc::kit(h).canclick);
-  EXPECT_TRUE(svc::kit(h).ADD_click);
+  EXPECT_EQ(svc::kit(h).taps, Taps::dialog);  // only the dialog's buttons answer
 }
 
 // A moment from which on the Back key is off, reached from a booted title, and how long it stays off.
@@ -68,7 +73,7 @@ struct Refused {
 const Refused kRefused[] = {
     {"title opening after a replay",
      [](Harness& h) {
-       PrincessGameManager::Reloadgame = true;
+       h.state().from_replay = true;
        svc::enter(h, "Title");
      },
      2.4},
@@ -120,7 +125,7 @@ TEST(QuitDialogBack, DoesNothingWhileASceneOpensOrClosesOrDuringTheReplay) {
     for (int i = 0; i < frames; ++i) {
       h.frames(1, {.back_held = true});
       ASSERT_NE(h.engine().script(), nullptr);
-      ASSERT_EQ(svc::kit(h).Quit_in, 0) << "at " << h.engine().scene_name() << " " << h.time();
+      ASSERT_EQ(dialog(h), Dialog::closed) << "at " << h.engine().scene_name() << " " << h.time();
       ASSERT_FLOAT_EQ(h.obj("Quit").position().y, 12.0f);
     }
   }
@@ -131,7 +136,7 @@ void open_dialog(Harness& h) {
   h.frames(1);
   h.back();
   h.advance(0.8);
-  ASSERT_EQ(svc::kit(h).Quit_in, 1);
+  ASSERT_EQ(dialog(h), Dialog::open);
 }
 
 TEST(QuitDialogButtons, NoGivesTapsBackOnePointTwoSecondsAfterTheTap) {
@@ -141,12 +146,12 @@ TEST(QuitDialogButtons, NoGivesTapsBackOnePointTwoSecondsAfterTheTap) {
   h.tap("no_quit");
   const std::uint64_t tap = h.engine().frame();
   EXPECT_EQ(h.sounds(m), std::vector<std::string>{"Audio/click"});
-  EXPECT_FALSE(svc::kit(h).ADD_click);  // a second tap on the dialog does nothing
-  h.frames(71);                          // up to 1.2 s after the tap, one frame short
-  EXPECT_FALSE(svc::kit(h).canclick);
+  EXPECT_NE(svc::kit(h).taps, Taps::dialog);  // a second tap on the dialog does nothing
+  h.frames(71);                                // up to 1.2 s after the tap, one frame short
+  EXPECT_NE(svc::kit(h).taps, Taps::game);
   h.frames(1);
-  EXPECT_TRUE(svc::kit(h).canclick);
-  EXPECT_EQ(svc::kit(h).Quit_in, 0);
+  EXPECT_EQ(svc::kit(h).taps, Taps::game);
+  EXPECT_EQ(dialog(h), Dialog::closed);
   const auto popup = h.events("sound", m).at(1);
   EXPECT_EQ(popup["clip"], "Audio/PopupArrive");
   EXPECT_EQ(popup["frame"].get<std::uint64_t>() - tap, 30u);  // the dialog leaves 0.5 s after the tap
@@ -154,12 +159,12 @@ TEST(QuitDialogButtons, NoGivesTapsBackOnePointTwoSecondsAfterTheTap) {
   EXPECT_FLOAT_EQ(h.obj("AD-bg").position().y, 12.0f);
   const std::size_t n = h.mark();
   h.tap("MGBtn");
-  EXPECT_EQ(h.urls(n), std::vector<std::string>{PrincessGameManager::play_store});
+  EXPECT_EQ(h.urls(n), std::vector<std::string>{h.state().settings.play_store});
 }
 
 TEST(QuitDialogButtons, YesQuitsInTheFrameOfTheTapEvenMuted) {
   Harness h;
-  PrincessGameManager::MusicMute = true;
+  h.state().music_muted = true;
   open_dialog(h);
   const std::size_t m = h.mark();
   h.tap("yes_quit");

@@ -34,13 +34,11 @@ constexpr double kElsaLevelOpened = 2.6;
 constexpr double kLevelOpened = 2.1;
 
 // What an opening of the offer panel would do (no step of the game opens it; scene content may).
-inline void open_offer_panel(test::Harness& h) {
-  kit::RewardedLevel& l = level(h);
-  l.AD_bg.set_position({0, 0, 0});
-  l.AD_pad.set_position({0, 0, 0});
-  l.canclick = false;
-  l.ADD_click = true;
-}
+inline void open_offer_panel(test::Harness& h) { level(h).show_offer(); }
+
+// The one music player of the run and whether it is silenced.
+inline eng::Obj music_player(test::Harness& h) { return h.game().context().music.player(); }
+inline bool music_muted(test::Harness& h) { return music_player(h) && music_player(h).muted(); }
 
 // The "ad" events of the trace as "kind action", e.g. "video show".
 inline std::vector<std::string> ad_events(const test::Harness& h, std::size_t since = 0) {
@@ -62,7 +60,7 @@ inline int music_objects(test::Harness& h) {
     const eng::Object* o = w.get(id);
     if (!o || o->removing) continue;
     for (const auto& b : o->behaviours)
-      if (dynamic_cast<const Music*>(b.get())) ++n;
+      if (dynamic_cast<const services::MusicObject*>(b.get())) ++n;
   }
   return n;
 }

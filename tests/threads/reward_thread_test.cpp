@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <optional>
 #include <thread>
 
+#include "engine/scripted_play.hpp"
+#include "game.hpp"
 #include "harness/harness.hpp"
 #include "kit/unlock_panel.hpp"
 #include "services/ads.hpp"
@@ -15,80 +20,119 @@ namespace {
 
 using test::Harness;
 using namespace std::chrono_literals;
-
-kit::RewardedLevel& level(Harness& h) { return *static_cast<kit::RewardedLevel*>(h.engine().script()); }
-
-void enter(Harness& h, const std::string& scene) {
-  h.engine().load_scene(scene);
-  h.frames(1);
-}
+using state::ItemGroup;
 
 TEST(RewardThread, TheRewardArrivesFromTheServiceThreadBeforeTheCommandReturns) {
-  Harness h;  // the title starts the ads script, which subscribes the game's handler
+  Harness h;  // the title starts the ads script, which has the game listen for rewards
   std::thread::id raised_on;
   int calls = 0;
-  ads::RewardedVideo::instance().on_rewarded([&](const ads::Reward&) {
-    raised_on = std::this_thread::get_id();
-    ++calls;
-  });
-  const std::string error = h.engine().commands.at("reward")({});
-  ASSERT_EQ(error, "");
+  {
+    const ads::Subscription subscription = h.game().ads().video().on_rewarded([&](const ads::Reward&) {
+      raised_on = std::this_thread::get_id();
+      ++calls;
+    });
+    const std::string error = h.engine().commands.at("reward")({});
+    ASSERT_EQ(error, "");
+    EXPECT_EQ(calls, 1);
+    EXPECT_NE(raised_on, std::thread::id());
+    EXPECT_NE(raised_on, std::this_thread::get_id());
+    EXPECT_TRUE(h.game().rewards().waiting());
+  }
+  // A subscription that went hears no more rewards; the game's own still does.
+  EXPECT_TRUE(h.game().rewards().take());
+  h.game().ads().grant_reward();
   EXPECT_EQ(calls, 1);
-  EXPECT_NE(raised_on, std::thread::id());
-  EXPECT_NE(raised_on, std::this_thread::get_id());
-  EXPECT_TRUE(PrincessGameManager::Rewared.load());
+  EXPECT_TRUE(h.game().rewards().waiting());
 
-  enter(h, "Level3");
+  h.state().reward_group = ItemGroup::snowman_hats;
+  h.engine().load_scene("Level3");
+  h.frames(1);
   const std::size_t m = h.mark();
   h.frames(1);
-  EXPECT_FALSE(PrincessGameManager::Rewared.load());
+  EXPECT_FALSE(h.game().rewards().waiting());
+  EXPECT_EQ(h.state().reward_group, std::nullopt);
   EXPECT_EQ(h.sounds(m), std::vector<std::string>{"Audio/PopupArrive"});
 }
 
-// As in the window: loads fill on the service thread after a delay while the main thread runs frames.
-TEST(RewardThread, BackgroundLoadsAndTheVideosRewardReachTheLevel) {
-  Harness h;
-  ads::reset({.scripted = false,
-              .fill_delay = 0.02,
-              .report = [&h](const char* kind, const char* action) {
-                h.engine().trace().emit("ad", {{"kind", kind}, {"action", action}});
-              },
-              .now = [&h] { return h.engine().time(); }});
-  enter(h, "Title");  // subscribes again on the new service
-  enter(h, "Level3");
-  h.advance(2.1);
+// The game as in a window: no fixed step, so its ads service loads in the background, one second after a request,
+// while the main thread runs frames. Game time still goes in steps of 1/60 s.
+struct RewardThreadInAWindow : ::testing::Test {
+  plat::HeadlessPlatform platform{{640, 360, false, ""}};
+  eng::Trace trace;
+  game::Game game;
+  std::unique_ptr<eng::Engine> engine;
 
-  kit::RewardedLevel& l = level(h);
-  l.Display_Reward_Video();  // as a "watch" tap does: nothing loaded yet, so it asks for one
+  void SetUp() override {
+    eng::EngineOptions options;
+    options.assets = GAME_ASSET_DIR;
+    options.fixed_step = 0;
+    engine = std::make_unique<eng::Engine>(platform, game.registry(), options, trace);
+    game.attach(*engine);
+    ASSERT_TRUE(engine->boot("Title"));
+  }
+
+  void frames(int n, plat::FrameInput input = {}) {
+    input.dt = 1.0 / 60;
+    for (int i = 0; i < n; ++i) engine->step(input);
+  }
+  void advance(double seconds) { frames(static_cast<int>(std::lround(seconds * 60))); }
+  void tap(const std::string& name) {
+    std::string error;
+    const eng::Obj target = eng::resolve_tap_target(*engine, name, error);
+    ASSERT_TRUE(target) << error;
+    const eng::Rect r = engine->world().collider_rect(target);
+    const eng::Vec2 p = engine->world_to_screen({(r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2, 0});
+    frames(1, {.pointer_pressed = true, .pointer_x = p.x, .pointer_y = p.y});
+  }
+  kit::RewardedLevel& level() { return *static_cast<kit::RewardedLevel*>(engine->script()); }
+  std::vector<std::string> ad_actions(std::size_t since) const {
+    std::vector<std::string> out;
+    for (std::size_t i = since; i < trace.events().size(); ++i)
+      if (trace.events()[i]["event"] == "ad") out.push_back(trace.events()[i]["action"].get<std::string>());
+    return out;
+  }
+};
+
+TEST_F(RewardThreadInAWindow, BackgroundLoadsAndTheVideosRewardReachTheLevel) {
+  game.state().is_unlocked(ItemGroup::snowman_hats) = false;
+  game.state().reward_group = ItemGroup::snowman_hats;
+  engine->load_scene("Level3");
+  frames(1);
+  advance(2.1);
+  ASSERT_TRUE(engine->world().find("H_lock").active_self());
+
+  level().show_offer();
+  tap("watch");  // nothing loaded yet, so half a second later it asks for one
+  advance(0.5);
   const auto give_up = std::chrono::steady_clock::now() + 10s;
-  while (!ads::RewardedVideo::instance().loaded() && std::chrono::steady_clock::now() < give_up) {
-    h.frames(1);
+  while (!game.ads().video().loaded() && std::chrono::steady_clock::now() < give_up) {
+    frames(1);
     std::this_thread::sleep_for(1ms);
   }
-  ASSERT_TRUE(ads::RewardedVideo::instance().loaded());
-  const std::size_t m = h.mark();
-  h.frames(1);  // the main thread reports what finished in the background
-  l.Display_Reward_Video();
-  EXPECT_TRUE(ads::card_showing());
-  h.advance(5);  // the video runs to its end: the reward comes from the service thread
-  EXPECT_FALSE(ads::card_showing());
-  EXPECT_FALSE(PrincessGameManager::Rewared.load()) << "handled by the level in the frame it came";
-  bool rewarded = false, closed = false;
-  for (const auto& e : h.events("ad", m)) {
-    rewarded |= e["action"] == "reward";
-    closed |= e["action"] == "closed";
-  }
-  EXPECT_TRUE(rewarded);
-  EXPECT_TRUE(closed);
-  EXPECT_EQ(PrincessGameManager::Ad_call, "null");
+  ASSERT_TRUE(game.ads().video().loaded());
+  const std::size_t m = trace.events().size();
+  frames(1);  // the main thread reports what finished in the background
+  EXPECT_EQ(ad_actions(m), std::vector<std::string>{"loaded"});
+  tap("watch");
+  advance(0.5);
+  EXPECT_TRUE(game.ads().card_showing());
+  advance(5);  // the video runs to its end: the reward comes from the service thread
+  EXPECT_FALSE(game.ads().card_showing());
+  EXPECT_FALSE(game.rewards().waiting()) << "taken by the level in the frame it came";
+  const auto actions = ad_actions(m);
+  EXPECT_NE(std::find(actions.begin(), actions.end(), "reward"), actions.end());
+  EXPECT_NE(std::find(actions.begin(), actions.end(), "closed"), actions.end());
+  EXPECT_FALSE(engine->world().find("H_lock").active_self());
+  EXPECT_TRUE(game.state().is_unlocked(ItemGroup::snowman_hats));
+  EXPECT_EQ(game.state().reward_group, std::nullopt);
 }
 
 TEST(RewardThread, AServiceWaitingOnASlowLoadStopsAtOnce) {
-  ads::reset({.scripted = false, .fill_delay = 60});
-  ads::Interstitial ad("slow");
+  std::optional<ads::Service> service(std::in_place, ads::ServiceOptions{.scripted = false, .fill_delay = 60});
+  ads::Interstitial ad(*service, "slow");
   ad.load({});
   const auto before = std::chrono::steady_clock::now();
-  ads::reset({});  // joins the old service thread
+  service.reset();  // joins the service thread
   EXPECT_LT(std::chrono::steady_clock::now() - before, 5s);
   EXPECT_FALSE(ad.loaded());
 }

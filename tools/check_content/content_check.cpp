@@ -99,7 +99,7 @@ std::vector<SceneNeeds> requirements() {
     level.template_fields = {"Dress_fx", "Hair_fx", "Nex_fx", "Earing_fx", "Finish_fx", "btn_fx"};
     level.clips = {{"Trans", "Trans_in"}, {"Trans", "Trans_out"}};
     level.sprites = {"Sprites/UI/Shelf0", "Sprites/UI/Shelf1", base + "DeDress", base + "DeHair", base + "DeBHair"};
-    level.sounds = {"PopupArrive", "done", "bmusic"};
+    level.sounds = {"PopupArrive", "done"};
     const std::string p = "C" + letter;
     level.items = {{"ShelfItems", {0, 1, 2}, p + "D", {base + "Dress"}},
                    {"ShelfItems", {3}, p + "H", {base + "Hair", base + "BHair"}},
