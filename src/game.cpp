@@ -18,6 +18,12 @@ eng::ScriptFactory script(Game& game, const Args&... args) {
 }
 }  // namespace
 
+std::vector<kit::SceneNeeds> scene_needs() {
+  return {title::Title::needs(), level_select::LevelSelect::needs(),
+          dress_up::DressUpLevel::needs(scenes::kElsaLevel, dress_up::kElsa),
+          dress_up::DressUpLevel::needs(scenes::kAnnaLevel, dress_up::kAnna), snowman::SnowmanLevel::needs()};
+}
+
 Game::Game(state::Settings settings) { state_.settings = std::move(settings); }
 Game::~Game() = default;
 

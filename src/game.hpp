@@ -11,8 +11,12 @@
 
 #include "engine/engine.hpp"
 #include "kit/context.hpp"
+#include "kit/scene_needs.hpp"
 
 namespace game {
+
+// What every scene script needs of its scene file, from the scripts' own tables (the content checker reads it).
+std::vector<kit::SceneNeeds> scene_needs();
 
 class Game {
  public:

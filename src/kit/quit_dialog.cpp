@@ -4,9 +4,21 @@
 
 namespace kit {
 
+namespace {
+const char* const kDialog = "Quit";
+const char* const kDim = "AD-bg";
+const char* const kNo = "no_quit";
+const char* const kYes = "yes_quit";
+}  // namespace
+
 void QuitDialog::find_objects() {
-  dialog_ = scene_.engine->find("Quit");
-  dim_ = scene_.engine->find("AD-bg");
+  dialog_ = scene_.engine->find(kDialog);
+  dim_ = scene_.engine->find(kDim);
+}
+
+void QuitDialog::add_needs(SceneNeeds& needs) {
+  needs.objects.insert(needs.objects.end(), {{kDialog}, {kDim}});
+  needs.tapped.insert(needs.tapped.end(), {kNo, kYes});
 }
 
 void QuitDialog::back_held() {
@@ -16,13 +28,13 @@ void QuitDialog::back_held() {
 }
 
 bool QuitDialog::tap(const std::string& name) {
-  if (name == "no_quit") {
+  if (name == kNo) {
     scene_.play_effect("Audio/click");
     scene_.engine->sequences().start(pop(scene_.tapped));
     running_ = scene_.engine->sequences().start(close(0.5));
     return true;
   }
-  if (name == "yes_quit") {
+  if (name == kYes) {
     scene_.play_effect("Audio/click");
     scene_.engine->sequences().start(pop(scene_.tapped));
     scene_.engine->quit();

@@ -6,6 +6,7 @@
 
 #include "engine/sequence.hpp"
 #include "engine/world.hpp"
+#include "kit/scene_needs.hpp"
 
 namespace kit {
 
@@ -17,6 +18,7 @@ class QuitDialog {
 
   explicit QuitDialog(SceneKit& scene) : scene_(scene) {}
   void find_objects();  // "Quit" and "AD-bg"
+  static void add_needs(SceneNeeds& needs);
 
   State state() const { return state_; }
   // Back held this frame, while the scene lets Back through.

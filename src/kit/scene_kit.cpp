@@ -19,9 +19,15 @@ eng::Obj SceneKit::point_hit() const {
   return engine->world().point_test(p.x, p.y);
 }
 
+namespace {
+const Lookup<SceneKit> kCommonObjects[] = {
+    {"Audio Source", &SceneKit::effect_player},
+    {"Trans", &SceneKit::curtain},
+};
+}  // namespace
+
 void SceneKit::find_common_objects() {
-  effect_player = find("Audio Source");
-  curtain = find("Trans");
+  find_all<SceneKit>(*this, kCommonObjects);
   quit_dialog.find_objects();
   music_button_ = find("MusicBtn");
   music_button_.set_sprite(load_sprite(game.state.music_muted ? "Sprites/UI/Mute" : "Sprites/UI/Music"));
@@ -50,6 +56,16 @@ void SceneKit::handle_input() {
     tapped = find(hit.name());
     on_dialog_tap(tapped.name());
   }
+}
+
+void SceneKit::add_common_needs(SceneNeeds& needs) {
+  needs.add<SceneKit>(kCommonObjects);
+  needs.objects.push_back({"MusicBtn"});
+  QuitDialog::add_needs(needs);
+  needs.tapped.push_back("MusicBtn");
+  needs.clips.insert(needs.clips.end(), {{"Trans", "Trans_in"}, {"Trans", "Trans_out"}});
+  needs.sprites.insert(needs.sprites.end(), {"Sprites/UI/Music", "Sprites/UI/Mute"});
+  needs.sounds.insert(needs.sounds.end(), {"click", "PopupArrive"});
 }
 
 bool SceneKit::shared_tap(const std::string& name) {

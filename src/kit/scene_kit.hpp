@@ -8,6 +8,7 @@
 #include "engine/script.hpp"
 #include "kit/context.hpp"
 #include "kit/quit_dialog.hpp"
+#include "kit/scene_needs.hpp"
 
 namespace kit {
 
@@ -55,6 +56,8 @@ class SceneKit : public eng::SceneScript {
 
   // The shared objects every scene has: effect player, curtain, quit dialog, music button (with its icon).
   void find_common_objects();
+  // What every scene needs of its file for them: those objects, the dialog's buttons, icons, clips and sounds.
+  static void add_common_needs(SceneNeeds& needs);
 
   // One frame of input: the layout, Back, then the press, which goes to on_tap (the scene's own taps, after the
   // pop) or on_dialog_tap. Scenes call it from update().

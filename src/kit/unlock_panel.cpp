@@ -6,10 +6,27 @@ RewardedLevel::RewardedLevel(GameContext& game, PanelClicks clicks) : SceneKit(g
   method("Display_Reward_Video", [this] { show_reward_video(); });
 }
 
-void RewardedLevel::find_unlock_panels() {
-  offer_ = find("AD-pad");
-  connection_notice_ = find("AD-check");
-  retry_notice_ = find("AD-not");
+std::span<const Lookup<RewardedLevel>> RewardedLevel::panels() {
+  static const Lookup<RewardedLevel> table[] = {
+      {"AD-pad", &RewardedLevel::offer_},
+      {"AD-check", &RewardedLevel::connection_notice_},
+      {"AD-not", &RewardedLevel::retry_notice_},
+  };
+  return table;
+}
+
+namespace {
+constexpr const char* kClose = "Close";
+constexpr const char* kWatch = "watch";
+constexpr const char* kOk = "ok_btn";
+constexpr const char* kTryAgain = "ok_btn_not";
+}  // namespace
+
+void RewardedLevel::find_unlock_panels() { find_all(*this, panels()); }
+
+void RewardedLevel::add_panel_needs(SceneNeeds& needs) {
+  needs.add(panels());
+  needs.tapped.insert(needs.tapped.end(), {kClose, kWatch, kOk, kTryAgain});
 }
 
 void RewardedLevel::show_offer() {
@@ -32,25 +49,25 @@ void RewardedLevel::reward_step() {
       break;
     }
   }
-  start(close_panel("Close", offer_));
+  start(close_panel(kClose, offer_));
   game.state.reward_group.reset();
 }
 
 void RewardedLevel::on_dialog_tap(const std::string& name) {
   const bool sound = clicks_ == PanelClicks::with_sound;
-  if (name == "Close") {
+  if (name == kClose) {
     if (sound) play_effect("Audio/click");
-    start(close_panel("Close", offer_));
-  } else if (name == "watch") {
+    start(close_panel(kClose, offer_));
+  } else if (name == kWatch) {
     play_effect("Audio/click");
     start(pop(tapped));
     invoke("Display_Reward_Video", 0.5);
-  } else if (name == "ok_btn") {
+  } else if (name == kOk) {
     if (sound) play_effect("Audio/click");
-    start(close_panel("ok_btn", connection_notice_));
-  } else if (name == "ok_btn_not") {
+    start(close_panel(kOk, connection_notice_));
+  } else if (name == kTryAgain) {
     if (sound) play_effect("Audio/click");
-    start(close_panel("ok_btn_not", retry_notice_));
+    start(close_panel(kTryAgain, retry_notice_));
   }
   quit_dialog.tap(name);
 }

@@ -25,6 +25,8 @@ class RewardedLevel : public SceneKit {
 
   // The offer panel over the dialog layer, as scene content that locks a group would open it.
   void show_offer();
+  // What the panels need of the scene file, besides what every scene needs.
+  static void add_panel_needs(SceneNeeds& needs);
 
  protected:
   virtual std::vector<LockGroup> lock_groups() = 0;
@@ -37,6 +39,7 @@ class RewardedLevel : public SceneKit {
   void on_dialog_tap(const std::string& name) override;
 
  private:
+  static std::span<const Lookup<RewardedLevel>> panels();
   void show_reward_video();
   eng::Sequence close_panel(const char* button, eng::Obj panel);
 

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "engine/scene_file.hpp"
+#include "game.hpp"
 
 namespace content {
 namespace {
@@ -13,138 +14,6 @@ namespace {
 namespace fs = std::filesystem;
 using eng::ObjectDef;
 using eng::SceneFile;
-
-struct Need {
-  std::string name;
-  int min_children = 0;
-  int exact_children = -1;
-  bool collider = false;
-  bool found_at_start = true;  // the script finds it by name, so it must be active in the scene file
-};
-
-struct ItemShelf {
-  std::string holder;           // object whose children hold the items ("ShelfItems", "PanelItem_L")
-  std::vector<int> pages;       // which children of the holder
-  std::string prefix;           // name prefix of the items
-  std::vector<std::string> bases;  // sprite path + the item's last character
-};
-
-struct SceneNeeds {
-  std::string scene;
-  std::vector<Need> objects;
-  std::vector<std::string> tapped;     // names that need a collider wherever they are
-  std::vector<std::string> object_fields;
-  std::vector<std::string> template_fields;
-  std::vector<std::pair<std::string, std::string>> clips;  // object, clip
-  std::vector<std::string> sprites;
-  std::vector<std::string> sounds;
-  std::vector<ItemShelf> items;
-  std::string costume_event_clip;  // object/clip whose events must call costumechange
-};
-
-std::vector<Need> needs(std::initializer_list<const char*> names) {
-  std::vector<Need> out;
-  for (const char* n : names) out.push_back({n});
-  return out;
-}
-
-const std::vector<std::string> kDialogButtons = {"no_quit", "yes_quit"};
-const std::vector<std::string> kPanelButtons = {"Close", "watch", "ok_btn", "ok_btn_not"};
-
-std::vector<SceneNeeds> requirements() {
-  std::vector<SceneNeeds> all;
-
-  SceneNeeds title{"Title"};
-  title.objects = needs({"PlayBtn", "AD-bg", "Quit", "Top UI", "UI", "Title", "MusicBtn", "Audio Source", "Trans"});
-  title.objects.push_back({"Elsa_doll", 6});
-  title.objects.push_back({"Anna_doll", 6});
-  title.tapped = {"PlayBtn", "MusicBtn", "MGBtn", "fbBtn"};
-  title.object_fields = {"EDress", "EHair", "EBHair", "EChain", "EStud", "ADress", "AHair", "ABHair", "AChain", "AStud"};
-  title.template_fields = {"btn_fx"};
-  title.clips = {{"Anna_doll", "Dress_1"}, {"Elsa_doll", "Dress_2"}, {"Trans", "Trans_in"}, {"Trans", "Trans_out"}};
-  title.costume_event_clip = "Anna_doll/Dress_1";
-  for (const char* doll : {"Elsa/E", "Anna/A"}) {
-    const std::string base = std::string("Sprites/") + doll;
-    for (const char* part : {"Dress1", "Hair1", "BHair1", "Chain1", "Dress4", "Hair4", "BHair4", "Stud4", "Chain4",
-                             "DeDress", "DeHair", "DeBHair"})
-      title.sprites.push_back(base + part);
-  }
-  title.sprites.push_back("Sprites/Elsa/EStud2");
-  title.sprites.push_back("Sprites/Anna/AStud1");
-  all.push_back(title);
-
-  SceneNeeds select{"LevelSelect"};
-  select.objects = needs({"Quit", "AD-bg", "Trans", "Level1", "Level2", "Level3", "MusicBtn", "levelselectpad",
-                          "Top UI", "Audio Source"});
-  select.tapped = {"Level1", "Level2", "Level3", "MusicBtn", "fbBtn"};
-  select.template_fields = {"Unlock_fx"};
-  select.clips = {{"Trans", "Trans_in"}, {"Trans", "Trans_out"}};
-  select.sprites = {"Sprites/Level Select/Level1", "Sprites/Level Select/Level2", "Sprites/Level Select/Level3"};
-  select.sounds = {"unlock"};
-  all.push_back(select);
-
-  for (const char* doll : {"Elsa", "Anna"}) {
-    const bool elsa = std::string(doll) == "Elsa";
-    const std::string letter = elsa ? "E" : "A";
-    const std::string base = std::string("Sprites/") + doll + "/" + letter;
-    SceneNeeds level{elsa ? "Level1" : "Level2"};
-    level.objects = needs({"Trans", "AD-bg", "AD-pad", "AD-check", "AD-not", "Quit", "DoneBtn", "MGBtn", "Done_bg",
-                           "active", "Top UI", "MusicBtn", "Audio Source"});
-    level.objects.push_back({doll, 6});
-    level.objects.push_back({"ShelfItems", 0, 7});
-    level.objects.push_back({"UI", elsa ? 2 : 3});
-    level.tapped = {"Next", "Prev", "DressBtn", "HairBtn", "ChainBtn", "StudBtn", "DoneBtn", "MusicBtn", "fbBtn",
-                    "MGBtn"};
-    level.object_fields = {"bubble", "D_lock", "H_lock", "A_lock"};
-    level.template_fields = {"Dress_fx", "Hair_fx", "Nex_fx", "Earing_fx", "Finish_fx", "btn_fx"};
-    level.clips = {{"Trans", "Trans_in"}, {"Trans", "Trans_out"}};
-    level.sprites = {"Sprites/UI/Shelf0", "Sprites/UI/Shelf1", base + "DeDress", base + "DeHair", base + "DeBHair"};
-    level.sounds = {"PopupArrive", "done"};
-    const std::string p = "C" + letter;
-    level.items = {{"ShelfItems", {0, 1, 2}, p + "D", {base + "Dress"}},
-                   {"ShelfItems", {3}, p + "H", {base + "Hair", base + "BHair"}},
-                   {"ShelfItems", {4}, p + "C", {base + "Chain"}},
-                   {"ShelfItems", {5}, p + "S", {base + "Stud"}}};
-    all.push_back(level);
-  }
-
-  SceneNeeds snow{"Level3"};
-  snow.objects = needs({"Trans", "HatBtn", "BowBtn", "HandBtn", "ScarfBtn", "BtnBtn", "MusicBtn", "DownloadBtn",
-                        "ReLoadBtn", "MG_btn", "CatBtns", "Top UI", "Right_UI", "Left_UI", "AD-bg", "AD-pad",
-                        "AD-check", "AD-not", "Quit", "DoneBtn", "Audio Source"});
-  snow.objects.push_back({"SnowMan_", 6});
-  snow.objects.push_back({"PanelItem_L", 6});
-  snow.objects.push_back({"PanelItem_R", 6});
-  snow.objects.push_back({"Elsa", 6});
-  snow.objects.push_back({"Anna", 6});
-  snow.tapped = {"HatBtn", "BowBtn", "HandBtn", "ScarfBtn", "BtnBtn", "MusicBtn", "MGBtn", "fbBtn", "ReLoadBtn",
-                 "DownloadBtn", "DoneBtn"};
-  snow.object_fields = {"S_lock", "H_lock"};
-  snow.template_fields = {"Snow_decor_FX", "btn_fx"};
-  snow.clips = {{"Trans", "Trans_in"}, {"Trans", "Trans_out"}};
-  snow.sprites = {"Sprites/Level3/DeHat", "Sprites/Level3/DeBow", "Sprites/Level3/DeHand", "Sprites/Level3/DeScarf",
-                  "Sprites/Level3/DEBtn"};
-  snow.sounds = {"dollin"};
-  const std::pair<const char*, const char*> pages[] = {
-      {"PHat", "Sprites/Level3/Hat"}, {"PBow", "Sprites/Level3/SMBow"}, {"PHan", "Sprites/Level3/SMHand"},
-      {"PSca", "Sprites/Level3/SMScarf"}, {"PBtn", "Sprites/Level3/SBtn"}};
-  for (int page = 0; page < 5; ++page)
-    for (const char* panel : {"PanelItem_L", "PanelItem_R"})
-      snow.items.push_back({panel, {page}, pages[page].first, {pages[page].second}});
-  all.push_back(snow);
-
-  // Every scene: the effect player, the dialog layer, the music button's icons, the click.
-  for (auto& s : all) {
-    s.tapped.insert(s.tapped.end(), kDialogButtons.begin(), kDialogButtons.end());
-    if (s.scene.rfind("Level", 0) == 0 && s.scene != "LevelSelect")
-      s.tapped.insert(s.tapped.end(), kPanelButtons.begin(), kPanelButtons.end());
-    s.sprites.push_back("Sprites/UI/Music");
-    s.sprites.push_back("Sprites/UI/Mute");
-    s.sounds.push_back("click");
-    s.sounds.push_back("PopupArrive");
-  }
-  return all;
-}
 
 // ---- walking a scene file ------------------------------------------------------------------------------------
 
@@ -204,7 +73,7 @@ std::vector<Problem> check_content(const std::string& assets) {
     if (!fs::exists(recipe)) problems.push_back({file, "", "missing sound Audio/" + name + " (" + recipe + ")"});
   };
 
-  for (const SceneNeeds& need : requirements()) {
+  for (const kit::SceneNeeds& need : game::scene_needs()) {
     const std::string file = scenes + "/" + need.scene + ".json";
     std::string error;
     auto parsed = eng::read_scene_file(file, error);
@@ -214,7 +83,7 @@ std::vector<Problem> check_content(const std::string& assets) {
     }
     const SceneFile& s = *parsed;
 
-    for (const Need& n : need.objects) {
+    for (const kit::ObjectNeed& n : need.objects) {
       bool active = false;
       const ObjectDef* o = find_any(s, n.name, &active);
       if (!o) {
@@ -264,7 +133,7 @@ std::vector<Problem> check_content(const std::string& assets) {
     }
     for (const auto& path : need.sprites) need_sprite(file, "", path);
     for (const auto& name : need.sounds) need_sound(file, name);
-    for (const ItemShelf& shelf : need.items) {
+    for (const kit::ItemShelf& shelf : need.items) {
       const ObjectDef* holder = find_any(s, shelf.holder);
       if (!holder) continue;
       int items = 0;

@@ -5,13 +5,79 @@ namespace dress_up {
 DressUpLevel::DressUpLevel(kit::GameContext& game, const Doll& doll)
     : RewardedLevel(game, kit::PanelClicks::silent), doll_(doll), outfit_(game.state.outfit(doll.doll)) {}
 
+namespace {
+// The buttons a tap on which the level handles itself.
+constexpr const char* kNext = "Next";
+constexpr const char* kPrev = "Prev";
+constexpr const char* kDresses = "DressBtn";
+constexpr const char* kHair = "HairBtn";
+constexpr const char* kNecklaces = "ChainBtn";
+constexpr const char* kEarrings = "StudBtn";
+constexpr const char* kDone = "DoneBtn";
+constexpr const char* kDressShelf = "Sprites/UI/Shelf0";
+constexpr const char* kAccessoryShelf = "Sprites/UI/Shelf1";
+}  // namespace
+
+std::span<const kit::Lookup<DressUpLevel>> DressUpLevel::lookups() {
+  static const kit::Lookup<DressUpLevel> table[] = {
+      {kDone, &DressUpLevel::done_button_},
+      {"MGBtn", &DressUpLevel::store_button_},
+      {"Done_bg", &DressUpLevel::done_backdrop_},
+      {"active", &DressUpLevel::category_marker_},
+      {"ShelfItems", &DressUpLevel::shelf_group_, 0, 7},  // six pages and the shelf picture
+      {"Top UI", &DressUpLevel::top_ui_},
+      {"UI", &DressUpLevel::page_buttons_, 2},  // the page arrows
+  };
+  return table;
+}
+
+std::span<const std::pair<const char*, eng::Obj DressUpLevel::*>> DressUpLevel::object_fields() {
+  static const std::pair<const char*, eng::Obj DressUpLevel::*> table[] = {
+      {"bubble", &DressUpLevel::bubble_},
+      {"D_lock", &DressUpLevel::dress_lock_},
+      {"H_lock", &DressUpLevel::hair_lock_},
+      {"A_lock", &DressUpLevel::accessories_lock_},
+  };
+  return table;
+}
+
+std::span<const std::pair<const char*, const eng::ObjectDef* DressUpLevel::*>> DressUpLevel::template_fields() {
+  static const std::pair<const char*, const eng::ObjectDef* DressUpLevel::*> table[] = {
+      {"Dress_fx", &DressUpLevel::dress_fx_},   {"Hair_fx", &DressUpLevel::hair_fx_},
+      {"Nex_fx", &DressUpLevel::necklace_fx_},  {"Earing_fx", &DressUpLevel::earrings_fx_},
+      {"Finish_fx", &DressUpLevel::finish_fx_}, {"btn_fx", &DressUpLevel::button_fx_},
+  };
+  return table;
+}
+
+kit::SceneNeeds DressUpLevel::needs(const char* scene, const Doll& doll) {
+  kit::SceneNeeds n{scene};
+  add_common_needs(n);
+  add_panel_needs(n);
+  n.add(lookups());
+  n.objects.push_back({doll.name, 6});
+  n.tapped.insert(n.tapped.end(), {kNext, kPrev, kDresses, kHair, kNecklaces, kEarrings, kDone, "fbBtn", "MGBtn"});
+  for (const auto& [name, member] : object_fields()) n.object_fields.push_back(name);
+  for (const auto& [name, member] : template_fields()) n.template_fields.push_back(name);
+  n.sprites.insert(n.sprites.end(), {kDressShelf, kAccessoryShelf});
+  for (const Wardrobe* w : {&doll.dress, &doll.hair}) {
+    n.sprites.push_back(w->default_path);
+    if (w->back_default) n.sprites.push_back(w->back_default);
+  }
+  n.sounds.insert(n.sounds.end(), {"PopupArrive", "done"});
+  const auto bases = [](const Wardrobe& w) {
+    return w.back_path ? std::vector<std::string>{w.path, w.back_path} : std::vector<std::string>{w.path};
+  };
+  n.items = {{"ShelfItems", {0, 1, 2}, doll.dress.prefix, bases(doll.dress)},
+             {"ShelfItems", {3}, doll.hair.prefix, bases(doll.hair)},
+             {"ShelfItems", {4}, doll.necklace.prefix, bases(doll.necklace)},
+             {"ShelfItems", {5}, doll.earrings.prefix, bases(doll.earrings)}};
+  return n;
+}
+
 void DressUpLevel::declare_fields(Fields& f) {
-  for (auto [name, field] : {std::pair{"bubble", &bubble_}, {"D_lock", &dress_lock_}, {"H_lock", &hair_lock_},
-                             {"A_lock", &accessories_lock_}})
-    f.objects[name] = field;
-  for (auto [name, field] : {std::pair{"Dress_fx", &dress_fx_}, {"Hair_fx", &hair_fx_}, {"Nex_fx", &necklace_fx_},
-                             {"Earing_fx", &earrings_fx_}, {"Finish_fx", &finish_fx_}, {"btn_fx", &button_fx_}})
-    f.templates[name] = field;
+  for (const auto& [name, member] : object_fields()) f.objects[name] = &(this->*member);
+  for (const auto& [name, member] : template_fields()) f.templates[name] = &(this->*member);
 }
 
 std::vector<kit::LockGroup> DressUpLevel::lock_groups() {
@@ -24,10 +90,7 @@ void DressUpLevel::scene_start() {
   start(opening(doll_.opening));
   find_unlock_panels();
 
-  done_button_ = find("DoneBtn");
-  store_button_ = find("MGBtn");
-  done_backdrop_ = find("Done_bg");
-  category_marker_ = find("active");
+  find_all(*this, lookups());
   done_button_.set_active(false);
 
   doll_obj_ = find(doll_.name);
@@ -39,18 +102,15 @@ void DressUpLevel::scene_start() {
 
   // Everything a shelf tap can put on decodes in the background while the curtain opens.
   const std::string dresses = doll_.dress.path;
-  engine->prefetch_sprites({dresses.substr(0, dresses.rfind('/') + 1), "Sprites/UI/Shelf0", "Sprites/UI/Shelf1"});
+  engine->prefetch_sprites({dresses.substr(0, dresses.rfind('/') + 1), kDressShelf, kAccessoryShelf});
 
-  shelf_group_ = find("ShelfItems");
   for (int i = 0; i < 6; ++i) shelf_pages_[i] = shelf_group_.child(i);
   show_shelf_page(0);
-  top_ui_ = find("Top UI");
   shelf_picture_ = shelf_group_.child(6);
   shelf_picture_.set_active(true);
 
-  const eng::Obj ui = find("UI");
-  next_button_ = ui.child(0);
-  prev_button_ = ui.child(1);
+  next_button_ = page_buttons_.child(0);
+  prev_button_ = page_buttons_.child(1);
 
   // The doll starts in the scene's look; the game state's choices are not put back on.
   necklace_.set_active(false);
@@ -82,22 +142,22 @@ void DressUpLevel::layout() {
 }
 
 void DressUpLevel::on_tap(const std::string& name) {
-  if (name == "Next") {
+  if (name == kNext) {
     turn_page(+1);
-  } else if (name == "Prev") {
+  } else if (name == kPrev) {
     turn_page(-1);
     if (doll_.logs_page_after_prev) engine->log(std::to_string(dress_page_));
-  } else if (name == "HairBtn") {
+  } else if (name == kHair) {
     show_category(Category::hair);
     if (doll_.logs_shelf_after_hair) engine->log(shelf_picture_.sprite_name());
-  } else if (name == "ChainBtn") {
+  } else if (name == kNecklaces) {
     show_category(Category::necklaces);
-  } else if (name == "DressBtn") {
+  } else if (name == kDresses) {
     show_category(Category::dresses);
     dress_page_ = 1;
-  } else if (name == "StudBtn") {
+  } else if (name == kEarrings) {
     show_category(Category::earrings);
-  } else if (name == "DoneBtn") {
+  } else if (name == kDone) {
     clone_fx(button_fx_, tapped.position());
     start(finish());
   } else if (!shared_tap(name) && name.size() >= 3) {
@@ -135,10 +195,10 @@ void DressUpLevel::show_category(Category c) {
     bool pages_turn;
   };
   static constexpr Shelf kShelves[] = {
-      {"Sprites/UI/Shelf0", 0, true},   // dresses
-      {"Sprites/UI/Shelf1", 4, false},  // necklaces
-      {"Sprites/UI/Shelf1", 3, false},  // hair
-      {"Sprites/UI/Shelf1", 5, false},  // earrings
+      {kDressShelf, 0, true},       // dresses
+      {kAccessoryShelf, 4, false},  // necklaces
+      {kAccessoryShelf, 3, false},  // hair
+      {kAccessoryShelf, 5, false},  // earrings
   };
   const Shelf& shelf = kShelves[static_cast<int>(c)];
   category_marker_.set_position(tapped.position());

@@ -52,8 +52,13 @@ class DressUpLevel final : public kit::RewardedLevel {
     reward_step();
     handle_input();
   }
+  // What this script needs of the doll's scene file.
+  static kit::SceneNeeds needs(const char* scene, const Doll& doll);
 
  private:
+  static std::span<const kit::Lookup<DressUpLevel>> lookups();
+  static std::span<const std::pair<const char*, eng::Obj DressUpLevel::*>> object_fields();
+  static std::span<const std::pair<const char*, const eng::ObjectDef* DressUpLevel::*>> template_fields();
   std::vector<kit::LockGroup> lock_groups() override;
   void layout() override;
   void on_tap(const std::string& name) override;
@@ -68,7 +73,7 @@ class DressUpLevel final : public kit::RewardedLevel {
   const Doll& doll_;
   state::Outfit& outfit_;
   std::array<eng::Obj, 6> shelf_pages_;  // dress pages 1-3, hair, necklaces, earrings
-  eng::Obj shelf_group_, shelf_picture_, done_button_, next_button_, prev_button_;
+  eng::Obj shelf_group_, shelf_picture_, done_button_, page_buttons_, next_button_, prev_button_;
   eng::Obj doll_obj_, done_backdrop_, store_button_, top_ui_, bubble_, category_marker_;
   // The doll's parts.
   eng::Obj dress_, hair_, back_hair_, earrings_, necklace_;

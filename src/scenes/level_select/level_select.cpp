@@ -4,13 +4,41 @@
 
 namespace level_select {
 
+namespace {
+constexpr const char* kUnlockFx = "Unlock_fx";
+std::string unlocked_sprite(int n) { return "Sprites/Level Select/Level" + std::to_string(n); }
+}  // namespace
+
+std::span<const kit::Lookup<LevelSelect>> LevelSelect::lookups() {
+  static const kit::Lookup<LevelSelect> table[] = {
+      {scenes::kElsaLevel, &LevelSelect::level1_},  {scenes::kAnnaLevel, &LevelSelect::level2_},
+      {scenes::kSnowmanLevel, &LevelSelect::level3_}, {"levelselectpad", &LevelSelect::pad_},
+      {"Top UI", &LevelSelect::top_ui_},
+  };
+  return table;
+}
+
+kit::SceneNeeds LevelSelect::needs() {
+  kit::SceneNeeds n{scenes::kLevelSelect};
+  add_common_needs(n);
+  n.add(lookups());
+  for (int i = 1; i <= 3; ++i) {
+    n.tapped.push_back(scenes::level(i));
+    n.sprites.push_back(unlocked_sprite(i));
+  }
+  n.tapped.push_back("fbBtn");
+  n.template_fields = {kUnlockFx};
+  n.sounds.push_back("unlock");
+  return n;
+}
+
+void LevelSelect::declare_fields(Fields& f) { f.templates[kUnlockFx] = &unlock_fx_; }
+
 void LevelSelect::scene_start() {
   find_common_objects();
   request_interstitial();
   start(opening({.curtain = kit::Curtain::already_opening, .wait = 2.5}));
-  for (int i = 0; i < 3; ++i) buttons_[i] = find(scenes::level(i + 1));
-  pad_ = find("levelselectpad");
-  top_ui_ = find("Top UI");
+  find_all(*this, lookups());
   engine->prefetch_sprites({"Sprites/Level Select/"});
   start(unlock_open_level());
   fit_to_screen();
@@ -57,8 +85,8 @@ eng::Sequence LevelSelect::unlock_open_level() {
   co_await wait(3);
   const int n = game.state.open_level;
   if (n < 1 || n > 3) co_return;
-  const eng::Obj button = buttons_[n - 1];
-  button.set_sprite(load_sprite("Sprites/Level Select/Level" + std::to_string(n)));
+  const eng::Obj button = this->button(n);
+  button.set_sprite(load_sprite(unlocked_sprite(n)));
   // The effect takes the pad's scale so it matches the screen fit.
   eng::Obj fx = engine->clone(unlock_fx_, button.position());
   fx.set_local_scale(pad_.local_scale());

@@ -11,11 +11,14 @@ namespace level_select {
 class LevelSelect final : public kit::SceneKit {
  public:
   explicit LevelSelect(kit::GameContext& game) : SceneKit(game) {}
-  void declare_fields(Fields& f) override { f.templates["Unlock_fx"] = &unlock_fx_; }
+  void declare_fields(Fields& f) override;
   void scene_start() override;
   void update() override { handle_input(); }
+  // What this script needs of its scene file.
+  static kit::SceneNeeds needs();
 
  private:
+  static std::span<const kit::Lookup<LevelSelect>> lookups();
   void layout() override;
   void on_tap(const std::string& name) override;
   void request_interstitial();
@@ -23,7 +26,8 @@ class LevelSelect final : public kit::SceneKit {
   eng::Sequence enter_level(int n);
   eng::Sequence close_curtain_next_frame();
 
-  eng::Obj buttons_[3];  // "Level1" to "Level3"
+  eng::Obj level1_, level2_, level3_;
+  eng::Obj button(int n) const { return n == 1 ? level1_ : n == 2 ? level2_ : level3_; }
   eng::Obj pad_;         // "levelselectpad"
   eng::Obj top_ui_;
   const eng::ObjectDef* unlock_fx_ = nullptr;

@@ -1,5 +1,7 @@
 #include "scenes/snowman/level3.hpp"
 
+#include "kit/scene_names.hpp"
+
 #include <span>
 #include <tuple>
 
@@ -20,12 +22,13 @@ struct ItemRule {
 };
 
 using Slots = SnowmanLevel::Slots;
+// In the order of the panels' pages and the category buttons.
 const ItemRule kItemRules[] = {
     {"PHat", &Slots::hat, "Sprites/Level3/Hat", "Sprites/Level3/DeHat", nullptr, Diagnostic::sprite_path},
-    {"PHan", &Slots::hand, "Sprites/Level3/SMHand", "Sprites/Level3/DeHand", nullptr, Diagnostic::sprite_path},
     {"PBow", &Slots::bow, "Sprites/Level3/SMBow", "Sprites/Level3/DeBow", &Slots::scarf, Diagnostic::sprite_name},
-    {"PBtn", &Slots::button, "Sprites/Level3/SBtn", "Sprites/Level3/DEBtn", nullptr, Diagnostic::item_name_length},
+    {"PHan", &Slots::hand, "Sprites/Level3/SMHand", "Sprites/Level3/DeHand", nullptr, Diagnostic::sprite_path},
     {"PSca", &Slots::scarf, "Sprites/Level3/SMScarf", "Sprites/Level3/DeScarf", &Slots::bow, Diagnostic::sprite_path},
+    {"PBtn", &Slots::button, "Sprites/Level3/SBtn", "Sprites/Level3/DEBtn", nullptr, Diagnostic::item_name_length},
 };
 
 // One doll part and the outfit choice it follows; no default sprite means the part is hidden for the default look.
@@ -53,6 +56,17 @@ const DollPart kAnnaParts[] = {
 };
 
 const char* const kCategoryButtons[] = {"HatBtn", "BowBtn", "HandBtn", "ScarfBtn", "BtnBtn"};
+// The item panels: one page per category, in the category buttons' order, then the panel's backdrop.
+constexpr const char* kLeftPanel = "PanelItem_L";
+constexpr const char* kRightPanel = "PanelItem_R";
+constexpr const char* kStore = "MG_btn";
+constexpr const char* kDone = "DoneBtn";
+constexpr const char* kPicture = "DownloadBtn";
+constexpr const char* kReplay = "ReLoadBtn";
+constexpr const char* kDecorFx = "Snow_decor_FX";
+constexpr const char* kButtonFx = "btn_fx";
+constexpr const char* kScarfLock = "S_lock";
+constexpr const char* kHatLock = "H_lock";
 
 SnowmanLevel::DollParts parts_of(eng::Obj doll) {
   return {doll.child(1), doll.child(2), doll.child(3), doll.child(4), doll.child(5)};
@@ -60,11 +74,51 @@ SnowmanLevel::DollParts parts_of(eng::Obj doll) {
 
 }  // namespace
 
+std::span<const kit::Lookup<SnowmanLevel>> SnowmanLevel::lookups() {
+  static const kit::Lookup<SnowmanLevel> table[] = {
+      {"SnowMan_", &SnowmanLevel::snowman_, 6},  // the body, then one slot per decoration
+      {kPicture, &SnowmanLevel::picture_button_},
+      {kReplay, &SnowmanLevel::replay_button_},
+      {"CatBtns", &SnowmanLevel::category_group_},
+      {"Top UI", &SnowmanLevel::top_ui_},
+      {"Right_UI", &SnowmanLevel::right_ui_},
+      {"Left_UI", &SnowmanLevel::left_ui_},
+      {kLeftPanel, &SnowmanLevel::left_panel_, 6},
+      {kRightPanel, &SnowmanLevel::right_panel_, 6},
+      {"Anna", &SnowmanLevel::anna_doll_, 6},
+      {"Elsa", &SnowmanLevel::elsa_doll_, 6},
+      {kDone, &SnowmanLevel::done_button_},
+  };
+  return table;
+}
+
+kit::SceneNeeds SnowmanLevel::needs() {
+  kit::SceneNeeds n{scenes::kSnowmanLevel};
+  add_common_needs(n);
+  add_panel_needs(n);
+  n.add(lookups());
+  // Found in any state: the scene may give it hidden.
+  n.objects.push_back({kStore, 0, -1, false});
+  for (const char* button : kCategoryButtons) {
+    n.objects.push_back({button});
+    n.tapped.push_back(button);
+  }
+  n.tapped.insert(n.tapped.end(), {"MGBtn", "fbBtn", kReplay, kPicture, kDone});
+  n.object_fields = {kScarfLock, kHatLock};
+  n.template_fields = {kDecorFx, kButtonFx};
+  for (const ItemRule& rule : kItemRules) n.sprites.push_back(rule.default_path);
+  n.sounds.push_back("dollin");
+  for (int page = 0; page < 5; ++page)
+    for (const char* panel : {kLeftPanel, kRightPanel})
+      n.items.push_back({panel, {page}, kItemRules[page].prefix, {kItemRules[page].item_path}});
+  return n;
+}
+
 void SnowmanLevel::declare_fields(Fields& f) {
-  f.templates["Snow_decor_FX"] = &decor_fx_;
-  f.templates["btn_fx"] = &button_fx_;
-  f.objects["S_lock"] = &scarf_lock_;
-  f.objects["H_lock"] = &hat_lock_;
+  f.templates[kDecorFx] = &decor_fx_;
+  f.templates[kButtonFx] = &button_fx_;
+  f.objects[kScarfLock] = &scarf_lock_;
+  f.objects[kHatLock] = &hat_lock_;
 }
 
 std::vector<kit::LockGroup> SnowmanLevel::lock_groups() {
@@ -79,27 +133,19 @@ void SnowmanLevel::scene_start() {
   // The decorations a tap puts on decode while the curtain opens.
   engine->prefetch_sprites({"Sprites/Level3/"});
 
-  snowman_ = find("SnowMan_");
+  find_all(*this, lookups());
   slots_ = {snowman_.child(1), snowman_.child(2), snowman_.child(3), snowman_.child(4), snowman_.child(5)};
   for (int i = 0; i < 5; ++i) category_buttons_[i] = find(kCategoryButtons[i]);
-  picture_button_ = find("DownloadBtn");
-  replay_button_ = find("ReLoadBtn");
   // The scene may give the store button hidden (the screen fit depends on it), so a find of active objects
   // would miss it.
-  store_button_ = engine->world().find_path("MG_btn");
+  store_button_ = engine->world().find_path(kStore);
   store_in_scene_ = store_button_.active();
-  category_group_ = find("CatBtns");
-  top_ui_ = find("Top UI");
-  right_ui_ = find("Right_UI");
-  left_ui_ = find("Left_UI");
   // The showcase brings these two.
   picture_button_.set_active(false);
   replay_button_.set_active(false);
 
   find_unlock_panels();
 
-  left_panel_ = find("PanelItem_L");
-  right_panel_ = find("PanelItem_R");
   left_backdrop_ = left_panel_.child(5);
   right_backdrop_ = right_panel_.child(5);
   for (int i = 0; i < 5; ++i) {
@@ -108,9 +154,6 @@ void SnowmanLevel::scene_start() {
   }
   show_page(0);
 
-  anna_doll_ = find("Anna");
-  elsa_doll_ = find("Elsa");
-  done_button_ = find("DoneBtn");
   done_button_.set_active(false);
   slots_.bow.set_active(false);
   elsa_ = parts_of(elsa_doll_);
@@ -178,10 +221,10 @@ void SnowmanLevel::on_tap(const std::string& name) {
     }
   }
   shared_tap(name);
-  if (name == "ReLoadBtn") start(replay());
-  if (name == "DownloadBtn") start(take_picture());
+  if (name == kReplay) start(replay());
+  if (name == kPicture) start(take_picture());
   if (name.size() >= 4) decorate(name);
-  if (name == "DoneBtn") {
+  if (name == kDone) {
     clone_fx(button_fx_, tapped.position());
     start(showcase());
   }

@@ -20,6 +20,8 @@ class SnowmanLevel final : public kit::RewardedLevel {
     reward_step();
     handle_input();
   }
+  // What this script needs of its scene file.
+  static kit::SceneNeeds needs();
 
   // A decoration slot on the snowman and the dolls' parts, as the item rules and the dressing table name them.
   struct Slots {
@@ -30,6 +32,7 @@ class SnowmanLevel final : public kit::RewardedLevel {
   };
 
  private:
+  static std::span<const kit::Lookup<SnowmanLevel>> lookups();
   std::vector<kit::LockGroup> lock_groups() override;
   void layout() override;
   void on_tap(const std::string& name) override;

@@ -39,17 +39,51 @@ std::vector<std::string> look_sprites() {
 
 }  // namespace
 
+std::span<const kit::Lookup<Title>> Title::lookups() {
+  static const kit::Lookup<Title> table[] = {
+      {"Anna_doll", &Title::anna_doll_, 6}, {"Elsa_doll", &Title::elsa_doll_, 6},
+      {"Top UI", &Title::top_ui_},          {"UI", &Title::ui_},
+      {"Title", &Title::title_},
+  };
+  return table;
+}
+
+std::span<const std::pair<const char*, eng::Obj Title::*>> Title::part_fields() {
+  static const std::pair<const char*, eng::Obj Title::*> table[] = {
+      {"EDress", &Title::elsa_dress_},   {"EHair", &Title::elsa_hair_},   {"EBHair", &Title::elsa_back_hair_},
+      {"EChain", &Title::elsa_necklace_}, {"EStud", &Title::elsa_earrings_}, {"ADress", &Title::anna_dress_},
+      {"AHair", &Title::anna_hair_},     {"ABHair", &Title::anna_back_hair_}, {"AChain", &Title::anna_necklace_},
+      {"AStud", &Title::anna_earrings_},
+  };
+  return table;
+}
+
+namespace {
+constexpr const char* kPlay = "PlayBtn";
+constexpr const char* kButtonFx = "btn_fx";
+}  // namespace
+
+kit::SceneNeeds Title::needs() {
+  kit::SceneNeeds n{scenes::kTitle};
+  add_common_needs(n);
+  n.add(lookups());
+  n.objects.push_back({kPlay});
+  n.tapped.insert(n.tapped.end(), {kPlay, "MGBtn", "fbBtn"});
+  for (const auto& [name, member] : part_fields()) n.object_fields.push_back(name);
+  n.template_fields = {kButtonFx};
+  n.clips.insert(n.clips.end(), {{"Anna_doll", "Dress_1"}, {"Elsa_doll", "Dress_2"}});
+  n.costume_event_clip = "Anna_doll/Dress_1";
+  n.sprites = look_sprites();
+  return n;
+}
+
 Title::Title(kit::GameContext& game) : SceneKit(game) {
   method("costumechange", [this] { change_costumes(); });
 }
 
 void Title::declare_fields(Fields& f) {
-  for (auto [name, field] : {std::pair{"EDress", &elsa_.dress}, {"EHair", &elsa_.hair}, {"EBHair", &elsa_.back_hair},
-                             {"EChain", &elsa_.necklace}, {"EStud", &elsa_.earrings}, {"ADress", &anna_.dress},
-                             {"AHair", &anna_.hair}, {"ABHair", &anna_.back_hair}, {"AChain", &anna_.necklace},
-                             {"AStud", &anna_.earrings}})
-    f.objects[name] = field;
-  f.templates["btn_fx"] = &button_fx_;
+  for (const auto& [name, member] : part_fields()) f.objects[name] = &(this->*member);
+  f.templates[kButtonFx] = &button_fx_;
 }
 
 void Title::scene_start() {
@@ -63,11 +97,7 @@ void Title::scene_start() {
     back_enabled = true;
     taps = kit::Taps::game;
   }
-  anna_doll_ = find("Anna_doll");
-  elsa_doll_ = find("Elsa_doll");
-  top_ui_ = find("Top UI");
-  ui_ = find("UI");
-  title_ = find("Title");
+  find_all(*this, lookups());
   engine->log(std::string("MusicMute ") + (game.state.music_muted ? "True" : "False"));
   anna_doll_.play_anim("Dress_1", -1);
   elsa_doll_.play_anim("Dress_2", -1);
@@ -88,7 +118,7 @@ void Title::layout() {
 }
 
 void Title::on_tap(const std::string& name) {
-  if (name == "PlayBtn") {
+  if (name == kPlay) {
     clone_fx(button_fx_, tapped.position());
     start(next_level());
   }
@@ -103,7 +133,9 @@ eng::Sequence Title::next_level() {
 }
 
 void Title::change_costumes() {
-  for (auto [doll, looks] : {std::pair{elsa_, std::span(kElsaLooks)}, {anna_, std::span(kAnnaLooks)}}) {
+  const DollParts elsa{elsa_dress_, elsa_hair_, elsa_back_hair_, elsa_earrings_, elsa_necklace_};
+  const DollParts anna{anna_dress_, anna_hair_, anna_back_hair_, anna_earrings_, anna_necklace_};
+  for (auto [doll, looks] : {std::pair{elsa, std::span(kElsaLooks)}, {anna, std::span(kAnnaLooks)}}) {
     const Look& look = looks[costume_step_ - 1];
     // The first look switches earrings and necklace on; the default look hides them again.
     if (costume_step_ == 1) {
