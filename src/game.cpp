@@ -11,17 +11,37 @@
 namespace game {
 
 namespace {
-// A scene script made with the game's context and any further arguments (a doll's table).
-template <typename Script, typename... Args>
-eng::ScriptFactory script(Game& game, const Args&... args) {
-  return [&game, &args...] { return std::make_unique<Script>(game.context(), args...); };
+
+// Every scene of the game: its name, its script, and what the script needs of its scene file.
+struct Scene {
+  const char* name;
+  std::unique_ptr<eng::SceneScript> (*make)(kit::GameContext& game);
+  kit::SceneNeeds (*needs)();
+};
+
+template <class Script, auto... Table>
+std::unique_ptr<eng::SceneScript> make(kit::GameContext& game) {
+  return std::make_unique<Script>(game, *Table...);
 }
+template <const dress_up::Doll* Doll>
+kit::SceneNeeds doll_needs() {
+  return dress_up::DressUpLevel::needs(*Doll);
+}
+
+const Scene kScenes[] = {
+    {scenes::kTitle, make<title::Title>, title::Title::needs},
+    {scenes::kLevelSelect, make<level_select::LevelSelect>, level_select::LevelSelect::needs},
+    {scenes::kElsaLevel, make<dress_up::DressUpLevel, &dress_up::kElsa>, doll_needs<&dress_up::kElsa>},
+    {scenes::kAnnaLevel, make<dress_up::DressUpLevel, &dress_up::kAnna>, doll_needs<&dress_up::kAnna>},
+    {scenes::kSnowmanLevel, make<snowman::SnowmanLevel>, snowman::SnowmanLevel::needs},
+};
+
 }  // namespace
 
 std::vector<kit::SceneNeeds> scene_needs() {
-  return {title::Title::needs(), level_select::LevelSelect::needs(),
-          dress_up::DressUpLevel::needs(scenes::kElsaLevel, dress_up::kElsa),
-          dress_up::DressUpLevel::needs(scenes::kAnnaLevel, dress_up::kAnna), snowman::SnowmanLevel::needs()};
+  std::vector<kit::SceneNeeds> all;
+  for (const Scene& s : kScenes) all.push_back(s.needs());
+  return all;
 }
 
 Game::Game(state::Settings settings) { state_.settings = std::move(settings); }
@@ -29,11 +49,7 @@ Game::~Game() = default;
 
 eng::Registry Game::registry() {
   eng::Registry r;
-  r.scripts[scenes::kTitle] = script<title::Title>(*this);
-  r.scripts[scenes::kLevelSelect] = script<level_select::LevelSelect>(*this);
-  r.scripts[scenes::kElsaLevel] = script<dress_up::DressUpLevel>(*this, dress_up::kElsa);
-  r.scripts[scenes::kAnnaLevel] = script<dress_up::DressUpLevel>(*this, dress_up::kAnna);
-  r.scripts[scenes::kSnowmanLevel] = script<snowman::SnowmanLevel>(*this);
+  for (const Scene& s : kScenes) r.scripts[s.name] = [this, make = s.make] { return make(context()); };
   r.behaviours["destroy"] = [] { return std::make_unique<kit::destroy>(); };
   r.behaviours["Music"] = [this] { return std::make_unique<services::MusicObject>(music_); };
   r.behaviours["ADManager"] = [this] {

@@ -3,8 +3,8 @@
 // scene scripts and behaviours by name, and adds its hooks (state for the trace, the ads card, scripted-play
 // commands).
 //
-// Adding a scene: its script under src/scenes/NAME/, its name in kit/scene_names.hpp, one line in
-// Game::registry(), and its file in assets/scenes/.
+// Adding a scene: its script under src/scenes/NAME/, its name in kit/scene_names.hpp, its row in the scene table
+// (game.cpp), and its file in assets/scenes/.
 
 #include <memory>
 #include <optional>

@@ -1,3 +1,4 @@
+#include "kit/scene_names.hpp"
 #include "scenes/dress_up/dress_up_level.hpp"
 
 namespace dress_up {
@@ -5,6 +6,7 @@ namespace dress_up {
 using state::Outfit;
 
 const Doll kElsa{
+    .scene = scenes::kElsaLevel,
     .name = "Elsa",
     .doll = state::DollName::elsa,
     .level = state::Level::elsa,
@@ -24,6 +26,7 @@ const Doll kElsa{
 };
 
 const Doll kAnna{
+    .scene = scenes::kAnnaLevel,
     .name = "Anna",
     .doll = state::DollName::anna,
     .level = state::Level::anna,

@@ -50,8 +50,8 @@ std::span<const std::pair<const char*, const eng::ObjectDef* DressUpLevel::*>> D
   return table;
 }
 
-kit::SceneNeeds DressUpLevel::needs(const char* scene, const Doll& doll) {
-  kit::SceneNeeds n{scene};
+kit::SceneNeeds DressUpLevel::needs(const Doll& doll) {
+  kit::SceneNeeds n{doll.scene};
   add_common_needs(n);
   add_panel_needs(n);
   n.add(lookups());

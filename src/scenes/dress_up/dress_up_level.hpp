@@ -27,6 +27,7 @@ enum class Category { dresses, necklaces, hair, earrings };
 
 // Everything in which Elsa's level and Anna's differ.
 struct Doll {
+  const char* scene;
   const char* name;  // the doll's scene object
   state::DollName doll;
   state::Level level;
@@ -53,7 +54,7 @@ class DressUpLevel final : public kit::RewardedLevel {
     handle_input();
   }
   // What this script needs of the doll's scene file.
-  static kit::SceneNeeds needs(const char* scene, const Doll& doll);
+  static kit::SceneNeeds needs(const Doll& doll);
 
  private:
   static std::span<const kit::Lookup<DressUpLevel>> lookups();
