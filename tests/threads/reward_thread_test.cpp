@@ -85,10 +85,13 @@ struct RewardThreadInAWindow : ::testing::Test {
     frames(1, {.pointer_pressed = true, .pointer_x = p.x, .pointer_y = p.y});
   }
   kit::RewardedLevel& level() { return *static_cast<kit::RewardedLevel*>(engine->script()); }
+  // The rewarded video's ad events (the title's interstitial loads in the background too).
   std::vector<std::string> ad_actions(std::size_t since) const {
     std::vector<std::string> out;
-    for (std::size_t i = since; i < trace.events().size(); ++i)
-      if (trace.events()[i]["event"] == "ad") out.push_back(trace.events()[i]["action"].get<std::string>());
+    for (std::size_t i = since; i < trace.events().size(); ++i) {
+      const eng::Json& e = trace.events()[i];
+      if (e["event"] == "ad" && e["kind"] == "video") out.push_back(e["action"].get<std::string>());
+    }
     return out;
   }
 };
@@ -104,13 +107,14 @@ TEST_F(RewardThreadInAWindow, BackgroundLoadsAndTheVideosRewardReachTheLevel) {
   level().show_offer();
   tap("watch");  // nothing loaded yet, so half a second later it asks for one
   advance(0.5);
+  // Marked before the wait: a frame of the wait may already report the load.
+  const std::size_t m = trace.events().size();
   const auto give_up = std::chrono::steady_clock::now() + 10s;
   while (!game.ads().video().loaded() && std::chrono::steady_clock::now() < give_up) {
     frames(1);
     std::this_thread::sleep_for(1ms);
   }
   ASSERT_TRUE(game.ads().video().loaded());
-  const std::size_t m = trace.events().size();
   frames(1);  // the main thread reports what finished in the background
   EXPECT_EQ(ad_actions(m), std::vector<std::string>{"loaded"});
   tap("watch");

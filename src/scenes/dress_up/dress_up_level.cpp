@@ -14,6 +14,8 @@ constexpr const char* kHair = "HairBtn";
 constexpr const char* kNecklaces = "ChainBtn";
 constexpr const char* kEarrings = "StudBtn";
 constexpr const char* kDone = "DoneBtn";
+// The shelf's pages, in the order the categories show them: three of dresses, hair, necklaces, earrings.
+constexpr const char* kShelfPages[] = {"DressPage1", "DressPage2", "DressPage3", "HairPage", "ChainPage", "StudPage"};
 constexpr const char* kDressShelf = "Sprites/UI/Shelf0";
 constexpr const char* kAccessoryShelf = "Sprites/UI/Shelf1";
 }  // namespace
@@ -24,9 +26,11 @@ std::span<const kit::Lookup<DressUpLevel>> DressUpLevel::lookups() {
       {"MGBtn", &DressUpLevel::store_button_},
       {"Done_bg", &DressUpLevel::done_backdrop_},
       {"active", &DressUpLevel::category_marker_},
-      {"ShelfItems", &DressUpLevel::shelf_group_, 0, 7},  // six pages and the shelf picture
+      {"ShelfItems", &DressUpLevel::shelf_group_},
+      {"Shelf", &DressUpLevel::shelf_picture_},
+      {kNext, &DressUpLevel::next_button_},
+      {kPrev, &DressUpLevel::prev_button_},
       {"Top UI", &DressUpLevel::top_ui_},
-      {"UI", &DressUpLevel::page_buttons_, 2},  // the page arrows
   };
   return table;
 }
@@ -55,9 +59,12 @@ kit::SceneNeeds DressUpLevel::needs(const Doll& doll) {
   add_common_needs(n);
   add_panel_needs(n);
   n.add(lookups());
-  n.objects.push_back({doll.name, 6});
+  n.objects.push_back({doll.name});
+  // Pages are found in any state: all but the first start hidden.
+  for (const char* page : kShelfPages) n.objects.push_back({page, 0, -1, false});
   n.tapped.insert(n.tapped.end(), {kNext, kPrev, kDresses, kHair, kNecklaces, kEarrings, kDone, "fbBtn", "MGBtn"});
   for (const auto& [name, member] : object_fields()) n.object_fields.push_back(name);
+  n.object_fields.insert(n.object_fields.end(), doll.part_fields.begin(), doll.part_fields.end());
   for (const auto& [name, member] : template_fields()) n.template_fields.push_back(name);
   n.sprites.insert(n.sprites.end(), {kDressShelf, kAccessoryShelf});
   for (const Wardrobe* w : {&doll.dress, &doll.hair}) {
@@ -77,6 +84,8 @@ kit::SceneNeeds DressUpLevel::needs(const Doll& doll) {
 
 void DressUpLevel::declare_fields(Fields& f) {
   for (const auto& [name, member] : object_fields()) f.objects[name] = &(this->*member);
+  eng::Obj* parts[] = {&dress_, &hair_, &back_hair_, &earrings_, &necklace_};
+  for (int i = 0; i < 5; ++i) f.objects[doll_.part_fields[i]] = parts[i];
   for (const auto& [name, member] : template_fields()) f.templates[name] = &(this->*member);
 }
 
@@ -94,23 +103,15 @@ void DressUpLevel::scene_start() {
   done_button_.set_active(false);
 
   doll_obj_ = find(doll_.name);
-  dress_ = doll_obj_.child(1);
-  hair_ = doll_obj_.child(2);
-  back_hair_ = doll_obj_.child(3);
-  earrings_ = doll_obj_.child(4);
-  necklace_ = doll_obj_.child(5);
 
   // Everything a shelf tap can put on decodes in the background while the curtain opens.
   const std::string dresses = doll_.dress.path;
   engine->prefetch_sprites({dresses.substr(0, dresses.rfind('/') + 1), kDressShelf, kAccessoryShelf});
 
-  for (int i = 0; i < 6; ++i) shelf_pages_[i] = shelf_group_.child(i);
+  for (int i = 0; i < 6; ++i) shelf_pages_[i] = engine->world().find_path(kShelfPages[i]);
   show_shelf_page(0);
-  shelf_picture_ = shelf_group_.child(6);
   shelf_picture_.set_active(true);
 
-  next_button_ = page_buttons_.child(0);
-  prev_button_ = page_buttons_.child(1);
 
   // The doll starts in the scene's look; the game state's choices are not put back on.
   necklace_.set_active(false);

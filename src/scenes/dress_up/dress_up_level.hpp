@@ -29,6 +29,8 @@ enum class Category { dresses, necklaces, hair, earrings };
 struct Doll {
   const char* scene;
   const char* name;  // the doll's scene object
+  // The scene's fields for its parts: dress, front hair, back hair, earrings, necklace.
+  std::array<const char*, 5> part_fields;
   state::DollName doll;
   state::Level level;
   Wardrobe dress, hair, necklace, earrings;
@@ -74,7 +76,7 @@ class DressUpLevel final : public kit::RewardedLevel {
   const Doll& doll_;
   state::Outfit& outfit_;
   std::array<eng::Obj, 6> shelf_pages_;  // dress pages 1-3, hair, necklaces, earrings
-  eng::Obj shelf_group_, shelf_picture_, done_button_, page_buttons_, next_button_, prev_button_;
+  eng::Obj shelf_group_, shelf_picture_, done_button_, next_button_, prev_button_;
   eng::Obj doll_obj_, done_backdrop_, store_button_, top_ui_, bubble_, category_marker_;
   // The doll's parts.
   eng::Obj dress_, hair_, back_hair_, earrings_, necklace_;

@@ -57,6 +57,8 @@ const DollPart kAnnaParts[] = {
 
 const char* const kCategoryButtons[] = {"HatBtn", "BowBtn", "HandBtn", "ScarfBtn", "BtnBtn"};
 // The item panels: one page per category, in the category buttons' order, then the panel's backdrop.
+constexpr const char* kLeftPages[] = {"HatPageL", "BowPageL", "HandPageL", "ScarfPageL", "BtnPageL"};
+constexpr const char* kRightPages[] = {"HatPageR", "BowPageR", "HandPageR", "ScarfPageR", "BtnPageR"};
 constexpr const char* kLeftPanel = "PanelItem_L";
 constexpr const char* kRightPanel = "PanelItem_R";
 constexpr const char* kStore = "MG_btn";
@@ -68,29 +70,48 @@ constexpr const char* kButtonFx = "btn_fx";
 constexpr const char* kScarfLock = "S_lock";
 constexpr const char* kHatLock = "H_lock";
 
-SnowmanLevel::DollParts parts_of(eng::Obj doll) {
-  return {doll.child(1), doll.child(2), doll.child(3), doll.child(4), doll.child(5)};
-}
-
 }  // namespace
 
 std::span<const kit::Lookup<SnowmanLevel>> SnowmanLevel::lookups() {
   static const kit::Lookup<SnowmanLevel> table[] = {
-      {"SnowMan_", &SnowmanLevel::snowman_, 6},  // the body, then one slot per decoration
+      {"SnowMan_", &SnowmanLevel::snowman_},
       {kPicture, &SnowmanLevel::picture_button_},
       {kReplay, &SnowmanLevel::replay_button_},
       {"CatBtns", &SnowmanLevel::category_group_},
       {"Top UI", &SnowmanLevel::top_ui_},
       {"Right_UI", &SnowmanLevel::right_ui_},
       {"Left_UI", &SnowmanLevel::left_ui_},
-      {kLeftPanel, &SnowmanLevel::left_panel_, 6},
-      {kRightPanel, &SnowmanLevel::right_panel_, 6},
-      {"Anna", &SnowmanLevel::anna_doll_, 6},
-      {"Elsa", &SnowmanLevel::elsa_doll_, 6},
+      {kLeftPanel, &SnowmanLevel::left_panel_},
+      {kRightPanel, &SnowmanLevel::right_panel_},
+      {"PanelL", &SnowmanLevel::left_backdrop_},
+      {"PanelR", &SnowmanLevel::right_backdrop_},
+      {"Anna", &SnowmanLevel::anna_doll_},
+      {"Elsa", &SnowmanLevel::elsa_doll_},
       {kDone, &SnowmanLevel::done_button_},
   };
   return table;
 }
+
+// The scene's fields: the snowman's decoration slots and the dolls' parts, under their design names.
+std::span<const std::pair<const char*, eng::Obj SnowmanLevel::*>> SnowmanLevel::object_fields() {
+  static const std::pair<const char*, eng::Obj SnowmanLevel::*> table[] = {
+      {kScarfLock, &SnowmanLevel::scarf_lock_}, {kHatLock, &SnowmanLevel::hat_lock_},
+  };
+  return table;
+}
+
+namespace {
+using FieldsOf = std::pair<const char*, eng::Obj SnowmanLevel::Slots::*>;
+const FieldsOf kSlotFields[] = {{"Hat", &Slots::hat},     {"Bow", &Slots::bow}, {"Hand", &Slots::hand},
+                                {"Scarf", &Slots::scarf}, {"Btn", &Slots::button}};
+using PartField = std::pair<const char*, eng::Obj Parts::*>;
+const PartField kElsaFields[] = {{"EDress", &Parts::dress},      {"EHair", &Parts::hair},
+                                 {"EBHair", &Parts::back_hair},  {"EStud", &Parts::earrings},
+                                 {"EChain", &Parts::necklace}};
+const PartField kAnnaFields[] = {{"ADress", &Parts::dress},      {"AHair", &Parts::hair},
+                                 {"ABHair", &Parts::back_hair},  {"AStud", &Parts::earrings},
+                                 {"AChain", &Parts::necklace}};
+}  // namespace
 
 kit::SceneNeeds SnowmanLevel::needs() {
   kit::SceneNeeds n{scenes::kSnowmanLevel};
@@ -99,12 +120,18 @@ kit::SceneNeeds SnowmanLevel::needs() {
   n.add(lookups());
   // Found in any state: the scene may give it hidden.
   n.objects.push_back({kStore, 0, -1, false});
+  // Pages are found in any state: all but the first start hidden.
+  for (const auto* pages : {&kLeftPages, &kRightPages})
+    for (const char* page : *pages) n.objects.push_back({page, 0, -1, false});
   for (const char* button : kCategoryButtons) {
     n.objects.push_back({button});
     n.tapped.push_back(button);
   }
   n.tapped.insert(n.tapped.end(), {"MGBtn", "fbBtn", kReplay, kPicture, kDone});
-  n.object_fields = {kScarfLock, kHatLock};
+  for (const auto& [name, member] : object_fields()) n.object_fields.push_back(name);
+  for (const auto& [name, member] : kSlotFields) n.object_fields.push_back(name);
+  for (const auto* table : {&kElsaFields, &kAnnaFields})
+    for (const auto& [name, member] : *table) n.object_fields.push_back(name);
   n.template_fields = {kDecorFx, kButtonFx};
   for (const ItemRule& rule : kItemRules) n.sprites.push_back(rule.default_path);
   n.sounds.push_back("dollin");
@@ -117,8 +144,10 @@ kit::SceneNeeds SnowmanLevel::needs() {
 void SnowmanLevel::declare_fields(Fields& f) {
   f.templates[kDecorFx] = &decor_fx_;
   f.templates[kButtonFx] = &button_fx_;
-  f.objects[kScarfLock] = &scarf_lock_;
-  f.objects[kHatLock] = &hat_lock_;
+  for (const auto& [name, member] : object_fields()) f.objects[name] = &(this->*member);
+  for (const auto& [name, member] : kSlotFields) f.objects[name] = &(slots_.*member);
+  for (const auto& [name, member] : kElsaFields) f.objects[name] = &(elsa_.*member);
+  for (const auto& [name, member] : kAnnaFields) f.objects[name] = &(anna_.*member);
 }
 
 std::vector<kit::LockGroup> SnowmanLevel::lock_groups() {
@@ -134,7 +163,6 @@ void SnowmanLevel::scene_start() {
   engine->prefetch_sprites({"Sprites/Level3/"});
 
   find_all(*this, lookups());
-  slots_ = {snowman_.child(1), snowman_.child(2), snowman_.child(3), snowman_.child(4), snowman_.child(5)};
   for (int i = 0; i < 5; ++i) category_buttons_[i] = find(kCategoryButtons[i]);
   // The scene may give the store button hidden (the screen fit depends on it), so a find of active objects
   // would miss it.
@@ -146,18 +174,14 @@ void SnowmanLevel::scene_start() {
 
   find_unlock_panels();
 
-  left_backdrop_ = left_panel_.child(5);
-  right_backdrop_ = right_panel_.child(5);
   for (int i = 0; i < 5; ++i) {
-    left_pages_[i] = left_panel_.child(i);
-    right_pages_[i] = right_panel_.child(i);
+    left_pages_[i] = engine->world().find_path(kLeftPages[i]);
+    right_pages_[i] = engine->world().find_path(kRightPages[i]);
   }
   show_page(0);
 
   done_button_.set_active(false);
   slots_.bow.set_active(false);
-  elsa_ = parts_of(elsa_doll_);
-  anna_ = parts_of(anna_doll_);
 
   dress_dolls();
   fit_to_screen();

@@ -33,6 +33,7 @@ class SnowmanLevel final : public kit::RewardedLevel {
 
  private:
   static std::span<const kit::Lookup<SnowmanLevel>> lookups();
+  static std::span<const std::pair<const char*, eng::Obj SnowmanLevel::*>> object_fields();
   std::vector<kit::LockGroup> lock_groups() override;
   void layout() override;
   void on_tap(const std::string& name) override;
@@ -46,12 +47,12 @@ class SnowmanLevel final : public kit::RewardedLevel {
 
   Slots slots_;
   DollParts elsa_, anna_;
+  eng::Obj scarf_lock_, hat_lock_;
   std::array<eng::Obj, 5> left_pages_, right_pages_;  // hats, bows, hands, scarves, buttons
   std::array<eng::Obj, 5> category_buttons_;
   eng::Obj left_panel_, right_panel_, left_backdrop_, right_backdrop_;
   eng::Obj snowman_, elsa_doll_, anna_doll_, done_button_, store_button_, picture_button_, replay_button_;
   eng::Obj category_group_, top_ui_, right_ui_, left_ui_;
-  eng::Obj scarf_lock_, hat_lock_;
   const eng::ObjectDef* decor_fx_ = nullptr;
   const eng::ObjectDef* button_fx_ = nullptr;
   bool store_in_scene_ = true;
