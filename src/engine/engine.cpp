@@ -109,6 +109,8 @@ void Engine::bring_to_life(const std::vector<std::pair<Obj, const ObjectDef*>>& 
     Object* obj = o.get();
     if (!obj || obj->removing) continue;
     if (d->anim && !d->anim->autoplay.empty()) o.play_anim(d->anim->autoplay, 1);
+    // Scenery is in its pose from its first frame.
+    if (obj->ambient) world_.pose_ambient(o.id());
     if (d->sound && d->sound->play && obj->sound && obj->sound->clip) {
       const SoundPlayer& p = *obj->sound;
       trace_.emit("sound", {{"clip", p.clip->path}, {"player", obj->name}, {"muted", p.muted}});
@@ -188,6 +190,7 @@ void Engine::perform_load(const std::string& name) {
   scene_name_ = scene_->name;
 
   std::vector<std::pair<Obj, const ObjectDef*>> created;
+  set_world_view();
   for (const auto& def : scene_->objects) spawn(def, {}, created);
   trace_.emit("scene", {{"name", scene_name_}, {"requested", name}});
   bring_to_life(created);
@@ -224,6 +227,12 @@ void Engine::perform_load(const std::string& name) {
     script_->scene_start();
   }
   log_resource_problems();
+}
+
+void Engine::set_world_view() {
+  const plat::Size s = screen_size();
+  const float half_w = s.h > 0 ? kHalfHeight * static_cast<float>(s.w) / static_cast<float>(s.h) : kHalfHeight;
+  world_.set_view({-half_w, -kHalfHeight, half_w, kHalfHeight});
 }
 
 void Engine::log_resource_problems() {
@@ -286,6 +295,7 @@ bool Engine::step(const plat::FrameInput& in) {
   if (back_swallowed_) input_.back_held = false;
 
   if (script_) script_->update();
+  set_world_view();
   // Tweens and clips move before the sequences resume, so a tween ends on its target in the frame its time is up.
   world_.advance(dt);
   sequences_.run_due();

@@ -147,6 +147,7 @@ class Engine {
   void release_composites(bool unused_only);
   void draw_toast();
   void log_resource_problems();
+  void set_world_view();
   void finish_captures();
   const SceneFile* scene_file(const std::string& name);
 

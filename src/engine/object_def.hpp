@@ -63,6 +63,8 @@ struct AnimClip {
 
 struct AnimDef {
   std::string autoplay;
+  // Scenery: a clip that loops on the game clock for as long as the object is active and in sight, never traced.
+  std::string ambient;
   std::map<std::string, std::shared_ptr<const AnimClip>> clips;
 };
 

@@ -351,9 +351,11 @@ class Reader {
     }
     if (const json* a = find(j, "anim")) {
       const std::string ap = member(path, "anim");
-      if (!a->is_object()) return fail(ap, "expected {autoplay, clips}");
+      if (!a->is_object()) return fail(ap, "expected {autoplay, ambient, clips}");
       AnimDef d;
-      if (!known_keys(*a, ap, {"autoplay", "clips"}) || !string(*a, "autoplay", ap, d.autoplay)) return false;
+      if (!known_keys(*a, ap, {"autoplay", "ambient", "clips"}) || !string(*a, "autoplay", ap, d.autoplay) ||
+          !string(*a, "ambient", ap, d.ambient))
+        return false;
       if (const json* clips = find(*a, "clips")) {
         if (!clips->is_object()) return fail(member(ap, "clips"), "expected an object of clips by name");
         for (const auto& [name, c] : clips->items()) {
@@ -364,6 +366,8 @@ class Reader {
       }
       if (!d.autoplay.empty() && !d.clips.count(d.autoplay))
         return fail(member(ap, "autoplay"), "no clip named \"" + d.autoplay + "\"");
+      if (!d.ambient.empty() && !d.clips.count(d.ambient))
+        return fail(member(ap, "ambient"), "no clip named \"" + d.ambient + "\"");
       out.anim = d;
     }
     if (const json* b = find(j, "behaviours")) {

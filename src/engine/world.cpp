@@ -82,7 +82,10 @@ Obj World::instantiate(const ObjectDef& def, Obj parent) {
       p.id = last_player_;
       o.sound = p;
     }
-    if (def.anim) o.clips = def.anim->clips;
+    if (def.anim) {
+      o.clips = def.anim->clips;
+      if (!def.anim->ambient.empty()) o.ambient = def.anim->clips.at(def.anim->ambient);
+    }
   }
   if (Object* p = parent.get()) {
     slots_[id.index].parent = parent.id();
@@ -356,11 +359,24 @@ void World::advance_tweens(ObjectId id, Object& o, double dt) {
     std::erase_if(again->tweens, [this](const Tween& t) { return t.elapsed >= t.time && t.created_frame != frame_; });
 }
 
+bool World::pose_ambient(ObjectId id) {
+  Object* o = get(id);
+  if (!o || !o->ambient || o->ambient->length <= 0 || !active_in_hierarchy(id)) return false;
+  // A unit of slack keeps scenery at the screen's edge moving; panels parked far off screen keep still.
+  const Vec3 at = world_transform(id).pos;
+  if (!Rect{view_.x0 - 1, view_.y0 - 1, view_.x1 + 1, view_.y1 + 1}.contains(at.x, at.y)) return false;
+  apply_pose(*o, *o->ambient, static_cast<float>(std::fmod(time_, static_cast<double>(o->ambient->length))));
+  return true;
+}
+
 void World::advance(double dt) {
+  time_ += dt;
   for (ObjectId id : scene_order()) {
     Object* o = get(id);
     if (!o || !active_in_hierarchy(id)) continue;
     if (!o->tweens.empty()) advance_tweens(id, *o, dt);
+    // Scenery first, so that a clip a script plays on the same object has the last word.
+    if ((o = get(id)) && o->ambient) pose_ambient(id);
     if ((o = get(id)) && o->anim.playing) advance_anim(id, *o, dt);
   }
 }

@@ -85,6 +85,7 @@ struct Object {
   std::optional<SoundPlayer> sound;
   std::map<std::string, std::shared_ptr<const AnimClip>> clips;
   AnimState anim;
+  std::shared_ptr<const AnimClip> ambient;  // scenery, posed from the game clock
   std::vector<Tween> tweens;
   std::vector<std::unique_ptr<Behaviour>> behaviours;
   bool survives = false;
@@ -220,6 +221,12 @@ class World {
   std::size_t live_objects() const { return slots_.size() - free_.size(); }
 
   void advance(double dt);
+  // Game time the world has advanced through, across scene loads: the clock of ambient clips.
+  double time() const { return time_; }
+  // The part of the world on the screen; ambient clips of objects parked far outside it wait.
+  void set_view(Rect view) { view_ = view; }
+  // An object's ambient clip at the world's time, if it has one and is in sight; true when it posed it.
+  bool pose_ambient(ObjectId id);
   std::uint64_t frame() const { return frame_; }
   void set_frame(std::uint64_t f) { frame_ = f; }
 
@@ -251,6 +258,8 @@ class World {
   std::uint64_t frame_ = 0;
   std::uint64_t last_serial_ = 0;
   int last_player_ = 0;
+  double time_ = 0;
+  Rect view_{-1e9f, -1e9f, 1e9f, 1e9f};
 };
 
 }  // namespace eng

@@ -238,6 +238,38 @@ TEST_F(EngineFixture, AnimationEventsCallTheScriptOncePerPass) {
   EXPECT_EQ(h.events("anim").size(), 2u);
 }
 
+// Scenery loops on the game clock: the same pose in a reloaded scene, nothing in the trace, still while parked off
+// screen or switched off, and a clip a script plays on the object wins while it plays.
+TEST(Scenery, AmbientClipsFollowTheGameClockOnlyInSightAndUntraced) {
+  Harness h{{.width = 1280, .height = 720, .scene = "Scenery", .registry = test::fixture_registry()}};
+  const auto sway_x = [&] { return static_cast<float>(std::fmod(h.engine().world().time(), 2.0) * 2); };
+  h.advance(0.5);
+  EXPECT_NEAR(h.obj("Drift").position().x, 1.0f, 1e-4);
+  EXPECT_EQ(h.obj("Parked").position().x, 0.0f);
+  EXPECT_EQ(h.obj("Asleep").position().x, 0.0f);
+
+  h.obj("Parked").set_position({0, 3, 0});
+  h.obj("Asleep").set_active(true);
+  h.frames(1);
+  EXPECT_NEAR(h.obj("Parked").position().x, sway_x(), 1e-4);
+  EXPECT_NEAR(h.obj("Asleep").position().x, sway_x(), 1e-4);
+
+  h.advance(1.0);
+  h.engine().load_scene("Scenery");
+  h.frames(1);
+  EXPECT_NEAR(h.obj("Drift").position().x, sway_x(), 1e-4) << "the new scene's scenery carries on";
+  EXPECT_GT(h.obj("Drift").position().x, 2.5f);
+
+  h.obj("Drift").play_anim("Hold", 1);
+  h.advance(0.5);
+  EXPECT_FLOAT_EQ(h.obj("Drift").position().x, -3.0f);
+  h.advance(1.0);
+  EXPECT_NEAR(h.obj("Drift").position().x, sway_x(), 1e-4) << "back to its scenery once the clip has ended";
+  const auto anims = h.events("anim");
+  ASSERT_EQ(anims.size(), 1u);
+  EXPECT_EQ(anims[0]["clip"], "Hold");
+}
+
 TEST_F(EngineFixture, ScreenshotShowsTheSprites) {
   const plat::ImageRgb img = h.engine().screenshot();
   ASSERT_EQ(img.width, 1280);

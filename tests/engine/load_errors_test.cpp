@@ -94,6 +94,8 @@ TEST(LoadErrors, WrongValuesAreNamedByTheirPathInTheFile) {
        "Level1.json: objects[0].anim.clips.c.tracks[0].keys[0][2]: unknown ease \"wobble\" (in A)"},
       {R"({"objects": [{"name": "A", "anim": {"autoplay": "in", "clips": {}}}]})",
        "Level1.json: objects[0].anim.autoplay: no clip named \"in\" (in A)"},
+      {R"({"objects": [{"name": "A", "anim": {"ambient": "snow", "clips": {}}}]})",
+       "Level1.json: objects[0].anim.ambient: no clip named \"snow\" (in A)"},
       // Keys the reader does not know, at each level: a misspelling must not load as a default.
       {R"({"objects": [{"name": "A", "postion": [1, 2]}]})",
        "Level1.json: objects[0].postion: unknown key (known here: name, active, flatten, pos, scale, rot, sprite, "
@@ -108,7 +110,7 @@ TEST(LoadErrors, WrongValuesAreNamedByTheirPathInTheFile) {
       {R"({"objects": [{"name": "A", "sound": {"clip": "Audio/a", "loops": true}}]})",
        "Level1.json: objects[0].sound.loops: unknown key (known here: clip, loop, play, volume, mute) (in A)"},
       {R"({"objects": [{"name": "A", "anim": {"autoPlay": "in"}}]})",
-       "Level1.json: objects[0].anim.autoPlay: unknown key (known here: autoplay, clips) (in A)"},
+       "Level1.json: objects[0].anim.autoPlay: unknown key (known here: autoplay, ambient, clips) (in A)"},
       {R"({"objects": [{"name": "A", "anim": {"clips": {"in": {"length": 1, "loop": true}}}}]})",
        "Level1.json: objects[0].anim.clips.in.loop: unknown key (known here: length, repeat, tracks, events) (in A)"},
       {R"({"objects": [{"name": "A", "anim": {"clips": {"in": {"tracks": [{"prop": "x", "ease": "linear"}]}}}}]})",
