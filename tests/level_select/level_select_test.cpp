@@ -33,12 +33,15 @@ TEST(LevelSelectUnlock, OpensTheLevelButtonAfterThreeSeconds) {
     const std::size_t m = h.mark();
     h.advance(2.98);
     EXPECT_NE(h.obj(button).sprite_name(), button);
+    // Only the button about to open twinkles while the child waits.
+    for (int k : {1, 2, 3}) EXPECT_EQ(h.obj("Level" + std::to_string(k) + "/0").active(), k == n) << k;
     h.state().music_muted = true;  // the unlock sound plays anyway
     h.advance(0.04);
     EXPECT_EQ(h.obj(button).sprite_name(), button);
     EXPECT_EQ(h.sounds(m), std::vector<std::string>{"Audio/unlock"});
     EXPECT_TRUE(h.obj(button).active());
     EXPECT_TRUE(h.obj(button).has_collider());
+    EXPECT_FALSE(h.obj(button + "/0").active()) << "the unlock ends the twinkle";
     eng::Obj fx = h.engine().find("Unlock_fx");
     ASSERT_TRUE(fx);
     EXPECT_FLOAT_EQ(fx.local_scale().x, h.obj("levelselectpad").local_scale().x);

@@ -39,6 +39,9 @@ void LevelSelect::scene_start() {
   request_interstitial();
   start(opening({.curtain = kit::Curtain::already_opening, .wait = 2.5}));
   find_all(*this, lookups());
+  // The button about to open twinkles while the child waits for it; the unlock ends it.
+  const int open = game.state.open_level;
+  if (open >= 1 && open <= 3) button(open).child(0).set_active(true);
   engine->prefetch_sprites({"Sprites/Level Select/"});
   start(unlock_open_level());
   fit_to_screen();
@@ -93,6 +96,7 @@ eng::Sequence LevelSelect::unlock_open_level() {
   play_effect("Audio/unlock");
   button.add_box_collider();
   button.set_active(true);
+  button.child(0).set_active(false);
 }
 
 }  // namespace level_select
