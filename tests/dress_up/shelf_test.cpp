@@ -15,6 +15,45 @@ std::string shelves_shown(Harness& h) {
   return out;
 }
 
+// The items whose worn mark is on, on every shelf page, shown or not: "CED5 CEH4".
+std::string marked(Harness& h) {
+  std::string out;
+  for (int p = 0; p < 6; ++p) {
+    const eng::Obj page = h.obj("ShelfItems/" + std::to_string(p));
+    for (int i = 0; i < page.child_count(); ++i) {
+      const eng::Obj item = page.child(i);
+      if (item.child_count() > 0 && item.child(0).active_self()) out += (out.empty() ? "" : " ") + item.name();
+    }
+  }
+  return out;
+}
+
+TEST(DressUpShelf, MarksWhatTheDollWears) {
+  struct Step {
+    const char* tap;  // "D3" is the doll's dress item 3, "Next" a button
+    const char* marked;
+  } steps[] = {{"D3", "D3"},           {"Next", "D3"},          {"D5", "D5"},   {"HairBtn", "D5"},
+               {"H4", "D5 H4"},        {"H4", "D5"},            {"ChainBtn", "D5"}, {"C1", "D5 C1"},
+               {"C6", "D5 C6"},        {"C6", "D5"},            {"StudBtn", "D5"},  {"S2", "D5 S2"},
+               {"DressBtn", "D5 S2"},  {"Next", "D5 S2"},       {"D5", "S2"}};
+  for (const DollCase& d : kDolls) {
+    SCOPED_TRACE(d.scene);
+    Harness h({.scene = d.scene});
+    dress::open(h, d);
+    EXPECT_EQ(marked(h), "") << "the doll starts in the scene's own look";
+    const std::string prefix = std::string("C") + d.letter;
+    for (const Step& s : steps) {
+      SCOPED_TRACE(s.tap);
+      const std::string tap = s.tap;
+      h.tap(tap.size() == 2 ? prefix + tap : tap);
+      std::string expected;
+      for (std::size_t at = 0; at < std::string(s.marked).size(); at += 3)
+        expected += (expected.empty() ? "" : " ") + prefix + std::string(s.marked).substr(at, 2);
+      EXPECT_EQ(marked(h), expected);
+    }
+  }
+}
+
 TEST(DressUpShelf, NextAndPrevGoRoundTheThreeDressPages) {
   struct Step {
     const char* button;

@@ -1,5 +1,7 @@
 #include "scenes/dress_up/dress_up_level.hpp"
 
+#include "kit/worn_marks.hpp"
+
 namespace dress_up {
 
 DressUpLevel::DressUpLevel(kit::GameContext& game, const Doll& doll)
@@ -116,6 +118,7 @@ void DressUpLevel::scene_start() {
   // The doll starts in the scene's look; the game state's choices are not put back on.
   necklace_.set_active(false);
   earrings_.set_active(false);
+  mark_worn();
 
   lock_step();
   // The scene decides whether the store button shows at all.
@@ -175,6 +178,7 @@ void DressUpLevel::wear(const std::string& item) {
   else if (prefix == doll_.necklace.prefix) toggle_rule(doll_.necklace, necklace_, necklace_fx_, choice, true);
   // No earring tap switches the Done button on.
   else if (prefix == doll_.earrings.prefix) toggle_rule(doll_.earrings, earrings_, earrings_fx_, choice, false);
+  mark_worn();
 }
 
 // ---- the shelf -----------------------------------------------------------------------------------------------
@@ -207,6 +211,11 @@ void DressUpLevel::show_category(Category c) {
   show_shelf_page(shelf.page);
   next_button_.set_active(shelf.pages_turn);
   prev_button_.set_active(shelf.pages_turn);
+}
+
+void DressUpLevel::mark_worn() {
+  kit::mark_worn(shelf_group_, {{doll_.dress.prefix, dress_}, {doll_.hair.prefix, hair_},
+                                {doll_.necklace.prefix, necklace_}, {doll_.earrings.prefix, earrings_}});
 }
 
 // ---- dressing ------------------------------------------------------------------------------------------------

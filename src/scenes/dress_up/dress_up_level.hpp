@@ -69,6 +69,7 @@ class DressUpLevel final : public kit::RewardedLevel {
   void turn_page(int step);
   void show_category(Category c);
   void show_shelf_page(int child);
+  void mark_worn();
   void swap_rule(const Wardrobe& w, eng::Obj part, eng::Obj back, const eng::ObjectDef* fx, char choice);
   void toggle_rule(const Wardrobe& w, eng::Obj part, const eng::ObjectDef* fx, char choice, bool shows_done);
   eng::Sequence finish();

@@ -1,0 +1,21 @@
+#include "kit/worn_marks.hpp"
+
+namespace kit {
+
+void mark_worn(eng::Obj shelf, std::initializer_list<WornPart> parts) {
+  for (int p = 0; p < shelf.child_count(); ++p) {
+    const eng::Obj page = shelf.child(p);
+    for (int i = 0; i < page.child_count(); ++i) {
+      const eng::Obj item = page.child(i);
+      const std::string& name = item.name();
+      for (const WornPart& wp : parts) {
+        if (name.rfind(wp.prefix, 0) != 0 || item.child_count() == 0) continue;
+        const std::string worn = wp.part.sprite_name();
+        item.child(0).set_active(wp.part.active() && !worn.empty() && worn.back() == name.back());
+        break;
+      }
+    }
+  }
+}
+
+}  // namespace kit
