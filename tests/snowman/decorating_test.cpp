@@ -59,6 +59,14 @@ TEST(Level3Categories, EachButtonShowsItsPageOnBothPanels) {
   Harness h({.scene = "Level3"});
   h.advance(snow::kOpened);
   const char* buttons[] = {"HatBtn", "BowBtn", "HandBtn", "ScarfBtn", "BtnBtn"};
+  // The button of the page shown carries the mark, as the shelf's categories do.
+  const auto marked = [&] {
+    std::string out;
+    for (const char* b : buttons)
+      if (h.obj(std::string(b) + "/0").active()) out += std::string(out.empty() ? "" : " ") + b;
+    return out;
+  };
+  EXPECT_EQ(marked(), "HatBtn");
   // Out of order, so that every page is reached from another one.
   for (int page : {1, 4, 2, 0, 3, 1}) {
     SCOPED_TRACE(buttons[page]);
@@ -66,10 +74,37 @@ TEST(Level3Categories, EachButtonShowsItsPageOnBothPanels) {
     h.tap(buttons[page]);
     EXPECT_EQ(h.sounds(m), std::vector<std::string>{"Audio/click"});
     EXPECT_EQ(pages_shown(h), std::string(kPages[page]) + " " + kPages[page]);
+    EXPECT_EQ(marked(), buttons[page]);
   }
   // Other names change no page.
   h.tap("MusicBtn");
   EXPECT_EQ(pages_shown(h), "Bow Bow");
+  EXPECT_EQ(marked(), "BowBtn");
+}
+
+// A child decorating must not leave the game by a near miss: the store button keeps clear of every other button.
+TEST(Level3Layout, TheStoreButtonKeepsClearOfTheOtherButtons) {
+  for (auto [w, hgt] : {std::pair{1920, 1080}, {2400, 1080}, {1280, 800}, {1024, 768}}) {
+    SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(hgt));
+    Harness h({.width = w, .height = hgt, .scene = "Level3"});
+    h.advance(snow::kOpened);
+    const eng::Rect store = h.engine().world().collider_rect(h.obj("MGBtn"));
+    ASSERT_GT(store.x1, store.x0);
+    // A third of the button's own width between it and the nearest other button.
+    const float room = (store.x1 - store.x0) / 3;
+    int others = 0;
+    for (eng::ObjectId id : h.engine().world().scene_order()) {
+      const eng::Obj o = h.engine().world().handle(id);
+      if (!o.active() || !o.has_collider() || o.name() == "MGBtn") continue;
+      const eng::Rect r = h.engine().world().collider_rect(o);
+      // Off the screen (the parked dialogs) is out of reach.
+      if (r.y0 > eng::Engine::kHalfHeight) continue;
+      ++others;
+      const float gap_x = std::max(r.x0 - store.x1, store.x0 - r.x1), gap_y = std::max(r.y0 - store.y1, store.y0 - r.y1);
+      EXPECT_GE(std::max(gap_x, gap_y), room) << o.name();
+    }
+    EXPECT_GT(others, 10);
+  }
 }
 
 struct ItemCase {

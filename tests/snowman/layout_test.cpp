@@ -73,7 +73,7 @@ struct StoreButtonHiddenAtLoad : ::testing::Test {
     nlohmann::json scene = nlohmann::json::parse(in);
     bool hidden = false;
     for (auto& o : scene["objects"])
-      if (o["name"] == "CatBtns")
+      if (o["name"] == "Left_UI")
         for (auto& c : o["children"])
           if (c["name"] == "MG_btn") c["active"] = false, hidden = true;
     ASSERT_TRUE(hidden);

@@ -1,6 +1,6 @@
 #include "scenes/dress_up/dress_up_level.hpp"
 
-#include "kit/worn_marks.hpp"
+#include "kit/marks.hpp"
 
 namespace dress_up {
 

@@ -1,5 +1,6 @@
 #include "scenes/snowman/level3.hpp"
 
+#include "kit/marks.hpp"
 #include "kit/scene_names.hpp"
 
 #include <span>
@@ -241,6 +242,7 @@ void SnowmanLevel::on_tap(const std::string& name) {
   for (int page = 0; page < 5; ++page) {
     if (name == kCategoryButtons[page]) {
       show_page(page);
+      kit::mark_chosen(category_buttons_, category_buttons_[page]);
       break;
     }
   }

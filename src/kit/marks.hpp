@@ -1,7 +1,8 @@
 #pragma once
-// Marks on a shelf the items a doll wears, as the category buttons mark the chosen category.
+// Marks that show a child what is chosen: the items a doll wears on its shelf, the category shown.
 
 #include <initializer_list>
+#include <span>
 
 #include "engine/world.hpp"
 
@@ -17,5 +18,8 @@ struct WornPart {
 // its first child, exactly while the part is shown wearing it: the part's sprite name ends in the item's last
 // character, as the take-off test reads it.
 void mark_worn(eng::Obj shelf, std::initializer_list<WornPart> parts);
+
+// Of a row of buttons, the chosen one shows its mark, its first child; the others hide theirs.
+void mark_chosen(std::span<const eng::Obj> buttons, eng::Obj chosen);
 
 }  // namespace kit

@@ -1,4 +1,4 @@
-#include "kit/worn_marks.hpp"
+#include "kit/marks.hpp"
 
 namespace kit {
 
@@ -16,6 +16,10 @@ void mark_worn(eng::Obj shelf, std::initializer_list<WornPart> parts) {
       }
     }
   }
+}
+
+void mark_chosen(std::span<const eng::Obj> buttons, eng::Obj chosen) {
+  for (const eng::Obj& b : buttons) b.child(0).set_active(b == chosen);
 }
 
 }  // namespace kit
