@@ -540,12 +540,46 @@ void Engine::render(bool overlays) {
   if (overlays) render_overlays();
 }
 
+float Engine::toast_place(float x, float w, float h) {
+  const plat::Size s = screen_size();
+  const float ppu = static_cast<float>(s.h) / (2 * kHalfHeight);
+  // What a finger can tap, in screen pixels.
+  std::vector<Rect> buttons;
+  for (ObjectId id : world_.scene_order()) {
+    const Obj o = world_.handle(id);
+    if (!o.get()->collider || !world_.active_in_hierarchy(id)) continue;
+    const Rect r = world_.collider_rect(o);
+    buttons.push_back({s.w * 0.5f + r.x0 * ppu, s.h * 0.5f - r.y1 * ppu, s.w * 0.5f + r.x1 * ppu, s.h * 0.5f - r.y0 * ppu});
+  }
+  const auto clear = [&](float y) {
+    for (const Rect& b : buttons)
+      if (b.x1 > x && b.x0 < x + w && b.y1 > y && b.y0 < y + h) return false;
+    return true;
+  };
+  // Its usual place near the bottom, or the nearest band above or below that covers no button.
+  const float home = s.h * 0.86f, step = s.h * 0.01f;
+  for (int k = 0; k < 100; ++k) {
+    for (const float y : {home - k * step, home + k * step}) {
+      if (y < s.h * 0.02f || y + h > s.h * 0.98f) continue;
+      if (clear(y)) return y;
+    }
+  }
+  return home;
+}
+
 void Engine::draw_toast() {
   if (toast_text_.empty() || clock_.now() > toast_until_) return;
   const plat::Size s = screen_size();
   const float h = s.h * 0.06f;
   const float w = std::min(s.w * 0.9f, h * 0.32f * static_cast<float>(toast_text_.size()) + h);
-  const float x = (s.w - w) / 2, y = s.h * 0.86f;
+  const float x = (s.w - w) / 2;
+  // The toast keeps off the buttons; when they move under it (they come back after a picture), it glides aside.
+  const float target = toast_place(x, w, h);
+  const double now = clock_.now();
+  if (toast_y_ < 0) toast_y_ = target;
+  else toast_y_ += (target - toast_y_) * (1 - static_cast<float>(std::exp(-(now - toast_drawn_at_) * 14)));
+  toast_drawn_at_ = now;
+  const float y = toast_y_;
   platform_.fill_rect(x, y, w, h, {45, 42, 110, 220});
   platform_.draw_text(toast_text_, s.w / 2.0f, y + h / 2, h * 0.5f, {255, 255, 255, 255});
 }
@@ -567,6 +601,7 @@ void Engine::log(const std::string& text) { trace_.emit("log", {{"text", text}})
 void Engine::toast(const std::string& text, double seconds) {
   toast_text_ = text;
   toast_until_ = clock_.now() + seconds;
+  toast_y_ = -1;
   trace_.emit("toast", {{"text", text}});
 }
 

@@ -146,6 +146,8 @@ class Engine {
   bool draw_group(ObjectId group, const std::vector<ObjectId>& order, const std::vector<ObjectId>& groups);
   void release_composites(bool unused_only);
   void draw_toast();
+  // The top of a toast of that size: its usual place, or the nearest one that covers no button.
+  float toast_place(float x, float w, float h);
   void log_resource_problems();
   void set_world_view();
   void finish_captures();
@@ -174,6 +176,8 @@ class Engine {
   LocalTime start_time_;
   std::string toast_text_;
   double toast_until_ = -1;
+  float toast_y_ = -1;  // where it was last drawn, screen pixels
+  double toast_drawn_at_ = 0;
   struct CaptureRequest {
     std::string stem;
     std::function<void(const SaveResult&)> done;

@@ -270,6 +270,33 @@ TEST(Scenery, AmbientClipsFollowTheGameClockOnlyInSightAndUntraced) {
   EXPECT_EQ(anims[0]["clip"], "Hold");
 }
 
+// The toast sits near the bottom unless a button is there; then it takes the nearest band that leaves it free.
+TEST(Toast, KeepsOffTheButtons) {
+  struct Case {
+    const char* scene;
+    int top, bottom;  // the rows it may cover, of 720
+  } cases[] = {{"ToastFree", 619, 663}, {"ToastBar", 0, 609}};  // the bar covers rows 610 to 670
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.scene);
+    Harness h{{.width = 1280, .height = 720, .scene = c.scene, .registry = test::fixture_registry()}};
+    h.engine().toast("Photo saved");
+    h.frames(1);
+    const plat::ImageRgb img = h.engine().screenshot();
+    int first = -1, last = -1;
+    for (int y = 0; y < img.height; ++y) {
+      const std::uint8_t* px = &img.pixels[(static_cast<std::size_t>(y) * img.width + img.width / 2) * 3];
+      if (px[0] != 255 || px[1] != 255 || px[2] != 255) {
+        if (first < 0) first = y;
+        last = y;
+      }
+    }
+    ASSERT_GE(first, 0) << "no toast";
+    EXPECT_GE(first, c.top);
+    EXPECT_LE(last, c.bottom);
+    EXPECT_GT(last, c.bottom - 10) << "as near its place as it can be";
+  }
+}
+
 TEST_F(EngineFixture, ScreenshotShowsTheSprites) {
   const plat::ImageRgb img = h.engine().screenshot();
   ASSERT_EQ(img.width, 1280);
