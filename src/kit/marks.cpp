@@ -2,6 +2,12 @@
 
 namespace kit {
 
+eng::Obj child_named(eng::Obj parent, const std::string& name) {
+  for (int i = 0; i < parent.child_count(); ++i)
+    if (parent.child(i).name() == name) return parent.child(i);
+  return {};
+}
+
 void mark_worn(eng::Obj shelf, std::initializer_list<WornPart> parts) {
   for (int p = 0; p < shelf.child_count(); ++p) {
     const eng::Obj page = shelf.child(p);
@@ -9,9 +15,9 @@ void mark_worn(eng::Obj shelf, std::initializer_list<WornPart> parts) {
       const eng::Obj item = page.child(i);
       const std::string& name = item.name();
       for (const WornPart& wp : parts) {
-        if (name.rfind(wp.prefix, 0) != 0 || item.child_count() == 0) continue;
+        if (name.rfind(wp.prefix, 0) != 0) continue;
         const std::string worn = wp.part.sprite_name();
-        item.child(0).set_active(wp.part.active() && !worn.empty() && worn.back() == name.back());
+        child_named(item, kWornMark).set_active(wp.part.active() && !worn.empty() && worn.back() == name.back());
         break;
       }
     }
@@ -19,7 +25,9 @@ void mark_worn(eng::Obj shelf, std::initializer_list<WornPart> parts) {
 }
 
 void mark_chosen(std::span<const eng::Obj> buttons, eng::Obj chosen) {
-  for (const eng::Obj& b : buttons) b.child(0).set_active(b == chosen);
+  for (const eng::Obj& b : buttons) child_named(b, kChosenMark).set_active(b == chosen);
 }
+
+void show_coming(eng::Obj button, bool on) { child_named(button, kComingMark).set_active(on); }
 
 }  // namespace kit

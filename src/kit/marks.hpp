@@ -1,12 +1,21 @@
 #pragma once
-// Marks that show a child what is chosen: the items a doll wears on its shelf, the category shown.
+// Marks that show a child what is chosen or coming: the items a doll wears on its shelf, the category shown, the
+// level about to open. A mark is a child of what it marks, found by its name, switched on and off.
 
 #include <initializer_list>
 #include <span>
+#include <string>
 
 #include "engine/world.hpp"
 
 namespace kit {
+
+inline constexpr const char* kWornMark = "Worn";        // on a shelf item
+inline constexpr const char* kChosenMark = "Chosen";    // on a category button
+inline constexpr const char* kComingMark = "Twinkle";   // on a level button before its unlock
+
+// The child of that name, active or not; none if there is no such child.
+eng::Obj child_named(eng::Obj parent, const std::string& name);
 
 // A doll part and the name prefix of the shelf items that dress it ("CED" for Elsa's dress).
 struct WornPart {
@@ -14,12 +23,15 @@ struct WornPart {
   eng::Obj part;
 };
 
-// Every item on the shelf's pages (its children's children) whose name starts with a part's prefix shows its mark,
-// its first child, exactly while the part is shown wearing it: the part's sprite name ends in the item's last
-// character, as the take-off test reads it.
+// Every item on the shelf's pages (its children's children) whose name starts with a part's prefix shows its worn
+// mark exactly while the part is shown wearing it: the part's sprite name ends in the item's last character, as
+// the take-off test reads it.
 void mark_worn(eng::Obj shelf, std::initializer_list<WornPart> parts);
 
-// Of a row of buttons, the chosen one shows its mark, its first child; the others hide theirs.
+// Of a row of buttons, the chosen one shows its mark; the others hide theirs.
 void mark_chosen(std::span<const eng::Obj> buttons, eng::Obj chosen);
+
+// A level button's twinkle, on while the child waits for the level to open.
+void show_coming(eng::Obj button, bool on);
 
 }  // namespace kit

@@ -1,5 +1,6 @@
 #include "scenes/level_select/level_select.hpp"
 
+#include "kit/marks.hpp"
 #include "kit/scene_names.hpp"
 
 namespace level_select {
@@ -41,7 +42,7 @@ void LevelSelect::scene_start() {
   find_all(*this, lookups());
   // The button about to open twinkles while the child waits for it; the unlock ends it.
   const int open = game.state.open_level;
-  if (open >= 1 && open <= 3) button(open).child(0).set_active(true);
+  if (open >= 1 && open <= 3) kit::show_coming(button(open), true);
   engine->prefetch_sprites({"Sprites/Level Select/"});
   start(unlock_open_level());
   fit_to_screen();
@@ -96,7 +97,7 @@ eng::Sequence LevelSelect::unlock_open_level() {
   play_effect("Audio/unlock");
   button.add_box_collider();
   button.set_active(true);
-  button.child(0).set_active(false);
+  kit::show_coming(button, false);
 }
 
 }  // namespace level_select
