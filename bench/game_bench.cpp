@@ -1,12 +1,15 @@
 // What the game costs on this machine, headless through its SDL backend (SDL's dummy video and audio drivers and
 // its software renderer, as a window here uses): per scene and screen size the main thread's CPU time per frame
 // against the same frame's sprites drawn straight with SDL; a scripted play-through's worst frames, scene changes
-// and saved picture; memory against the textures held; and the time from process start to the first frame.
+// and saved picture; memory against the textures held; the time from process start to the first frame; and the
+// real executable in a window on a virtual X screen: its CPU use while a scene stands still or dances, its threads.
 //
 //   game_bench [--out DIR] [--frames N] [--sizes WxH,WxH]     everything; DIR/summary.json and DIR/summary.txt
+//   game_bench --window-only [--exe FILE]                     only the window runs (of another build: FILE)
 //   game_bench --draw-list SCENE --size WxH OUT.json          one scene's frame as a draw list
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,6 +20,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <thread>
 #include <fstream>
 #include <functional>
 #include <iostream>
@@ -341,9 +345,167 @@ double first_frame_ms(plat::Size size, const std::string& data_dir, std::string&
   return (std::atof(printed.c_str() + at + 15) - start) / 1e6;
 }
 
-// ---- output --------------------------------------------------------------------------------------------------------
-
 std::string size_text(plat::Size s) { return std::to_string(s.w) + "x" + std::to_string(s.h); }
+
+// ---- in a window ---------------------------------------------------------------------------------------------------
+
+// A virtual X screen of our own, so that the game runs in a real window whatever display this machine has.
+struct XServer {
+  std::string display;
+  pid_t pid = 0;
+  XServer() = default;
+  XServer(const XServer&) = delete;
+  XServer& operator=(const XServer&) = delete;
+  ~XServer() {
+    if (pid <= 0) return;
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+  }
+};
+
+pid_t spawn(const std::vector<std::string>& args, const std::vector<std::string>& env, const std::string& log) {
+  std::vector<std::string> a = args, e = env;
+  std::vector<char*> argv, envp;
+  for (auto& x : a) argv.push_back(x.data());
+  for (auto& x : e) envp.push_back(x.data());
+  argv.push_back(nullptr);
+  envp.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+  pid_t pid = 0;
+  const int failed = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  return failed ? 0 : pid;
+}
+
+// This process's environment without the headless drivers, on the given display, with silent sound (so that the
+// mixer's thread runs as it would with a sound card).
+std::vector<std::string> window_env(const std::string& display) {
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e) {
+    const std::string entry = *e;
+    if (entry.rfind("SDL_VIDEODRIVER=", 0) == 0 || entry.rfind("SDL_AUDIODRIVER=", 0) == 0 ||
+        entry.rfind("DISPLAY=", 0) == 0 || entry.rfind("WAYLAND_DISPLAY=", 0) == 0)
+      continue;
+    env.push_back(entry);
+  }
+  env.push_back("DISPLAY=" + display);
+  env.push_back("SDL_AUDIODRIVER=dummy");
+  return env;
+}
+
+std::unique_ptr<XServer> start_x(plat::Size size, const fs::path& log_dir, std::string& error) {
+  for (int n = 50; n < 100; ++n) {
+    const std::string number = std::to_string(n);
+    if (fs::exists("/tmp/.X11-unix/X" + number) || fs::exists("/tmp/.X" + number + "-lock")) continue;
+    auto x = std::make_unique<XServer>();
+    x->display = ":" + number;
+    x->pid = spawn({"Xvfb", x->display, "-screen", "0", size_text(size) + "x24", "-nolisten", "tcp"},
+                   window_env(""), (log_dir / "xvfb.log").string());
+    if (x->pid <= 0) {
+      error = "cannot start Xvfb";
+      return nullptr;
+    }
+    for (int i = 0; i < 100 && !fs::exists("/tmp/.X11-unix/X" + number); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    if (!fs::exists("/tmp/.X11-unix/X" + number)) {
+      error = "Xvfb did not start (see xvfb.log)";
+      return nullptr;
+    }
+    return x;
+  }
+  error = "no free X display number";
+  return nullptr;
+}
+
+// CPU seconds of a whole process (every thread), and its thread count; -1 once it is gone.
+double process_cpu_s(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const auto close = text.rfind(')');
+  if (close == std::string::npos) return -1;
+  std::istringstream fields(text.substr(close + 2));
+  std::vector<std::string> f((std::istream_iterator<std::string>(fields)), std::istream_iterator<std::string>());
+  if (f.size() < 13) return -1;
+  // utime and stime, fields 14 and 15 of the line, in clock ticks.
+  return (std::atof(f[11].c_str()) + std::atof(f[12].c_str())) / double(sysconf(_SC_CLK_TCK));
+}
+
+int process_threads(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("Threads:", 0) == 0) return std::atoi(line.c_str() + 8);
+  return -1;
+}
+
+struct WindowRun {
+  std::string name, scene, renderer;
+  plat::Size size;
+  double settle_s = 0, measure_s = 0;
+  double cpu_pct = -1;
+  int threads_max = 0;
+  std::string error;
+};
+
+// Starts the game in a window on the scene, lets it settle, then takes the process's CPU use over the measured
+// seconds; its threads are counted all along.
+void run_in_window(WindowRun& run, const std::string& exe, const std::string& display, const fs::path& log_dir,
+                   const std::string& data_dir) {
+  const std::string log = (log_dir / ("window-" + run.name + ".log")).string();
+  const pid_t pid = spawn({exe, "--size", size_text(run.size), "--renderer", run.renderer, "--scene", run.scene,
+                           "--assets", GAME_ASSET_DIR, "--data-dir", data_dir},
+                          window_env(display), log);
+  if (pid <= 0) {
+    run.error = "cannot start " + exe;
+    return;
+  }
+  auto alive = [&] { return waitpid(pid, nullptr, WNOHANG) == 0; };
+  auto watch = [&](double seconds) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < end && alive()) {
+      run.threads_max = std::max(run.threads_max, process_threads(pid));
+      std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    }
+  };
+  watch(run.settle_s);
+  const double cpu0 = process_cpu_s(pid), wall0 = monotonic_ns();
+  watch(run.measure_s);
+  const double cpu1 = process_cpu_s(pid), wall1 = monotonic_ns();
+  if (cpu0 < 0 || cpu1 < 0 || !alive()) {
+    run.error = "the game ended early (see " + log + ")";
+    return;
+  }
+  run.cpu_pct = (cpu1 - cpu0) / ((wall1 - wall0) / 1e9) * 100;
+  kill(pid, SIGTERM);
+  for (int i = 0; i < 60 && alive(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  if (alive()) {
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+  }
+}
+
+std::vector<WindowRun> window_runs(const std::string& exe, const fs::path& log_dir, const std::string& data_dir,
+                                   std::string& error) {
+  std::vector<WindowRun> runs = {
+      // Level1 once its opening is over: nothing moves until a tap.
+      {"idle_1920x1080", "Level1", "software", {1920, 1080}, 9, 20},
+      {"idle_1280x720", "Level1", "software", {1280, 720}, 9, 20},
+      // The dancing dolls; the renderer as a player gets it (OpenGL probed).
+      {"title_1920x1080", "Title", "auto", {1920, 1080}, 4, 10},
+  };
+  fs::create_directories(log_dir);
+  auto x = start_x({1920, 1080}, log_dir, error);
+  if (!x) return {};
+  for (WindowRun& run : runs) {
+    std::cerr << "game_bench: in a window: " << run.name << "\n";
+    run_in_window(run, exe, x->display, log_dir, data_dir);
+  }
+  return runs;
+}
+
+// ---- output --------------------------------------------------------------------------------------------------------
 
 bool parse_size(const std::string& text, plat::Size& size) {
   return std::sscanf(text.c_str(), "%dx%d", &size.w, &size.h) == 2 && size.w > 0 && size.h > 0;
@@ -352,6 +514,7 @@ bool parse_size(const std::string& text, plat::Size& size) {
 int usage(const std::string& why) {
   std::cerr << "game_bench: " << why << "\n"
             << "usage: game_bench [--out DIR] [--frames N] [--sizes WxH,WxH] [--play FILE]\n"
+            << "       game_bench --window-only [--exe FILE]   (only the runs in a window; DIR/window.json)\n"
             << "       game_bench --draw-list SCENE --size WxH OUT.json   (SCENE: title, level_select, dress_up_elsa,\n"
             << "                  dress_up_anna, snowman, showcase, or a scene name)\n";
   return 2;
@@ -386,6 +549,8 @@ int main(int argc, char** argv) {
   setenv("SDL_AUDIODRIVER", "dummy", 1);
 
   std::string out_dir = "build/bench", draw_scene, draw_out, play_file = GAME_SOURCE_DIR "/tests/play/whole_game.play";
+  std::string exe = GAME_EXE;
+  bool window_only = false;
   int frames = 600;
   std::vector<plat::Size> sizes = {{1920, 1080}, {1280, 720}};
   plat::Size draw_size{1920, 1080};
@@ -407,6 +572,10 @@ int main(int argc, char** argv) {
       }
     } else if (arg == "--play") {
       play_file = value();
+    } else if (arg == "--window-only") {
+      window_only = true;
+    } else if (arg == "--exe") {
+      exe = value();
     } else if (arg == "--draw-list") {
       draw_scene = value();
     } else if (arg == "--size") {
@@ -430,6 +599,50 @@ int main(int argc, char** argv) {
   if (!draw_scene.empty()) {
     if (draw_out.empty()) return usage("--draw-list needs an output file");
     return write_draw_list(draw_scene, draw_size, draw_out, data_dir.string());
+  }
+
+  std::string window_error;
+  const std::vector<WindowRun> windows = window_runs(exe, out_dir, data_dir.string(), window_error);
+  if (!window_error.empty()) std::cerr << "game_bench: no runs in a window: " << window_error << "\n";
+  Json window_json = Json::object();
+  {
+    Json list = Json::array();
+    int threads = 0;
+    for (const WindowRun& r : windows) {
+      list.push_back({{"name", r.name}, {"scene", r.scene}, {"size", size_text(r.size)}, {"renderer", r.renderer},
+                      {"measured_s", r.measure_s}, {"cpu_pct", round3(r.cpu_pct)}, {"threads_max", r.threads_max}});
+      if (!r.error.empty()) list.back()["error"] = r.error;
+      threads = std::max(threads, r.threads_max);
+    }
+    auto cpu_of = [&](const char* name) {
+      for (const WindowRun& r : windows)
+        if (r.name == name && r.error.empty()) return Json(round3(r.cpu_pct));
+      return Json();
+    };
+    window_json = {{"idle_cpu_pct", cpu_of("idle_1920x1080")},
+                   {"idle_cpu_pct_1280x720", cpu_of("idle_1280x720")},
+                   {"title_cpu_pct", cpu_of("title_1920x1080")},
+                   {"threads", windows.empty() ? Json() : Json(threads)},
+                   {"window_runs", list}};
+    if (!window_error.empty()) window_json["window_runs"] = window_error;
+  }
+  std::ostringstream window_text;
+  for (const WindowRun& r : windows) {
+    char line[256];
+    if (r.error.empty())
+      std::snprintf(line, sizeof line, "  %-16s %-12s %-9s %-8s %5.1f %% of a core over %.0f s, up to %d threads\n",
+                    r.name.c_str(), r.scene.c_str(), size_text(r.size).c_str(), r.renderer.c_str(), r.cpu_pct,
+                    r.measure_s, r.threads_max);
+    else
+      std::snprintf(line, sizeof line, "  %-16s %s\n", r.name.c_str(), r.error.c_str());
+    window_text << line;
+  }
+  if (window_only) {
+    fs::create_directories(out_dir);
+    std::ofstream(fs::path(out_dir) / "window.json") << window_json.dump(2) << "\n";
+    std::cout << "In a window (process CPU, every thread):\n" << window_text.str() << "Summary: "
+              << (fs::path(out_dir) / "window.json").string() << "\n";
+    return windows.empty() ? 1 : 0;
   }
 
   std::cerr << "game_bench: play-through\n";
@@ -505,6 +718,8 @@ int main(int argc, char** argv) {
   target("scene_change_ms_max", scene_change_max, kFrameBudgetMs);
   target("capture_main_thread_ms", capture_ms, kFrameBudgetMs);
   target("peak_rss_over_textures", memory_ratio, 1.5);
+  if (window_json["idle_cpu_pct"].is_number()) target("idle_cpu_pct", window_json["idle_cpu_pct"].get<double>(), 2);
+  if (window_json["threads"].is_number()) target("threads", window_json["threads"].get<double>(), 8);
 
   Json summary = {{"machine_note", "CPU time of the main thread; SDL dummy video driver, software renderer"},
                   {"first_frame_ms", round3(first_frame)},
@@ -514,6 +729,11 @@ int main(int argc, char** argv) {
                   {"capture_frame_ms", round3(capture_frame_ms)},
                   {"peak_rss_mb", round3(play.peak_rss_mb)},
                   {"texture_mb", round3(play.texture_mb)},
+                  {"idle_cpu_pct", window_json["idle_cpu_pct"]},
+                  {"idle_cpu_pct_1280x720", window_json["idle_cpu_pct_1280x720"]},
+                  {"title_cpu_pct", window_json["title_cpu_pct"]},
+                  {"threads", window_json["threads"]},
+                  {"window_runs", window_json["window_runs"]},
                   {"scenes", scene_list},
                   {"play_through",
                    {{"size", "1920x1080"},
@@ -561,7 +781,7 @@ int main(int argc, char** argv) {
   human << line;
   std::snprintf(line, sizeof line, "Memory: peak %.0f MB resident, %.0f MB of textures held (%.2fx)\n", play.peak_rss_mb,
                 play.texture_mb, memory_ratio);
-  human << line << "Targets:\n";
+  human << line << "In a window (process CPU, every thread):\n" << window_text.str() << "Targets:\n";
   for (const Json& t : targets) {
     std::snprintf(line, sizeof line, "  %-28s %10.3f  limit %8.3f  %s\n", t["name"].get<std::string>().c_str(),
                   t["value"].get<double>(), t["limit"].get<double>(), t["met"].get<bool>() ? "met" : "MISSED");
