@@ -115,6 +115,8 @@ std::unique_ptr<Game> open_game(plat::Size size, const std::string& data_dir, bo
   // Game time on the fixed step, but background work runs free, as in a window.
   options.fixed_step = 1.0 / 60.0;
   options.settle_background_work = false;
+  // Every frame drawn, still or not: what a frame costs.
+  options.draw_unchanged_frames = true;
   game->engine = std::make_unique<eng::Engine>(*game->platform, game->game.registry(), options, game->trace);
   game->game.attach(*game->engine);
   // No ad fill: no card covers a measured frame.

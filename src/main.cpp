@@ -1,5 +1,6 @@
 // Winter Dress-Up: starts the game in a window (SDL2) or headless, optionally driven by a play script.
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -22,11 +23,11 @@ const char* kUsage =
     "usage: winter-dress-up [--size WxH] [--fullscreen] [--renderer auto|gpu|software]\n"
     "                       [--headless] [--render-all] [--script FILE] [--trace OUT.jsonl]\n"
     "                       [--clock \"YYYY-MM-DD HH:MM:SS\"] [--data-dir DIR] [--scene NAME]\n"
-    "                       [--assets DIR] [--extra-assets DIR] [--exit-after-first-frame]\n";
+    "                       [--assets DIR] [--extra-assets DIR] [--exit-after-first-frame] [--verbose]\n";
 
 struct Args {
   int width = 1280, height = 720;
-  bool fullscreen = false, headless = false, render_all = false, exit_after_first_frame = false;
+  bool fullscreen = false, headless = false, render_all = false, exit_after_first_frame = false, verbose = false;
   std::string renderer = "auto", script, trace, clock, data_dir, scene = "Title", assets;
   std::vector<std::string> extra_assets;
 };
@@ -71,6 +72,8 @@ int main(int argc, char** argv) {
       a.headless = true;
     } else if (arg == "--exit-after-first-frame") {
       a.exit_after_first_frame = true;
+    } else if (arg == "--verbose") {
+      a.verbose = true;
     } else if (arg == "--render-all") {
       a.render_all = true;
     } else if (arg == "--renderer") {
@@ -128,6 +131,7 @@ int main(int argc, char** argv) {
     o.width = a.width;
     o.height = a.height;
     o.fullscreen = a.fullscreen;
+    o.verbose = a.verbose;
     o.renderer = a.renderer == "gpu"        ? plat::RendererChoice::Gpu
                  : a.renderer == "software" ? plat::RendererChoice::Software
                                             : plat::RendererChoice::Auto;
@@ -142,9 +146,6 @@ int main(int argc, char** argv) {
   eng::Trace trace;
   trace.keep_in_memory = false;
   if (!a.trace.empty() && !trace.open_file(a.trace)) return usage_error("cannot write the trace " + a.trace);
-  trace.echo = [](const eng::Json& line) {
-    if (line["event"] == "log") std::cerr << "[" << line["t"] << "] " << line["text"].get<std::string>() << "\n";
-  };
 
   eng::EngineOptions options;
   options.assets = a.assets.empty() ? default_assets(argv[0]) : a.assets;
@@ -155,10 +156,16 @@ int main(int argc, char** argv) {
   options.fixed_step = (a.headless || !a.script.empty()) ? 1.0 / 60.0 : 0.0;
   // ... and writes the picture within its frame, so that its trace is the same every run; a window never waits.
   options.settle_background_work = options.fixed_step > 0;
+  options.draw_unchanged_frames = a.render_all;
 
   game::Game game;
   eng::Engine engine(*platform, game.registry(), options, trace);
   game.attach(engine);
+  // Debug lines only when asked for; problems always.
+  engine.console = [&](const std::string& text, bool problem) {
+    if (!problem && !a.verbose) return;
+    std::cerr << "[" << eng::Json(std::round(engine.time() * 1000) / 1000) << "] " << text << "\n";
+  };
   if (!engine.boot(a.scene)) {
     std::cerr << "winter-dress-up: no scene named " << a.scene << " in " << options.assets << "/scenes\n";
     return 2;
@@ -189,6 +196,7 @@ int main(int argc, char** argv) {
       std::fflush(stdout);
       break;
     }
+    platform->wait_for_input(engine.quiet_for());
   }
   trace.close();
   return 0;

@@ -13,7 +13,8 @@
 namespace eng {
 
 Engine::Engine(plat::Platform& platform, Registry registry, EngineOptions options, Trace& trace)
-    : platform_(platform),
+    : record_(platform),
+      platform_(record_),
       registry_(std::move(registry)),
       options_(std::move(options)),
       trace_(trace),
@@ -34,7 +35,7 @@ Engine::Engine(plat::Platform& platform, Registry registry, EngineOptions option
   world_.hooks.play_once = [this](Obj player, const Clip* clip) {
     SoundPlayer& p = *player.get()->sound;
     if (!clip) {
-      log("sound player " + player.name() + " was asked to play a missing clip");
+      problem("sound player " + player.name() + " was asked to play a missing clip");
       return;
     }
     trace_.emit("sound", {{"clip", clip->path}, {"player", player.name()}, {"muted", p.muted}});
@@ -93,7 +94,7 @@ void Engine::bring_to_life(const std::vector<std::pair<Obj, const ObjectDef*>>& 
     for (const auto& name : d->behaviours) {
       auto factory = registry_.behaviours.find(name);
       if (factory == registry_.behaviours.end()) {
-        log("unknown behaviour " + name + " on " + d->name);
+        problem("unknown behaviour " + name + " on " + d->name);
         continue;
       }
       auto b = factory->second();
@@ -123,7 +124,7 @@ void Engine::bring_to_life(const std::vector<std::pair<Obj, const ObjectDef*>>& 
 const SceneFile* Engine::scene_file(const std::string& name) {
   const auto file = index_.file_for(name);
   if (!file) {
-    log("no scene named " + name);
+    problem("no scene named " + name);
     return nullptr;
   }
   auto cached = scene_cache_.find(*file);
@@ -131,7 +132,7 @@ const SceneFile* Engine::scene_file(const std::string& name) {
     std::string error;
     auto parsed = read_scene_file(*file, error);
     if (!parsed) {
-      log(error);
+      problem(error);
       return nullptr;
     }
     cached = scene_cache_.emplace(*file, std::make_unique<SceneFile>(std::move(*parsed))).first;
@@ -198,7 +199,7 @@ void Engine::perform_load(const std::string& name) {
   if (!scene_->script.empty()) {
     auto factory = registry_.scripts.find(scene_->script);
     if (factory == registry_.scripts.end()) {
-      log("unknown scene script " + scene_->script);
+      problem("unknown scene script " + scene_->script);
       return;
     }
     script_ = factory->second();
@@ -210,7 +211,7 @@ void Engine::perform_load(const std::string& name) {
         auto slot = fields.templates.find(field);
         auto templ = scene_->templates.find(value.substr(1));
         if (slot == fields.templates.end() || templ == scene_->templates.end()) {
-          log(scene_name_ + ": cannot assign " + value + " to field " + field);
+          problem(scene_name_ + ": cannot assign " + value + " to field " + field);
           continue;
         }
         *slot->second = &templ->second;
@@ -218,7 +219,7 @@ void Engine::perform_load(const std::string& name) {
         auto slot = fields.objects.find(field);
         Obj target = world_.find_path(value);
         if (slot == fields.objects.end() || !target) {
-          log(scene_name_ + ": cannot assign " + value + " to field " + field);
+          problem(scene_name_ + ": cannot assign " + value + " to field " + field);
           continue;
         }
         *slot->second = target;
@@ -236,12 +237,12 @@ void Engine::set_world_view() {
 }
 
 void Engine::log_resource_problems() {
-  for (const std::string& problem : resources_.take_new_problems()) log(problem);
+  for (const std::string& text : resources_.take_new_problems()) problem(text);
 }
 
 Obj Engine::clone(const ObjectDef* templ, Vec3 position, Vec3 rotation) {
   if (!templ) {
-    log("clone of a template that the scene did not assign");
+    problem("clone of a template that the scene did not assign");
     return {};
   }
   ObjectDef def = *templ;
@@ -317,10 +318,18 @@ bool Engine::step(const plat::FrameInput& in) {
     perform_load(next);
     scene_drawn = false;
   }
-  if (draws) {
+  still_ = false;
+  if (draws && (scene_drawn || options_.draw_unchanged_frames)) {
     if (!scene_drawn) render(false);
     render_overlays();
     platform_.present();
+    record_.forget();
+  } else if (draws) {
+    record_.begin_frame();
+    render(false);
+    render_overlays();
+    if (record_.end_frame(in.redraw)) platform_.present();
+    else still_ = true;
   }
   if (load_start >= 0) {
     timings_.load_ms = thread_cpu_ms() - load_start;
@@ -329,6 +338,15 @@ bool Engine::step(const plat::FrameInput& in) {
   if (options_.settle_background_work) jobs_.settle_urgent();
   log_resource_problems();
   return !quit_;
+}
+
+double Engine::quiet_for() {
+  if (!still_ || quit_ || pending_scene_ || !captures_.empty() || input_.back_held) return 0;
+  if (jobs_.pending() || resources_.pending() > 0 || world_.animating()) return 0;
+  double until = sequences_.next_wake();
+  // The toast goes in the first frame after its time.
+  if (!toast_text_.empty() && clock_.now() <= toast_until_) until = std::min(until, toast_until_ + 1e-3);
+  return std::max(0.0, until - clock_.now());
 }
 
 // ---- camera --------------------------------------------------------------------------------------------------
@@ -596,7 +614,15 @@ plat::ImageRgb Engine::screenshot() {
 
 // ---- services ------------------------------------------------------------------------------------------------
 
-void Engine::log(const std::string& text) { trace_.emit("log", {{"text", text}}); }
+void Engine::log(const std::string& text) {
+  trace_.emit("log", {{"text", text}});
+  if (console) console(text, false);
+}
+
+void Engine::problem(const std::string& text) {
+  trace_.emit("log", {{"text", text}});
+  if (console) console(text, true);
+}
 
 void Engine::toast(const std::string& text, double seconds) {
   toast_text_ = text;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/files.hpp"
+#include "engine/frame_record.hpp"
 #include "engine/jobs.hpp"
 #include "engine/local_time.hpp"
 #include "engine/resources.hpp"
@@ -33,6 +34,9 @@ struct EngineOptions {
   bool settle_background_work = true;
   // Main-thread time per frame for making textures of images decoded ahead.
   double texture_budget_ms = 3.0;
+  // Where the platform draws every frame, a frame that looks as the last one is neither drawn nor presented;
+  // on: drawn all the same (timing the renderer).
+  bool draw_unchanged_frames = false;
 };
 
 // Main-thread costs of the last scene change and the last picture, for the benchmark.
@@ -70,6 +74,10 @@ class Engine {
   bool step(const plat::FrameInput& input);
   std::uint64_t frame() const { return frame_; }
   double time() const { return clock_.now(); }
+  // Seconds of game time in which nothing on the screen can change unless the player does something: until the
+  // next sequence wakes or the toast ends; infinity when only input can change anything. 0 while something moves
+  // (a tween, a clip, an overlay's drawing), the last frame changed, Back is held or work is under way.
+  double quiet_for();
 
   World& world() { return world_; }
   Resources& resources() { return resources_; }
@@ -104,7 +112,12 @@ class Engine {
   std::vector<ScreenSprite> screen_sprites();
 
   // Services
+  // A debug line: into the trace (as "log"), and to the console only when it asks for debug lines.
   void log(const std::string& text);
+  // Something is wrong (a missing file, a broken scene): into the trace as a log line, and always to the console.
+  void problem(const std::string& text);
+  // Where log lines and problems go besides the trace (the console); `problem` tells which one it is.
+  std::function<void(const std::string& text, bool problem)> console;
   void toast(const std::string& text, double seconds = 2.0);
   void open_url(const std::string& address);
   void quit();
@@ -153,6 +166,8 @@ class Engine {
   void finish_captures();
   const SceneFile* scene_file(const std::string& name);
 
+  // The platform is drawn to through the record, which holds back frames that change nothing.
+  FrameRecord record_;
   plat::Platform& platform_;
   Registry registry_;
   EngineOptions options_;
@@ -172,6 +187,7 @@ class Engine {
   std::uint64_t frame_ = 0;
   bool quit_ = false;
   bool back_swallowed_ = false;
+  bool still_ = false;  // the last frame was drawn and looked as the one before
 
   LocalTime start_time_;
   std::string toast_text_;

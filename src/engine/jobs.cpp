@@ -51,6 +51,11 @@ bool BackgroundJobs::busy() const {
   return running_job_ || !urgent_.empty() || !ahead_.empty();
 }
 
+bool BackgroundJobs::pending() const {
+  std::lock_guard lock(mutex_);
+  return running_job_ || !urgent_.empty() || !ahead_.empty() || !finished_.empty();
+}
+
 void BackgroundJobs::run() {
   std::unique_lock lock(mutex_);
   for (;;) {

@@ -33,6 +33,8 @@ class BackgroundJobs {
   // Finishes urgent work, drops work queued ahead and anything left to deliver; no work runs after this.
   void stop();
   bool busy() const;
+  // Work queued, running or left to deliver.
+  bool pending() const;
 
  private:
   void run();

@@ -7,7 +7,7 @@ namespace eng {
 void SceneScript::call(const std::string& name) {
   auto it = methods_.find(name);
   if (it != methods_.end()) it->second();
-  else if (engine) engine->log("no method " + name + " on this scene's script");
+  else if (engine) engine->problem("no method " + name + " on this scene's script");
 }
 
 SequenceHandle SceneScript::start(Sequence s) { return engine->sequences().start(std::move(s)); }

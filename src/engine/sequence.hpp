@@ -8,10 +8,12 @@
 // start() hands a sequence to the runner and returns a handle that can stop it. A scene load destroys every
 // sequence of the old scene.
 
+#include <algorithm>
 #include <coroutine>
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -89,6 +91,11 @@ class [[nodiscard]] Sequence {
     const promise_type& p = handle_.promise().innermost.promise();
     // Waits are compared with a little slack so that n fixed steps of 1/60 s meet a wait of n/60 s.
     return p.ready ? p.ready() : p.resume_at <= now + 1e-7;
+  }
+  // The game time at which its wait ends; infinity while it waits for a condition instead (checked every pass).
+  double wake_time() const {
+    const promise_type& p = handle_.promise().innermost.promise();
+    return p.ready ? std::numeric_limits<double>::infinity() : p.resume_at;
   }
   void resume() {
     promise_type& p = handle_.promise().innermost.promise();
@@ -209,6 +216,14 @@ class SequenceRunner {
     incoming_.clear();
   }
   std::size_t size() const { return active_.size() + incoming_.size(); }
+  // The game time at which the next wait ends; infinity when none does.
+  double next_wake() const {
+    double at = std::numeric_limits<double>::infinity();
+    for (const auto* list : {&active_, &incoming_})
+      for (const auto& e : *list)
+        if (!e.stopped && !e.sequence.done()) at = std::min(at, e.sequence.wake_time());
+    return at;
+  }
 
   WaitFor wait(double seconds) const { return WaitFor{&clock_, seconds}; }
 

@@ -359,12 +359,17 @@ void World::advance_tweens(ObjectId id, Object& o, double dt) {
     std::erase_if(again->tweens, [this](const Tween& t) { return t.elapsed >= t.time && t.created_frame != frame_; });
 }
 
-bool World::pose_ambient(ObjectId id) {
+bool World::ambient_in_sight(ObjectId id) {
   Object* o = get(id);
   if (!o || !o->ambient || o->ambient->length <= 0 || !active_in_hierarchy(id)) return false;
   // A unit of slack keeps scenery at the screen's edge moving; panels parked far off screen keep still.
   const Vec3 at = world_transform(id).pos;
-  if (!Rect{view_.x0 - 1, view_.y0 - 1, view_.x1 + 1, view_.y1 + 1}.contains(at.x, at.y)) return false;
+  return Rect{view_.x0 - 1, view_.y0 - 1, view_.x1 + 1, view_.y1 + 1}.contains(at.x, at.y);
+}
+
+bool World::pose_ambient(ObjectId id) {
+  if (!ambient_in_sight(id)) return false;
+  Object* o = get(id);
   apply_pose(*o, *o->ambient, static_cast<float>(std::fmod(time_, static_cast<double>(o->ambient->length))));
   return true;
 }
@@ -379,6 +384,17 @@ void World::advance(double dt) {
     if ((o = get(id)) && o->ambient) pose_ambient(id);
     if ((o = get(id)) && o->anim.playing) advance_anim(id, *o, dt);
   }
+}
+
+bool World::animating() {
+  for (std::uint32_t i = 0; i < slots_.size(); ++i) {
+    const Object& o = slots_[i];
+    if (!used_[i]) continue;
+    const ObjectId id{i, generations_[i]};
+    if ((!o.tweens.empty() || o.anim.playing) && active_in_hierarchy(id)) return true;
+    if (o.ambient && ambient_in_sight(id)) return true;
+  }
+  return false;
 }
 
 // ---- Obj ---------------------------------------------------------------------------------------------------

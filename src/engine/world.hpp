@@ -227,6 +227,9 @@ class World {
   void set_view(Rect view) { view_ = view; }
   // An object's ambient clip at the world's time, if it has one and is in sight; true when it posed it.
   bool pose_ambient(ObjectId id);
+  // Whether a tween, a clip or an ambient clip in sight is under way on an active object: the next advance moves
+  // something.
+  bool animating();
   std::uint64_t frame() const { return frame_; }
   void set_frame(std::uint64_t f) { frame_ = f; }
 
@@ -240,6 +243,7 @@ class World {
   Transform transform_in(ObjectId id, ObjectId ancestor);
 
  private:
+  bool ambient_in_sight(ObjectId id);
   friend class Obj;
   void apply_pose(Object& root, const AnimClip& clip, float t);
   void advance_anim(ObjectId id, Object& o, double dt);

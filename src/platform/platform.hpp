@@ -50,6 +50,7 @@ struct FrameInput {
   bool back_held = false;  // Escape or the Android Back key is down
   bool quit_requested = false;  // window closed by the user
   bool paused = false;          // minimised or in the background: no game time passes
+  bool redraw = false;          // the picture on the screen was lost (uncovered, restored): draw it again
   double dt = 0;                // seconds of real time since the previous frame (0 while paused)
 };
 
@@ -66,6 +67,9 @@ class Platform {
 
   // Frame
   virtual FrameInput poll() = 0;
+  // Sleeps until input arrives or `seconds` pass, when nothing on the screen can change before then; the next
+  // poll's dt counts the sleep. A backend that need not sleep returns at once.
+  virtual void wait_for_input(double /*seconds*/) {}
   virtual Size screen_size() const = 0;
   // Whether the game should draw this frame. The headless backend draws only when someone reads pixels.
   virtual bool draws_every_frame() const = 0;

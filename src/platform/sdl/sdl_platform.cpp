@@ -6,8 +6,10 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 #include "platform/sdl/sdl_audio.hpp"
 #include "platform/sdl/sdl_text.hpp"
@@ -19,6 +21,8 @@ namespace {
 
 constexpr double kMaxDt = 0.1;
 constexpr int kCapHz = 60;
+// The longest sleep with nothing to do: whatever the game might wait for unseen is at most this late.
+constexpr double kMaxSleep = 0.5;
 // A vsync that lets most of the first frames through faster than this does not wait for the display.
 constexpr double kVsyncFastFrame = 0.004;
 constexpr int kVsyncCheckFrames = 60;
@@ -86,8 +90,11 @@ class SdlPlatform final : public Platform {
   explicit SdlPlatform(const SdlOptions& options) : options_(options) {}
 
   bool open(std::string& error) {
+    // Before SDL starts here: the probe's process must not share this one's display connection.
+    std::optional<GlProbe> probe;
+    if (options_.renderer == RendererChoice::Auto) probe = probe_gl_apart();
     if (!session_.start(error)) return false;
-    if (!video_.open(options_, error)) return false;
+    if (!video_.open(options_, probe, error)) return false;
     std::string audio_error;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 || !audio_.open(audio_error)) {
       if (audio_error.empty()) audio_error = SDL_GetError();
@@ -101,7 +108,9 @@ class SdlPlatform final : public Platform {
   }
 
   FrameInput poll() override {
-    if (!vsync_trusted_ || paused_) wait_for_next_frame();
+    // A frame that presented nothing did not wait for vsync either.
+    if (!vsync_trusted_ || paused_ || !presented_) wait_for_next_frame();
+    presented_ = false;
 
     FrameInput in;
     bool back_went_down = false;
@@ -114,6 +123,17 @@ class SdlPlatform final : public Platform {
           break;
         case SDL_WINDOWEVENT:
           if (e.window.event == SDL_WINDOWEVENT_CLOSE) quit_ = true;
+          switch (e.window.event) {
+            case SDL_WINDOWEVENT_EXPOSED:
+            case SDL_WINDOWEVENT_SHOWN:
+            case SDL_WINDOWEVENT_RESTORED:
+            case SDL_WINDOWEVENT_MAXIMIZED:
+            case SDL_WINDOWEVENT_SIZE_CHANGED:
+              redraw_ = true;
+              break;
+            default:
+              break;
+          }
           if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) minimised_ = true;
           if (e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_MAXIMIZED) {
             minimised_ = false;
@@ -125,6 +145,11 @@ class SdlPlatform final : public Platform {
           break;
         case SDL_APP_DIDENTERFOREGROUND:
           background_ = false;
+          redraw_ = true;
+          break;
+        case SDL_RENDER_TARGETS_RESET:
+        case SDL_RENDER_DEVICE_RESET:
+          redraw_ = true;
           break;
         case SDL_MOUSEMOTION:
           set_pointer(float(e.motion.x), float(e.motion.y));
@@ -172,8 +197,22 @@ class SdlPlatform final : public Platform {
     last_poll_ = now;
     check_vsync(elapsed);
     in.paused = paused_;
-    in.dt = paused_ ? 0.0 : std::min(elapsed, kMaxDt);
+    // A long frame counts a tenth of a second at most, a sleep with nothing to do all of it.
+    const double slept = std::min(slept_, elapsed);
+    slept_ = 0;
+    in.dt = paused_ ? 0.0 : slept + std::min(elapsed - slept, kMaxDt);
+    // Kept until a frame runs to draw it.
+    in.redraw = redraw_ && !paused_;
+    if (!paused_) redraw_ = false;
     return in;
+  }
+
+  void wait_for_input(double seconds) override {
+    // Within a frame the frame cap, or vsync, paces the loop as ever.
+    if (quit_ || !(seconds > 1.0 / kCapHz)) return;
+    const Uint64 start = SDL_GetPerformanceCounter();
+    SDL_WaitEventTimeout(nullptr, int(std::ceil(std::min(seconds, kMaxSleep) * 1000)));
+    slept_ += double(SDL_GetPerformanceCounter() - start) / frequency_;
   }
 
   Size screen_size() const override { return video_.output_size(); }
@@ -188,6 +227,7 @@ class SdlPlatform final : public Platform {
   void present() override {
     video_.present();
     text_->end_frame();
+    presented_ = true;
   }
   ImageRgb read_pixels() override { return video_.read_pixels(); }
   std::function<ImageRgb()> grab_pixels() override { return video_.grab_pixels(); }
@@ -257,7 +297,7 @@ class SdlPlatform final : public Platform {
     if (elapsed < kVsyncFastFrame) ++vsync_fast_frames_;
     if (++vsync_frames_ == kVsyncCheckFrames && vsync_fast_frames_ > kVsyncCheckFrames / 2) {
       vsync_trusted_ = false;
-      std::fprintf(stderr, "platform_sdl: vsync does not wait here, capping at %d Hz\n", kCapHz);
+      if (options_.verbose) std::fprintf(stderr, "platform_sdl: vsync does not wait here, capping at %d Hz\n", kCapHz);
     }
   }
 
@@ -271,6 +311,9 @@ class SdlPlatform final : public Platform {
   double frequency_ = 1;
   Uint64 last_poll_ = 0;
   Uint64 next_frame_ = 0;
+  double slept_ = 0;  // seconds slept in wait_for_input since the last poll
+  bool presented_ = false;
+  bool redraw_ = false;
   bool vsync_trusted_ = false;
   int vsync_frames_ = 0;
   int vsync_fast_frames_ = 0;

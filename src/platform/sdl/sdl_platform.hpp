@@ -4,13 +4,16 @@
 // Implemented:
 //  - Resizable hi-DPI window, optional desktop fullscreen; screen_size() and pointer positions in output pixels.
 //  - Renderer: accelerated with vsync, or SDL's software renderer straight to the window surface. Auto picks
-//    software when OpenGL itself is a software rasteriser. Without vsync poll() caps the frame rate at 60 Hz.
+//    software when OpenGL itself is a software rasteriser (probed in a child process, which takes the
+//    rasteriser's threads with it). Without vsync, or in a frame that presented nothing, poll() caps the frame
+//    rate at 60 Hz. wait_for_input() sleeps in SDL_WaitEventTimeout, half a second at most.
 //  - Textures from PNG (SDL_image, linear filtering, alpha blending); upright quads blitted, turned quads as
 //    geometry (GPU) or rotated by the blitter (software); blended rectangles; text via SDL_ttf with a cache of
 //    rendered strings; read-back of the frame as RGB24.
 //  - Software renderer: textures of 64 px and more are pre-scaled once, filtered, to the game's scale hint, so
 //    that most draws are plain blits.
 //  - Mouse and touch as one primary pointer (SDL's mouse events, synthesised from touch; finger events dropped).
+//  - A window uncovered, shown, restored or resized, or a renderer reset, asks for a redraw.
 //  - Escape and the Android Back key (SDL_SCANCODE_AC_BACK) as Back held; window close as quit_requested.
 //  - WAV sounds through SDL_mixer: one-shots on free channels, one reserved channel per looping player, per-player
 //    volume, stop. Without an audio device the game runs silent.
@@ -38,6 +41,7 @@ struct SdlOptions {
   int width = 1280, height = 720;
   bool fullscreen = false;
   RendererChoice renderer = RendererChoice::Auto;
+  bool verbose = false;  // says on stderr which renderer it took and why, not only what went wrong
   std::string title = "Winter Dress-Up";
   std::string org = "quellory";
   std::string app = "winter-dress-up";

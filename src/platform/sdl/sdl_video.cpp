@@ -4,8 +4,18 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cmath>
+#include <cerrno>
 #include <cstdio>
+
+#if defined(__unix__) && !defined(__ANDROID__)
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#define PLATFORM_SDL_PROBE_APART 1
+#endif
 
 namespace plat::sdl {
 namespace {
@@ -47,6 +57,56 @@ std::string probe_gl_renderer(std::string& error) {
 
 }  // namespace
 
+std::optional<GlProbe> probe_gl_apart() {
+#ifdef PLATFORM_SDL_PROBE_APART
+  // A child of a process where SDL runs would share its display connection.
+  if (SDL_WasInit(0) != 0) return std::nullopt;
+  int answer_pipe[2];
+  if (pipe(answer_pipe) != 0) return std::nullopt;
+  const pid_t child = fork();
+  if (child < 0) {
+    close(answer_pipe[0]);
+    close(answer_pipe[1]);
+    return std::nullopt;
+  }
+  if (child == 0) {
+    close(answer_pipe[0]);
+    std::string error, name;
+    if (SDL_Init(SDL_INIT_VIDEO) == 0) name = probe_gl_renderer(error);
+    else error = SDL_GetError();
+    const std::string answer = name.empty() ? "!" + error : name;
+    if (write(answer_pipe[1], answer.data(), answer.size()) < 0) _exit(1);
+    // Nothing of the child's is torn down: the X server and the kernel drop its window, context and threads.
+    _exit(0);
+  }
+  close(answer_pipe[1]);
+  std::string answer;
+  // A driver that hangs must not keep the game from starting.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  bool ended = false;
+  while (!ended) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    pollfd p{answer_pipe[0], POLLIN, 0};
+    if (left.count() <= 0 || poll(&p, 1, int(left.count())) == 0) break;
+    char buffer[256];
+    const ssize_t n = read(answer_pipe[0], buffer, sizeof buffer);
+    if (n > 0) answer.append(buffer, std::size_t(n));
+    else if (n == 0 || errno != EINTR) ended = true;
+  }
+  close(answer_pipe[0]);
+  if (!ended) kill(child, SIGKILL);
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (!ended) return GlProbe{{}, "the OpenGL probe did not answer"};
+  if (answer.empty()) return GlProbe{{}, "the OpenGL probe failed"};
+  if (answer[0] == '!') return GlProbe{{}, answer.substr(1)};
+  return GlProbe{answer, {}};
+#else
+  return std::nullopt;
+#endif
+}
+
 bool is_software_rasteriser(std::string_view gl_renderer) {
   const std::string name = lower(gl_renderer);
   for (const char* cpu : {"llvmpipe", "softpipe", "swrast", "software rasterizer"}) {
@@ -61,25 +121,31 @@ Video::~Video() {
   if (window_) SDL_DestroyWindow(window_);
 }
 
-bool Video::open(const SdlOptions& options, std::string& error) {
+bool Video::open(const SdlOptions& options, const std::optional<GlProbe>& probe, std::string& error) {
   RendererChoice choice = options.renderer;
   std::string why = choice == RendererChoice::Auto ? "" : "asked for";
   if (choice == RendererChoice::Auto) {
-    std::string gl_error;
-    const std::string gl = probe_gl_renderer(gl_error);
-    if (gl.empty()) {
+    GlProbe gl = probe ? *probe : GlProbe{};
+    if (!probe) gl.renderer = probe_gl_renderer(gl.error);
+    if (gl.renderer.empty()) {
       choice = RendererChoice::Software;
-      why = "no OpenGL: " + gl_error;
+      why = "no OpenGL: " + gl.error;
     } else {
-      choice = is_software_rasteriser(gl) ? RendererChoice::Software : RendererChoice::Gpu;
-      why = "OpenGL is " + gl;
+      choice = is_software_rasteriser(gl.renderer) ? RendererChoice::Software : RendererChoice::Gpu;
+      why = "OpenGL is " + gl.renderer;
     }
   }
 
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-  if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
-                             options.height, flags);
+  SDL_Rect place{SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width, options.height};
+  if (options.fullscreen) {
+    flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    // SDL takes a fullscreen window to be the desktop's size at once, but without a window manager nothing makes
+    // it so, and the game would draw a desktop-sized picture into a smaller window: open it that large.
+    SDL_Rect desktop{};
+    if (SDL_GetDisplayBounds(0, &desktop) == 0 && desktop.w > 0 && desktop.h > 0) place = desktop;
+  }
+  window_ = SDL_CreateWindow(options.title.c_str(), place.x, place.y, place.w, place.h, flags);
   if (!window_) {
     error = std::string("cannot open a window: ") + SDL_GetError();
     return false;
@@ -101,8 +167,10 @@ bool Video::open(const SdlOptions& options, std::string& error) {
   // SDL's software renderer claims vsync, but updating the window surface never waits for the display.
   vsync_ = choice == RendererChoice::Gpu && (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
   software_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
-  std::fprintf(stderr, "platform_sdl: %s renderer (%s), %s\n", info.name, why.c_str(),
-               vsync_ ? "vsync" : "capped at 60 Hz");
+  if (options.verbose) {
+    std::fprintf(stderr, "platform_sdl: %s renderer (%s), %s\n", info.name, why.c_str(),
+                 vsync_ ? "vsync" : "capped at 60 Hz");
+  }
   return true;
 }
 

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -18,6 +19,16 @@ namespace plat::sdl {
 // True for GL_RENDERER strings of rasterisers that run on the CPU (Mesa's llvmpipe, softpipe, swrast).
 bool is_software_rasteriser(std::string_view gl_renderer);
 
+// GL_RENDERER of the default OpenGL context, or why there is none.
+struct GlProbe {
+  std::string renderer;  // empty when there is no OpenGL
+  std::string error;
+};
+// Where processes can be forked, the probe runs in a child process before SDL starts in this one: a software
+// rasteriser starts a thread per core for a context, and they stay after the context is gone. Elsewhere, or when
+// SDL is running here already (nullopt), Video::open probes in this process.
+std::optional<GlProbe> probe_gl_apart();
+
 class Video {
  public:
   Video() = default;
@@ -25,8 +36,9 @@ class Video {
   Video& operator=(const Video&) = delete;
   ~Video();
 
-  // Opens the window and its renderer; false and a reason in `error` when that fails.
-  bool open(const SdlOptions& options, std::string& error);
+  // Opens the window and its renderer; false and a reason in `error` when that fails. `probe` is what
+  // probe_gl_apart() found, if it ran.
+  bool open(const SdlOptions& options, const std::optional<GlProbe>& probe, std::string& error);
 
   SDL_Window* window() const { return window_; }
   SDL_Renderer* renderer() const { return renderer_; }
