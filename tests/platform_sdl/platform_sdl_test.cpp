@@ -24,6 +24,11 @@
 #include "platform/sdl/sdl_audio.hpp"
 #include "platform/sdl/sdl_platform.hpp"
 #include "platform/sdl/sdl_video.hpp"
+#include "x_window.hpp"
+
+namespace plat {
+void PrintTo(const Size& s, std::ostream* out) { *out << s.w << "x" << s.h; }
+}  // namespace plat
 
 namespace {
 
@@ -120,6 +125,18 @@ SDL_Window* the_window() {
     if (SDL_Window* w = SDL_GetWindowFromID(id)) return w;
   }
   return nullptr;
+}
+
+// This process's threads by name.
+std::vector<std::string> thread_names() {
+  std::vector<std::string> names;
+  for (const auto& task : fs::directory_iterator("/proc/self/task")) {
+    std::ifstream comm(task.path() / "comm");
+    std::string name;
+    std::getline(comm, name);
+    names.push_back(name);
+  }
+  return names;
 }
 
 std::string renderer_name() {
@@ -300,6 +317,27 @@ TEST_P(SdlDrawTest, FullscreenCoversTheDesktop) {
   ASSERT_EQ(SDL_GetDesktopDisplayMode(0, &desktop), 0) << SDL_GetError();
   for (int i = 0; i < 3; ++i) platform_->poll();
   EXPECT_EQ(platform_->screen_size(), (plat::Size{desktop.w, desktop.h}));
+  // The game lays out for screen_size(): the window really is that large, with or without a window manager.
+  if (const auto shown = x_window_size(the_window())) {
+    EXPECT_EQ((plat::Size{shown->first, shown->second}), platform_->screen_size());
+  }
+  const plat::ImageRgb image = platform_->read_pixels();
+  platform_->present();
+  EXPECT_EQ((plat::Size{image.width, image.height}), platform_->screen_size());
+}
+
+TEST_F(SdlTest, TheOpenGlProbeLeavesNoThreadsBehind) {
+  auto rasteriser_threads = [] {
+    const auto names = thread_names();
+    return std::count_if(names.begin(), names.end(), [](const std::string& n) { return n.rfind("llvmpipe", 0) == 0; });
+  };
+  const std::size_t before = thread_names().size();
+  const auto rasteriser_before = rasteriser_threads();
+  open(RendererChoice::Auto);
+  if (renderer_name() != "software") GTEST_SKIP() << "OpenGL here is a GPU, whose driver the game uses";
+  EXPECT_EQ(rasteriser_threads(), rasteriser_before);
+  // SDL's sound thread (and its device watch) at most.
+  EXPECT_LE(thread_names().size(), before + 2);
 }
 
 TEST_P(SdlDrawTest, QuadCornersMapToTextureCorners) {
@@ -638,6 +676,62 @@ TEST_F(SdlTest, DtIsRealTimeClampedToATenth) {
     EXPECT_GE(dt, c.low) << c.sleep_ms << " ms";
     EXPECT_LE(dt, c.high) << c.sleep_ms << " ms";
   }
+}
+
+TEST_F(SdlTest, ASleepWithNothingToDoCountsWholeAndInputEndsIt) {
+  open();
+  const struct {
+    const char* name;
+    double sleep;
+    int input_after_ms;  // -1: none
+    double low, high;    // of the next dt
+  } cases[] = {
+      {"counted whole, not as a long frame", 0.3, -1, 0.29, 0.45},
+      {"half a second at most", 5.0, -1, 0.49, 0.7},
+      {"a tap ends it", 2.0, 50, 0.045, 0.4},
+  };
+  for (const auto& c : cases) {
+    platform_->poll();
+    std::thread input;
+    if (c.input_after_ms >= 0) {
+      input = std::thread([ms = c.input_after_ms] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        SDL_Event e{};
+        e.type = SDL_USEREVENT;
+        SDL_PushEvent(&e);
+      });
+    }
+    platform_->wait_for_input(c.sleep);
+    if (input.joinable()) input.join();
+    const double dt = platform_->poll().dt;
+    EXPECT_GE(dt, c.low) << c.name;
+    EXPECT_LE(dt, c.high) << c.name;
+  }
+}
+
+TEST_F(SdlTest, AWindowThatLostItsPictureAsksForOneRedraw) {
+  open();
+  const struct {
+    const char* name;
+    std::function<void(SdlTest&)> happen;
+    bool redraw;
+  } cases[] = {
+      {"uncovered", [](SdlTest& t) { t.push_window_event(SDL_WINDOWEVENT_EXPOSED); }, true},
+      {"renderer reset", [](SdlTest& t) { SDL_Event e{}; e.type = SDL_RENDER_TARGETS_RESET; t.push(e); }, true},
+      {"moved", [](SdlTest& t) { t.push_window_event(SDL_WINDOWEVENT_MOVED); }, false},
+  };
+  for (const auto& c : cases) {
+    platform_->poll();
+    c.happen(*this);
+    EXPECT_EQ(platform_->poll().redraw, c.redraw) << c.name;
+    EXPECT_FALSE(platform_->poll().redraw) << c.name << ": once";
+  }
+  // Restored from the task bar: the redraw waits for the first frame that runs.
+  push_window_event(SDL_WINDOWEVENT_MINIMIZED);
+  push_window_event(SDL_WINDOWEVENT_EXPOSED);
+  EXPECT_FALSE(platform_->poll().redraw);
+  push_window_event(SDL_WINDOWEVENT_RESTORED);
+  EXPECT_TRUE(platform_->poll().redraw);
 }
 
 TEST_F(SdlTest, SoftwareRendererCapsTheFrameRate) {
