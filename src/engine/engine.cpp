@@ -19,7 +19,7 @@ Engine::Engine(plat::Platform& platform, Registry registry, EngineOptions option
       options_(std::move(options)),
       trace_(trace),
       resources_(
-          platform,
+          record_,
           [&] {
             std::vector<std::string> roots{options_.assets};
             roots.insert(roots.end(), options_.extra_roots.begin(), options_.extra_roots.end());

@@ -107,6 +107,13 @@ void FrameRecord::end_target() {
   inner_.end_target();
 }
 
+void FrameRecord::release_texture(plat::TextureId texture) {
+  // Its id may come back for another picture: the same list would then not look the same.
+  const auto drawn = [texture](const Command& c) { return c.kind == Command::Kind::Quad && c.texture == texture; };
+  if (std::any_of(shown_.begin(), shown_.end(), drawn)) shown_valid_ = false;
+  inner_.release_texture(texture);
+}
+
 void FrameRecord::flush_drawing() {
   draw_kept();
   inner_.flush_drawing();

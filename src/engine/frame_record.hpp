@@ -46,7 +46,7 @@ class FrameRecord final : public plat::Platform {
   plat::TextureId create_target(int width, int height) override { return inner_.create_target(width, height); }
   void begin_target(plat::TextureId target) override;
   void end_target() override;
-  void release_texture(plat::TextureId texture) override { inner_.release_texture(texture); }
+  void release_texture(plat::TextureId texture) override;
   std::size_t texture_bytes() const override { return inner_.texture_bytes(); }
   using plat::Platform::load_sound;
   plat::SoundId load_sound(const std::string& file, std::string& error) override {

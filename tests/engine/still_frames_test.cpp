@@ -146,8 +146,8 @@ TEST_F(StillFrames, TweensAndClipsArePresentedEveryFrameUpToTheirLastPose) {
     std::function<void(eng::Obj)> start;
     int frames;  // of movement
   } cases[] = {
-      {"tween", [](eng::Obj o) { o.move_to({.x = 1.0f, .time = 0.5f, .easetype = "linear"}); }, 30},
-      {"clip", [](eng::Obj o) { o.play_anim("Hop", 1); }, 30},
+      {"tween", [](eng::Obj o) { (void)o.move_to({.x = 1.0f, .time = 0.5f, .ease = eng::Ease::linear}); }, 30},
+      {"clip", [](eng::Obj o) { (void)o.play_anim("Hop", 1); }, 30},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -189,6 +189,23 @@ TEST_F(StillFrames, QuietLastsUntilTheNextSequenceWakesOrTheToastGoes) {
   back.back_held = true;
   frames(1, back);
   EXPECT_EQ(engine->quiet_for(), 0) << "a held Back acts every frame";
+}
+
+TEST_F(StillFrames, AReleasedTextureIsNotTakenToBeOnTheScreenAnyMore) {
+  eng::FrameRecord record(platform);
+  auto frame = [&] {
+    record.begin_frame();
+    record.begin_draw({});
+    record.draw_quad(5, {{0, 10, 10, 0}, {0, 0, 10, 10}});
+    return record.end_frame(false);
+  };
+  EXPECT_TRUE(frame());
+  EXPECT_FALSE(frame());
+  // A backend may give the id to the next texture it makes.
+  record.release_texture(5);
+  EXPECT_TRUE(frame());
+  record.release_texture(6);
+  EXPECT_FALSE(frame());
 }
 
 TEST_F(StillFrames, EveryFrameIsDrawnWhenAskedFor) {
