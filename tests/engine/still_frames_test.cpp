@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/engine.hpp"
@@ -95,6 +97,16 @@ struct StillFrames : ::testing::Test {
     for (int i = 0; i < n; ++i) engine->step(in);
     return platform.presents - before;
   }
+  // Frames until the images the scene asked for are decoded in the background (work under way is never quiet);
+  // how many of them were presented.
+  int settle() {
+    int presented = 0;
+    for (int i = 0; i < 2000 && engine->quiet_for() == 0; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      presented += frames(1);
+    }
+    return presented;
+  }
   eng::Obj obj(const std::string& path) { return engine->world().find_path(path); }
 };
 
@@ -102,10 +114,10 @@ TEST_F(StillFrames, AStillSceneIsPresentedOnceAndThenWaitsForInput) {
   boot("Room");
   EXPECT_EQ(frames(1), 1);
   EXPECT_EQ(platform.quads_presented.back(), 3) << "Back, the doll's picture, Front";
-  EXPECT_EQ(frames(30), 0);
+  EXPECT_EQ(settle() + frames(30), 0);
   EXPECT_EQ(engine->quiet_for(), kNever);
   // Game time runs on all the same.
-  EXPECT_NEAR(engine->time(), 31 * kStep, 1e-9);
+  EXPECT_NEAR(engine->time(), double(engine->frame()) * kStep, 1e-9);
 }
 
 TEST_F(StillFrames, EveryVisibleChangeIsPresentedOnceThenTheScreenIsStillAgain) {
@@ -159,7 +171,7 @@ TEST_F(StillFrames, TweensAndClipsArePresentedEveryFrameUpToTheirLastPose) {
       EXPECT_EQ(frames(1), 1) << "frame " << i;
     }
     // The pose it ends on was drawn; then nothing moves.
-    EXPECT_EQ(frames(3), 0);
+    EXPECT_EQ(frames(1) + settle(), 0);
     EXPECT_EQ(engine->quiet_for(), kNever);
   }
   EXPECT_FLOAT_EQ(obj("Front").local_position().y, 0);
@@ -168,12 +180,15 @@ TEST_F(StillFrames, TweensAndClipsArePresentedEveryFrameUpToTheirLastPose) {
 TEST_F(StillFrames, QuietLastsUntilTheNextSequenceWakesOrTheToastGoes) {
   boot("Waiting");
   frames(2);
-  EXPECT_NEAR(engine->quiet_for(), 2 - 2 * kStep, 1e-9);
+  settle();
+  ASSERT_LT(engine->time(), 1);
+  EXPECT_NEAR(engine->quiet_for(), 2 - engine->time(), 1e-9);
   engine->toast("Saved", 1);
+  const double toast_until = engine->time() + 1;
   EXPECT_EQ(frames(1), 1) << "the toast comes";
   EXPECT_EQ(engine->quiet_for(), 0) << "the last frame changed";
   frames(1);
-  EXPECT_NEAR(engine->quiet_for(), 1 - 2 * kStep + 1e-3, 1e-9);
+  EXPECT_NEAR(engine->quiet_for(), toast_until - engine->time() + 1e-3, 1e-9);
   // Sleeping that long takes the toast away, in a frame that is presented.
   EXPECT_EQ(frames(int(std::ceil(engine->quiet_for() / kStep))), 1);
   frames(1);
