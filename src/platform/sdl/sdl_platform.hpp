@@ -2,7 +2,8 @@
 // SDL2 backend of the platform contract (platform/platform.hpp).
 //
 // Implemented:
-//  - Resizable hi-DPI window, optional desktop fullscreen; screen_size() and pointer positions in output pixels.
+//  - Resizable hi-DPI window, optional desktop fullscreen (opened at the desktop's size: no window manager may be
+//    there to make it so); screen_size() and pointer positions in output pixels.
 //  - Renderer: accelerated with vsync, or SDL's software renderer straight to the window surface. Auto picks
 //    software when OpenGL itself is a software rasteriser (probed in a child process, which takes the
 //    rasteriser's threads with it). Without vsync, or in a frame that presented nothing, poll() caps the frame
