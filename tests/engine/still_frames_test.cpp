@@ -73,6 +73,13 @@ struct StillFrames : ::testing::Test {
           "anim": { "clips": { "Hop": { "length": 0.5, "tracks": [
             { "path": "", "prop": "y", "keys": [[0, 0], [0.25, 1], [0.5, 0]] } ] } } } }
       ] })";
+    std::ofstream(root / "scenes/Snowing.json") << R"({
+      "objects": [
+        { "name": "Flake", "sprite": "Sprites/Test/Blue",
+          "anim": { "ambient": "Fall", "clips": {
+            "Fall": { "length": 2.0, "tracks": [
+              { "path": "", "prop": "y", "keys": [[0, 4.2], [1.0, 4.2], [2.0, 0]] } ] } } } }
+      ] })";
     std::ofstream(root / "scenes/Waiting.json") << R"({ "script": "Waiter",
       "objects": [ { "name": "Front", "sprite": { "path": "Sprites/Test/Red", "order": 3 } } ] })";
   }
@@ -175,6 +182,34 @@ TEST_F(StillFrames, TweensAndClipsArePresentedEveryFrameUpToTheirLastPose) {
     EXPECT_EQ(engine->quiet_for(), kNever);
   }
   EXPECT_FLOAT_EQ(obj("Front").local_position().y, 0);
+}
+
+TEST_F(StillFrames, AmbientSceneryInSightKeepsTheFramesComing) {
+  boot("Snowing");
+  frames(1);
+  // For its first second the flake waits just above the screen: nothing changes there, yet it is on its way.
+  EXPECT_EQ(frames(10), 0);
+  EXPECT_EQ(engine->quiet_for(), 0);
+  frames(int(std::lround((1.1 - engine->time()) / kStep)));
+  EXPECT_EQ(frames(10), 10) << "falling into sight";
+  const struct {
+    const char* name;
+    std::function<void(eng::Obj)> stop;
+  } cases[] = {
+      {"hidden", [](eng::Obj o) { o.set_active(false); }},
+      {"parked off the screen", [](eng::Obj o) { o.set_local_position({0, 12, 0}); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.stop(obj("Flake"));
+    frames(1);
+    settle();
+    EXPECT_EQ(frames(3), 0);
+    EXPECT_EQ(engine->quiet_for(), kNever);
+    obj("Flake").set_active(true);
+    obj("Flake").set_local_position({0, 0, 0});
+    EXPECT_EQ(frames(2), 2);
+  }
 }
 
 TEST_F(StillFrames, QuietLastsUntilTheNextSequenceWakesOrTheToastGoes) {
