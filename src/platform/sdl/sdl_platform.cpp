@@ -115,83 +115,101 @@ class SdlPlatform final : public Platform {
     FrameInput in;
     bool back_went_down = false;
     SDL_Event e;
-    while (SDL_PollEvent(&e)) {
-      switch (e.type) {
-        case SDL_QUIT:
-        case SDL_APP_TERMINATING:
-          quit_ = true;
-          break;
-        case SDL_WINDOWEVENT:
-          if (e.window.event == SDL_WINDOWEVENT_CLOSE) quit_ = true;
-          switch (e.window.event) {
-            case SDL_WINDOWEVENT_EXPOSED:
-            case SDL_WINDOWEVENT_SHOWN:
-            case SDL_WINDOWEVENT_RESTORED:
-            case SDL_WINDOWEVENT_MAXIMIZED:
-            case SDL_WINDOWEVENT_SIZE_CHANGED:
-              redraw_ = true;
-              break;
-            default:
-              break;
-          }
-          if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) minimised_ = true;
-          if (e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_MAXIMIZED) {
-            minimised_ = false;
-          }
-          break;
-        case SDL_APP_WILLENTERBACKGROUND:
-        case SDL_APP_DIDENTERBACKGROUND:
-          background_ = true;
-          break;
-        case SDL_APP_DIDENTERFOREGROUND:
-          background_ = false;
-          redraw_ = true;
-          break;
-        case SDL_RENDER_TARGETS_RESET:
-        case SDL_RENDER_DEVICE_RESET:
-          redraw_ = true;
-          break;
-        case SDL_MOUSEMOTION:
-          set_pointer(float(e.motion.x), float(e.motion.y));
-          break;
-        case SDL_MOUSEBUTTONDOWN:
-          // Only the first press of a frame counts, and later motion must not move it.
-          if (e.button.button == SDL_BUTTON_LEFT && !in.pointer_pressed) {
-            set_pointer(float(e.button.x), float(e.button.y));
-            in.pointer_pressed = true;
-            in.pointer_x = pointer_x_;
-            in.pointer_y = pointer_y_;
-          }
-          break;
-        case SDL_KEYDOWN:
-        case SDL_KEYUP: {
-          const SDL_Scancode key = e.key.keysym.scancode;
-          if (key != SDL_SCANCODE_ESCAPE && key != SDL_SCANCODE_AC_BACK) break;
-          const bool down = e.type == SDL_KEYDOWN;
-          (key == SDL_SCANCODE_ESCAPE ? escape_down_ : ac_back_down_) = down;
-          // A press released within the same frame still shows for that frame.
-          if (down) back_went_down = true;
-          break;
-        }
-        // Finger events are dropped: SDL turns the primary touch into mouse events already.
-        default:
-          break;
-      }
-    }
+    while (SDL_PollEvent(&e)) handle(e, in, back_went_down);
     if (!in.pointer_pressed) {
       in.pointer_x = pointer_x_;
       in.pointer_y = pointer_y_;
     }
     in.back_held = escape_down_ || ac_back_down_ || back_went_down;
     in.quit_requested = quit_;
+    follow_pause();
+    time_frame(in);
+    return in;
+  }
 
-    const bool pause = minimised_ || background_;
-    if (pause != paused_) {
-      if (pause) audio_.pause_all();
-      else audio_.resume_all();
-      paused_ = pause;
+  void handle(const SDL_Event& e, FrameInput& in, bool& back_went_down) {
+    switch (e.type) {
+      case SDL_QUIT:
+      case SDL_APP_TERMINATING:
+        quit_ = true;
+        break;
+      case SDL_WINDOWEVENT:
+        handle_window(e.window.event);
+        break;
+      case SDL_APP_WILLENTERBACKGROUND:
+      case SDL_APP_DIDENTERBACKGROUND:
+        background_ = true;
+        break;
+      case SDL_APP_DIDENTERFOREGROUND:
+        background_ = false;
+        redraw_ = true;
+        break;
+      case SDL_RENDER_TARGETS_RESET:
+      case SDL_RENDER_DEVICE_RESET:
+        redraw_ = true;
+        break;
+      case SDL_MOUSEMOTION:
+        set_pointer(float(e.motion.x), float(e.motion.y));
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+        // Only the first press of a frame counts, and later motion must not move it.
+        if (e.button.button == SDL_BUTTON_LEFT && !in.pointer_pressed) {
+          set_pointer(float(e.button.x), float(e.button.y));
+          in.pointer_pressed = true;
+          in.pointer_x = pointer_x_;
+          in.pointer_y = pointer_y_;
+        }
+        break;
+      case SDL_KEYDOWN:
+      case SDL_KEYUP: {
+        const SDL_Scancode key = e.key.keysym.scancode;
+        if (key != SDL_SCANCODE_ESCAPE && key != SDL_SCANCODE_AC_BACK) break;
+        const bool down = e.type == SDL_KEYDOWN;
+        (key == SDL_SCANCODE_ESCAPE ? escape_down_ : ac_back_down_) = down;
+        // A press released within the same frame still shows for that frame.
+        if (down) back_went_down = true;
+        break;
+      }
+      // Finger events are dropped: SDL turns the primary touch into mouse events already.
+      default:
+        break;
     }
+  }
 
+  void handle_window(Uint8 event) {
+    switch (event) {
+      case SDL_WINDOWEVENT_CLOSE:
+        quit_ = true;
+        break;
+      case SDL_WINDOWEVENT_MINIMIZED:
+        minimised_ = true;
+        break;
+      case SDL_WINDOWEVENT_RESTORED:
+      case SDL_WINDOWEVENT_MAXIMIZED:
+        minimised_ = false;
+        redraw_ = true;
+        break;
+      // The window's picture was lost or changed size.
+      case SDL_WINDOWEVENT_EXPOSED:
+      case SDL_WINDOWEVENT_SHOWN:
+      case SDL_WINDOWEVENT_SIZE_CHANGED:
+        redraw_ = true;
+        break;
+      default:
+        break;
+    }
+  }
+
+  // A minimised window or an app in the background stops its sounds and its game time.
+  void follow_pause() {
+    const bool pause = minimised_ || background_;
+    if (pause == paused_) return;
+    if (pause) audio_.pause_all();
+    else audio_.resume_all();
+    paused_ = pause;
+  }
+
+  void time_frame(FrameInput& in) {
     const Uint64 now = SDL_GetPerformanceCounter();
     const double elapsed = double(now - last_poll_) / frequency_;
     last_poll_ = now;
@@ -204,7 +222,6 @@ class SdlPlatform final : public Platform {
     // Kept until a frame runs to draw it.
     in.redraw = redraw_ && !paused_;
     if (!paused_) redraw_ = false;
-    return in;
   }
 
   void wait_for_input(double seconds) override {
