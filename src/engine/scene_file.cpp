@@ -288,104 +288,119 @@ class Reader {
     if (!known_keys(j, path, {"name", "active", "flatten", "pos", "scale", "rot", "sprite", "collider", "sound",
                               "anim", "behaviours", "children"}))
       return false;
-    if (!boolean(j, "active", path, out.active)) return false;
-    if (!boolean(j, "flatten", path, out.flatten)) return false;
+    if (!boolean(j, "active", path, out.active) || !boolean(j, "flatten", path, out.flatten) ||
+        !transform(j, path, out))
+      return false;
+    // Each component that is there must read.
+    auto with = [&](const char* key, auto read) {
+      const json* v = find(j, key);
+      return !v || (this->*read)(*v, member(path, key), out);
+    };
+    if (!with("sprite", &Reader::sprite) || !with("collider", &Reader::collider) || !with("sound", &Reader::sound) ||
+        !with("anim", &Reader::anim) || !with("behaviours", &Reader::behaviours))
+      return false;
+    const json* children = find(j, "children");
+    return !children || this->children(*children, member(path, "children"), depth, out);
+  }
+
+  bool transform(const json& j, const std::string& path, ObjectDef& out) {
     if (const json* v = find(j, "pos"); v && !vec3(*v, member(path, "pos"), out.pos, 0)) return false;
     if (const json* v = find(j, "scale"); v && !vec3(*v, member(path, "scale"), out.scale, 1)) return false;
-    if (const json* v = find(j, "rot")) {
-      if (v->is_number()) {
-        if (!number(*v, member(path, "rot"), out.rot.z)) return false;
-      } else if (!vec3(*v, member(path, "rot"), out.rot, 0)) {
+    const json* v = find(j, "rot");
+    if (!v) return true;
+    // A number turns about z alone.
+    return v->is_number() ? number(*v, member(path, "rot"), out.rot.z) : vec3(*v, member(path, "rot"), out.rot, 0);
+  }
+
+  bool sprite(const json& s, const std::string& sp, ObjectDef& out) {
+    SpriteDef d;
+    if (s.is_string()) {
+      d.path = s.get<std::string>();
+    } else if (s.is_object()) {
+      if (!known_keys(s, sp, {"path", "order", "alpha", "pivot"})) return false;
+      if (!string(s, "path", sp, d.path) || !whole(s, "order", sp, d.order) || !number(s, "alpha", sp, d.alpha))
         return false;
-      }
-    }
-    if (const json* s = find(j, "sprite")) {
-      const std::string sp = member(path, "sprite");
-      SpriteDef d;
-      if (s->is_string()) {
-        d.path = s->get<std::string>();
-      } else if (s->is_object()) {
-        if (!known_keys(*s, sp, {"path", "order", "alpha", "pivot"})) return false;
-        if (!string(*s, "path", sp, d.path) || !whole(*s, "order", sp, d.order) || !number(*s, "alpha", sp, d.alpha))
-          return false;
-        if (const json* p = find(*s, "pivot")) {
-          Vec3 v;
-          if (!vec3(*p, member(sp, "pivot"), v, 0)) return false;
-          d.pivot = {v.x, v.y};
-        }
-      } else {
-        return fail(sp, "expected a resource path or {path, order, alpha, pivot}");
-      }
-      out.sprite = d;
-    }
-    if (const json* c = find(j, "collider")) {
-      const std::string cp = member(path, "collider");
-      ColliderDef d;
-      if (c->is_string() && c->get<std::string>() == "fit") {
-        d.fit = true;
-      } else if (c->is_object()) {
-        if (!known_keys(*c, cp, {"size", "offset"})) return false;
+      if (const json* p = find(s, "pivot")) {
         Vec3 v;
-        if (const json* size = find(*c, "size")) {
-          if (!vec3(*size, member(cp, "size"), v, 0)) return false;
-          d.size = {v.x, v.y};
-        }
-        if (const json* offset = find(*c, "offset")) {
-          if (!vec3(*offset, member(cp, "offset"), v, 0)) return false;
-          d.offset = {v.x, v.y};
-        }
-      } else {
-        return fail(cp, "expected \"fit\" or {size, offset}");
+        if (!vec3(*p, member(sp, "pivot"), v, 0)) return false;
+        d.pivot = {v.x, v.y};
       }
-      out.collider = d;
+    } else {
+      return fail(sp, "expected a resource path or {path, order, alpha, pivot}");
     }
-    if (const json* s = find(j, "sound")) {
-      const std::string sp = member(path, "sound");
-      if (!s->is_object()) return fail(sp, "expected {clip, loop, play, volume, mute}");
-      SoundDef d;
-      if (!known_keys(*s, sp, {"clip", "loop", "play", "volume", "mute"})) return false;
-      if (!string(*s, "clip", sp, d.clip) || !boolean(*s, "loop", sp, d.loop) || !boolean(*s, "play", sp, d.play) ||
-          !number(*s, "volume", sp, d.volume) || !boolean(*s, "mute", sp, d.mute))
-        return false;
-      out.sound = d;
-    }
-    if (const json* a = find(j, "anim")) {
-      const std::string ap = member(path, "anim");
-      if (!a->is_object()) return fail(ap, "expected {autoplay, ambient, clips}");
-      AnimDef d;
-      if (!known_keys(*a, ap, {"autoplay", "ambient", "clips"}) || !string(*a, "autoplay", ap, d.autoplay) ||
-          !string(*a, "ambient", ap, d.ambient))
-        return false;
-      if (const json* clips = find(*a, "clips")) {
-        if (!clips->is_object()) return fail(member(ap, "clips"), "expected an object of clips by name");
-        for (const auto& [name, c] : clips->items()) {
-          std::shared_ptr<const AnimClip> parsed;
-          if (!clip(c, member(member(ap, "clips"), name), name, parsed)) return false;
-          d.clips[name] = parsed;
-        }
+    out.sprite = d;
+    return true;
+  }
+
+  bool collider(const json& c, const std::string& cp, ObjectDef& out) {
+    ColliderDef d;
+    if (c.is_string() && c.get<std::string>() == "fit") {
+      d.fit = true;
+    } else if (c.is_object()) {
+      if (!known_keys(c, cp, {"size", "offset"})) return false;
+      Vec3 v;
+      if (const json* size = find(c, "size")) {
+        if (!vec3(*size, member(cp, "size"), v, 0)) return false;
+        d.size = {v.x, v.y};
       }
-      if (!d.autoplay.empty() && !d.clips.count(d.autoplay))
-        return fail(member(ap, "autoplay"), "no clip named \"" + d.autoplay + "\"");
-      if (!d.ambient.empty() && !d.clips.count(d.ambient))
-        return fail(member(ap, "ambient"), "no clip named \"" + d.ambient + "\"");
-      out.anim = d;
+      if (const json* offset = find(c, "offset")) {
+        if (!vec3(*offset, member(cp, "offset"), v, 0)) return false;
+        d.offset = {v.x, v.y};
+      }
+    } else {
+      return fail(cp, "expected \"fit\" or {size, offset}");
     }
-    if (const json* b = find(j, "behaviours")) {
-      const std::string bp = member(path, "behaviours");
-      if (!b->is_array()) return fail(bp, "expected an array of behaviour names");
-      for (std::size_t i = 0; i < b->size(); ++i) {
-        if (!(*b)[i].is_string()) return fail(element(bp, i), "expected a behaviour name");
-        out.behaviours.push_back((*b)[i].get<std::string>());
+    out.collider = d;
+    return true;
+  }
+
+  bool sound(const json& s, const std::string& sp, ObjectDef& out) {
+    if (!s.is_object()) return fail(sp, "expected {clip, loop, play, volume, mute}");
+    SoundDef d;
+    if (!known_keys(s, sp, {"clip", "loop", "play", "volume", "mute"})) return false;
+    if (!string(s, "clip", sp, d.clip) || !boolean(s, "loop", sp, d.loop) || !boolean(s, "play", sp, d.play) ||
+        !number(s, "volume", sp, d.volume) || !boolean(s, "mute", sp, d.mute))
+      return false;
+    out.sound = d;
+    return true;
+  }
+
+  bool anim(const json& a, const std::string& ap, ObjectDef& out) {
+    if (!a.is_object()) return fail(ap, "expected {autoplay, ambient, clips}");
+    AnimDef d;
+    if (!known_keys(a, ap, {"autoplay", "ambient", "clips"}) || !string(a, "autoplay", ap, d.autoplay) ||
+        !string(a, "ambient", ap, d.ambient))
+      return false;
+    if (const json* clips = find(a, "clips")) {
+      if (!clips->is_object()) return fail(member(ap, "clips"), "expected an object of clips by name");
+      for (const auto& [name, c] : clips->items()) {
+        std::shared_ptr<const AnimClip> parsed;
+        if (!clip(c, member(member(ap, "clips"), name), name, parsed)) return false;
+        d.clips[name] = parsed;
       }
     }
-    if (const json* children = find(j, "children")) {
-      const std::string cp = member(path, "children");
-      if (!children->is_array()) return fail(cp, "expected an array of objects");
-      for (std::size_t i = 0; i < children->size(); ++i) {
-        ObjectDef child;
-        if (!object((*children)[i], element(cp, i), depth + 1, child)) return false;
-        out.children.push_back(std::move(child));
-      }
+    // The clips a key names must be there.
+    for (const auto& [key, name] : {std::pair{"autoplay", &d.autoplay}, {"ambient", &d.ambient}})
+      if (!name->empty() && !d.clips.count(*name)) return fail(member(ap, key), "no clip named \"" + *name + "\"");
+    out.anim = d;
+    return true;
+  }
+
+  bool behaviours(const json& b, const std::string& bp, ObjectDef& out) {
+    if (!b.is_array()) return fail(bp, "expected an array of behaviour names");
+    for (std::size_t i = 0; i < b.size(); ++i) {
+      if (!b[i].is_string()) return fail(element(bp, i), "expected a behaviour name");
+      out.behaviours.push_back(b[i].get<std::string>());
+    }
+    return true;
+  }
+
+  bool children(const json& children, const std::string& cp, int depth, ObjectDef& out) {
+    if (!children.is_array()) return fail(cp, "expected an array of objects");
+    for (std::size_t i = 0; i < children.size(); ++i) {
+      ObjectDef child;
+      if (!object(children[i], element(cp, i), depth + 1, child)) return false;
+      out.children.push_back(std::move(child));
     }
     return true;
   }
