@@ -209,12 +209,8 @@ void Video::draw_quad(TextureId texture, const Quad& quad) {
   if (texture <= 0 || texture > TextureId(textures_.size())) return;
   const std::uint8_t alpha = unit_to_byte(quad.alpha);
   if (alpha == 0) return;
-  SDL_Texture* tex = textures_[texture - 1].texture;
-  if (!tex) return;  // released
-  // Upright quads (nearly all of them) go through the renderer's blitter, which costs the software renderer far
-  // less than triangles; turned quads are drawn as geometry.
-  const bool upright = quad.y[0] == quad.y[1] && quad.y[2] == quad.y[3] && quad.x[0] == quad.x[3] &&
-                       quad.x[1] == quad.x[2];
+  const Texture& t = textures_[texture - 1];
+  if (!t.texture) return;  // released
   // Opaque images are copied, not blended (SDL keeps a turned one's corners), unless drawn see-through.
   struct BlendWhile {
     SDL_Texture* texture;
@@ -222,42 +218,51 @@ void Video::draw_quad(TextureId texture, const Quad& quad) {
     ~BlendWhile() {
       if (on) SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
     }
-  } blend{tex, textures_[texture - 1].opaque && alpha < 255};
-  if (blend.on) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
-  if (upright) {
-    const float x0 = std::min(quad.x[0], quad.x[1]), y0 = std::min(quad.y[0], quad.y[3]);
-    const SDL_FRect dst{x0, y0, std::abs(quad.x[1] - quad.x[0]), std::abs(quad.y[3] - quad.y[0])};
-    int flip = SDL_FLIP_NONE;
-    if (quad.x[1] < quad.x[0]) flip |= SDL_FLIP_HORIZONTAL;
-    if (quad.y[3] < quad.y[0]) flip |= SDL_FLIP_VERTICAL;
-    SDL_SetTextureAlphaMod(tex, alpha);
-    const Texture& t = textures_[texture - 1];
-    if (flip == SDL_FLIP_NONE && software_ && std::abs(dst.w - t.pixels_w) <= 1.5f &&
-        std::abs(dst.h - t.pixels_h) <= 1.5f) {
-      // Pixel for pixel: the software blitter's fast path, with no scaling at all.
-      const SDL_Rect exact{int(std::lround(dst.x)), int(std::lround(dst.y)), t.pixels_w, t.pixels_h};
-      SDL_RenderCopy(renderer_, tex, nullptr, &exact);
-    } else if (flip == SDL_FLIP_NONE) {
-      SDL_RenderCopyF(renderer_, tex, nullptr, &dst);
-    } else {
-      SDL_RenderCopyExF(renderer_, tex, nullptr, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
-    }
-    SDL_SetTextureAlphaMod(tex, 255);
-    return;
+  } blend{t.texture, t.opaque && alpha < 255};
+  if (blend.on) SDL_SetTextureBlendMode(t.texture, SDL_BLENDMODE_BLEND);
+  // Upright quads (nearly all of them) go through the renderer's blitter, which costs the software renderer far
+  // less than triangles; turned quads are drawn as geometry, or by the blitter's rotation in software.
+  const bool upright = quad.y[0] == quad.y[1] && quad.y[2] == quad.y[3] && quad.x[0] == quad.x[3] &&
+                       quad.x[1] == quad.x[2];
+  if (upright) draw_upright(t, quad, alpha);
+  else if (software_) draw_turned(t, quad, alpha);
+  else draw_geometry(t, quad, alpha);
+}
+
+void Video::draw_upright(const Texture& t, const Quad& quad, std::uint8_t alpha) {
+  const float x0 = std::min(quad.x[0], quad.x[1]), y0 = std::min(quad.y[0], quad.y[3]);
+  const SDL_FRect dst{x0, y0, std::abs(quad.x[1] - quad.x[0]), std::abs(quad.y[3] - quad.y[0])};
+  int flip = SDL_FLIP_NONE;
+  if (quad.x[1] < quad.x[0]) flip |= SDL_FLIP_HORIZONTAL;
+  if (quad.y[3] < quad.y[0]) flip |= SDL_FLIP_VERTICAL;
+  SDL_SetTextureAlphaMod(t.texture, alpha);
+  if (flip == SDL_FLIP_NONE && software_ && std::abs(dst.w - t.pixels_w) <= 1.5f &&
+      std::abs(dst.h - t.pixels_h) <= 1.5f) {
+    // Pixel for pixel: the software blitter's fast path, with no scaling at all.
+    const SDL_Rect exact{int(std::lround(dst.x)), int(std::lround(dst.y)), t.pixels_w, t.pixels_h};
+    SDL_RenderCopy(renderer_, t.texture, nullptr, &exact);
+  } else if (flip == SDL_FLIP_NONE) {
+    SDL_RenderCopyF(renderer_, t.texture, nullptr, &dst);
+  } else {
+    SDL_RenderCopyExF(renderer_, t.texture, nullptr, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
   }
-  if (software_) {
-    // A turned quad: the blitter's rotation is much cheaper than the software renderer's triangles.
-    const float ex = quad.x[1] - quad.x[0], ey = quad.y[1] - quad.y[0];
-    const float fx = quad.x[3] - quad.x[0], fy = quad.y[3] - quad.y[0];
-    const float w = std::hypot(ex, ey), h = std::hypot(fx, fy);
-    const float cx = (quad.x[0] + quad.x[2]) / 2, cy = (quad.y[0] + quad.y[2]) / 2;
-    const SDL_FRect dst{cx - w / 2, cy - h / 2, w, h};
-    const double angle = std::atan2(ey, ex) * 180.0 / 3.14159265358979;
-    SDL_SetTextureAlphaMod(tex, alpha);
-    SDL_RenderCopyExF(renderer_, tex, nullptr, &dst, angle, nullptr, SDL_FLIP_NONE);
-    SDL_SetTextureAlphaMod(tex, 255);
-    return;
-  }
+  SDL_SetTextureAlphaMod(t.texture, 255);
+}
+
+// The blitter's rotation is much cheaper than the software renderer's triangles.
+void Video::draw_turned(const Texture& t, const Quad& quad, std::uint8_t alpha) {
+  const float ex = quad.x[1] - quad.x[0], ey = quad.y[1] - quad.y[0];
+  const float fx = quad.x[3] - quad.x[0], fy = quad.y[3] - quad.y[0];
+  const float w = std::hypot(ex, ey), h = std::hypot(fx, fy);
+  const float cx = (quad.x[0] + quad.x[2]) / 2, cy = (quad.y[0] + quad.y[2]) / 2;
+  const SDL_FRect dst{cx - w / 2, cy - h / 2, w, h};
+  const double angle = std::atan2(ey, ex) * 180.0 / 3.14159265358979;
+  SDL_SetTextureAlphaMod(t.texture, alpha);
+  SDL_RenderCopyExF(renderer_, t.texture, nullptr, &dst, angle, nullptr, SDL_FLIP_NONE);
+  SDL_SetTextureAlphaMod(t.texture, 255);
+}
+
+void Video::draw_geometry(const Texture& t, const Quad& quad, std::uint8_t alpha) {
   static constexpr float kU[4] = {0, 1, 1, 0};
   static constexpr float kV[4] = {0, 0, 1, 1};
   SDL_Vertex vertices[4];
@@ -267,7 +272,7 @@ void Video::draw_quad(TextureId texture, const Quad& quad) {
     vertices[i].tex_coord = {kU[i], kV[i]};
   }
   static constexpr int kIndices[6] = {0, 1, 2, 0, 2, 3};
-  SDL_RenderGeometry(renderer_, tex, vertices, 4, kIndices, 6);
+  SDL_RenderGeometry(renderer_, t.texture, vertices, 4, kIndices, 6);
 }
 
 void Video::fill_rect(float x, float y, float w, float h, Rgba colour) {

@@ -74,6 +74,9 @@ class Video {
   };
 
   bool create_renderer(RendererChoice choice);
+  void draw_upright(const Texture& t, const Quad& quad, std::uint8_t alpha);
+  void draw_turned(const Texture& t, const Quad& quad, std::uint8_t alpha);
+  void draw_geometry(const Texture& t, const Quad& quad, std::uint8_t alpha);
 
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
