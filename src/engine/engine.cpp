@@ -656,7 +656,20 @@ void Engine::finish_captures() {
   // The frame's own drawing is not the picture's cost.
   platform_.flush_drawing();
   const double start = thread_cpu_ms();
+  std::erase_if(captures_, [this](CaptureRequest& request) {
+    return platform_.save_picture(request.stem + ".png", [this, stem = request.stem, done = request.done](
+                                                             const plat::Platform::PictureSaved& saved) {
+      if (saved.ok) trace_.emit("file", {{"path", saved.path}, {"bytes", saved.bytes}});
+      else trace_.emit("file_error", {{"path", saved.path}, {"error", saved.error}});
+      if (done) done(SaveResult{saved.ok, saved.path, saved.error});
+    });
+  });
   // One copy of the frame on this thread; packing, encoding and writing on the background one.
+  if (captures_.empty()) {
+    timings_.capture_ms = thread_cpu_ms() - start;
+    ++timings_.captures;
+    return;
+  }
   auto grab = std::make_shared<std::function<plat::ImageRgb()>>(platform_.grab_pixels());
   auto image = std::make_shared<std::optional<plat::ImageRgb>>();
   auto once = std::make_shared<std::once_flag>();

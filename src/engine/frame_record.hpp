@@ -59,6 +59,11 @@ class FrameRecord final : public plat::Platform {
   void open_url(const std::string& address) override { inner_.open_url(address); }
   void quit() override { inner_.quit(); }
   std::string data_dir() override { return inner_.data_dir(); }
+  // The picture is of what has been drawn: the kept frame first.
+  bool save_picture(const std::string& file_name, std::function<void(const PictureSaved&)> done) override {
+    draw_kept();
+    return inner_.save_picture(file_name, std::move(done));
+  }
 
  private:
   struct Command {

@@ -2,6 +2,39 @@
 
 namespace eng {
 
+#ifdef __EMSCRIPTEN__
+
+// The browser build has no threads. Its platform hands the slow part (decoding an image, encoding the picture) to
+// the browser, which does it off the main thread, so the work queued here only starts that and runs at once.
+BackgroundJobs::BackgroundJobs() = default;
+
+BackgroundJobs::~BackgroundJobs() { stop(); }
+
+void BackgroundJobs::post(Work work, Priority) {
+  if (stopping_) return;
+  if (Then then = work()) finished_.push_back(std::move(then));
+}
+
+int BackgroundJobs::deliver() {
+  std::vector<Then> ready;
+  ready.swap(finished_);
+  for (Then& then : ready) then();
+  return static_cast<int>(ready.size());
+}
+
+void BackgroundJobs::settle_urgent() { deliver(); }
+
+void BackgroundJobs::stop() {
+  stopping_ = true;
+  finished_.clear();
+}
+
+bool BackgroundJobs::busy() const { return false; }
+
+void BackgroundJobs::run() {}
+
+#else
+
 BackgroundJobs::BackgroundJobs() : thread_([this] { run(); }) {}
 
 BackgroundJobs::~BackgroundJobs() { stop(); }
@@ -78,5 +111,7 @@ void BackgroundJobs::run() {
     if (urgent_.empty()) idle_.notify_all();
   }
 }
+
+#endif
 
 }  // namespace eng

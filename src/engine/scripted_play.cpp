@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <limits>
 #include <set>
 #include <sstream>
 
@@ -151,27 +152,37 @@ Json touchables(Engine& engine) {
   return list;
 }
 
-PlayResult run_play_script(Engine& engine, const std::vector<PlayCommand>& commands,
-                           const std::function<void(int, int)>& resize) {
+PlayRun::PlayRun(Engine& engine, std::vector<PlayCommand> commands, PlayHooks hooks)
+    : engine_(engine), commands_(std::move(commands)), hooks_(std::move(hooks)) {}
+
+bool PlayRun::advance(long frame_budget) {
   auto frames_for = [](double seconds) { return static_cast<long>(std::llround(seconds * 60.0)); };
-  auto run_frames = [&](long n, plat::FrameInput in) {
-    for (long i = 0; i < n; ++i)
-      if (!engine.step(in)) return false;
-    return true;
+  auto fail = [this](const PlayCommand& c, const std::string& why) {
+    result_ = PlayResult{2, "line " + std::to_string(c.line) + " (" + c.verb + (c.rest.empty() ? "" : " " + c.rest) +
+                                "): " + why};
+    finished_ = true;
+    return false;
   };
-  auto fail = [](const PlayCommand& c, const std::string& why) {
-    return PlayResult{2, "line " + std::to_string(c.line) + " (" + c.verb + (c.rest.empty() ? "" : " " + c.rest) +
-                             "): " + why};
-  };
-  for (const auto& c : commands) {
-    if (engine.has_quit()) break;
+  while (!finished_) {
+    if (frames_left_ > 0) {
+      if (frame_budget <= 0) return true;
+      --frame_budget;
+      --frames_left_;
+      if (!engine_.step(held_)) finished_ = true;
+      continue;
+    }
+    if (next_ >= commands_.size() || engine_.has_quit()) {
+      finished_ = true;
+      break;
+    }
+    const PlayCommand& c = commands_[next_++];
     // Commands made without the parser get the same checks.
     if (const std::string why = argument_error(c.verb, c.rest); !why.empty()) return fail(c, why);
-    bool going = true;
     if (c.verb == "wait" || c.verb == "frames") {
       double v = 0;
       parse_number(c.rest, v);
-      going = run_frames(c.verb == "wait" ? frames_for(v) : static_cast<long>(v), {});
+      held_ = {};
+      frames_left_ = c.verb == "wait" ? frames_for(v) : static_cast<long>(v);
     } else if (c.verb == "tap") {
       plat::FrameInput in;
       in.pointer_pressed = true;
@@ -183,14 +194,15 @@ PlayResult run_play_script(Engine& engine, const std::vector<PlayCommand>& comma
         in.pointer_y = static_cast<float>(y);
       } else {
         std::string error;
-        Obj target = resolve_tap_target(engine, c.rest, error);
+        Obj target = resolve_tap_target(engine_, c.rest, error);
         if (!target) return fail(c, error);
-        const Rect r = engine.world().collider_rect(target);
-        const Vec2 p = engine.world_to_screen({(r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2, 0});
+        const Rect r = engine_.world().collider_rect(target);
+        const Vec2 p = engine_.world_to_screen({(r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2, 0});
         in.pointer_x = p.x;
         in.pointer_y = p.y;
       }
-      going = engine.step(in);
+      held_ = in;
+      frames_left_ = 1;
     } else if (c.verb == "back") {
       double v = 0;
       long n = 1;
@@ -198,30 +210,28 @@ PlayResult run_play_script(Engine& engine, const std::vector<PlayCommand>& comma
         parse_seconds(c.rest, v);
         n = std::max(1L, frames_for(v));
       }
-      plat::FrameInput in;
-      in.back_held = true;
-      going = run_frames(n, in);
+      held_ = {};
+      held_.back_held = true;
+      frames_left_ = n;
     } else if (c.verb == "resize") {
       int w = 0, h = 0;
       parse_size(c.rest, w, h);
-      resize(w, h);
+      if (hooks_.resize) hooks_.resize(w, h);
     } else if (c.verb == "dump") {
-      Json d = dump_object(engine, c.rest);
+      Json d = dump_object(engine_, c.rest);
       if (d.contains("found")) return fail(c, "no object named \"" + c.rest + "\"");
-      engine.trace().emit("dump", std::move(d));
+      engine_.trace().emit("dump", std::move(d));
     } else if (c.verb == "state") {
-      engine.trace().emit("state", engine.state_dump ? engine.state_dump() : Json::object());
+      engine_.trace().emit("state", engine_.state_dump ? engine_.state_dump() : Json::object());
     } else if (c.verb == "touchables") {
-      engine.trace().emit("touchables", {{"objects", touchables(engine)}});
+      engine_.trace().emit("touchables", {{"objects", touchables(engine_)}});
     } else if (c.verb == "screenshot") {
-      const auto png = plat::encode_png(engine.screenshot());
-      std::ofstream out(c.rest, std::ios::binary | std::ios::trunc);
-      out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
-      if (png.empty() || !out.good()) return fail(c, "cannot write the screenshot");
+      const std::string error = hooks_.screenshot ? hooks_.screenshot(c.rest) : write_screenshot(engine_, c.rest);
+      if (!error.empty()) return fail(c, error);
     } else {
       // reward, ads: hooks of the game's services.
-      auto hook = engine.commands.find(c.verb);
-      if (hook != engine.commands.end()) {
+      auto hook = engine_.commands.find(c.verb);
+      if (hook != engine_.commands.end()) {
         std::istringstream words(c.rest);
         std::vector<std::string> args;
         for (std::string w; words >> w;) args.push_back(w);
@@ -229,9 +239,23 @@ PlayResult run_play_script(Engine& engine, const std::vector<PlayCommand>& comma
         if (!error.empty()) return fail(c, error);
       }
     }
-    if (!going) break;
   }
-  return {0, {}};
+  return false;
+}
+
+std::string write_screenshot(Engine& engine, const std::string& file) {
+  const auto png = plat::encode_png(engine.screenshot());
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+  return png.empty() || !out.good() ? "cannot write the screenshot" : "";
+}
+
+PlayResult run_play_script(Engine& engine, const std::vector<PlayCommand>& commands,
+                           const std::function<void(int, int)>& resize) {
+  PlayRun run(engine, commands, {.resize = resize});
+  while (run.advance(std::numeric_limits<long>::max())) {
+  }
+  return run.result();
 }
 
 }  // namespace eng

@@ -31,6 +31,35 @@ struct PlayResult {
 PlayResult run_play_script(Engine& engine, const std::vector<PlayCommand>& commands,
                            const std::function<void(int, int)>& resize);
 
+struct PlayHooks {
+  std::function<void(int, int)> resize;  // changes the screen size; nothing when unset
+  // Saves what the player sees as FILE; returns why it could not. Unset: a PNG file written here.
+  std::function<std::string(const std::string& file)> screenshot;
+};
+
+// The same run a few frames at a time, for a main loop that must give the frame back (the browser's).
+class PlayRun {
+ public:
+  PlayRun(Engine& engine, std::vector<PlayCommand> commands, PlayHooks hooks);
+  // Carries out commands until `frame_budget` frames have run; false once the run is over (see result()).
+  bool advance(long frame_budget);
+  bool finished() const { return finished_; }
+  const PlayResult& result() const { return result_; }
+
+ private:
+  Engine& engine_;
+  std::vector<PlayCommand> commands_;
+  PlayHooks hooks_;
+  std::size_t next_ = 0;
+  long frames_left_ = 0;  // of the command being carried out, with held_ as their input
+  plat::FrameInput held_;
+  bool finished_ = false;
+  PlayResult result_;
+};
+
+// The screenshot command's file: a PNG of everything the player sees. Returns why it could not be written.
+std::string write_screenshot(Engine& engine, const std::string& file);
+
 // The object a tap names: an active object, or NAME/N/... children of one; must have a collider.
 Obj resolve_tap_target(Engine& engine, const std::string& name, std::string& error);
 // State of one object as the trace's "dump" event has it.

@@ -129,6 +129,19 @@ class Platform {
   virtual void set_player_volume(int player, float volume) = 0;  // mute is volume 0
   virtual void stop_player(int player) = 0;
 
+  // Pictures. A platform that keeps them its own way (the browser: a download, or the share sheet on a phone)
+  // takes the frame drawn so far as a PNG named `file_name`, returns true, and later calls `done` on the main
+  // thread before a frame. false: the game writes the picture into the data folder itself.
+  struct PictureSaved {
+    bool ok = false;
+    std::string path;   // where it went ("Downloads/NAME.png")
+    std::string error;  // why not
+    std::size_t bytes = 0;
+  };
+  virtual bool save_picture(const std::string& /*file_name*/, std::function<void(const PictureSaved&)> /*done*/) {
+    return false;
+  }
+
   // System
   virtual void open_url(const std::string& address) = 0;
   virtual void quit() = 0;

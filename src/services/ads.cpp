@@ -24,6 +24,11 @@ using Flag = std::shared_ptr<std::atomic<bool>>;
 
 struct Service::Impl {
  public:
+#ifdef __EMSCRIPTEN__
+  // No threads in the browser: the service's jobs run on the main thread, at once or in the first frame after
+  // they are due.
+  explicit Impl(ServiceOptions options) : options_(std::move(options)) {}
+#else
   explicit Impl(ServiceOptions options) : options_(std::move(options)), worker_([this] { run(); }) {}
 
   ~Impl() {
@@ -34,6 +39,7 @@ struct Service::Impl {
     wake_.notify_all();
     worker_.join();
   }
+#endif
 
   // Main thread only.
   bool fills = false;
@@ -81,6 +87,9 @@ struct Service::Impl {
   }
 
   void frame() {
+#ifdef __EMSCRIPTEN__
+    run_due();
+#endif
     report_finished();
     if (auto ended = card.expire(now())) {
       if (ended->kind == AdKind::Video && ended->played_to_end) grant_reward();
@@ -128,6 +137,25 @@ struct Service::Impl {
     for (const auto& f : finished) report(f.kind, f.filled ? "loaded" : "failed");
   }
 
+#ifdef __EMSCRIPTEN__
+  void post(std::function<void()> work, double delay_seconds, bool) {
+    if (delay_seconds <= 0) {
+      work();
+      return;
+    }
+    jobs_.emplace(Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                     std::chrono::duration<double>(delay_seconds)),
+                  Job{std::move(work), nullptr});
+  }
+
+  void run_due() {
+    while (!jobs_.empty() && jobs_.begin()->first <= Clock::now()) {
+      Job job = std::move(jobs_.begin()->second);
+      jobs_.erase(jobs_.begin());
+      job.work();
+    }
+  }
+#else
   void post(std::function<void()> work, double delay_seconds, bool wait) {
     auto done = wait ? std::make_shared<bool>(false) : nullptr;
     const auto due = Clock::now() + std::chrono::duration_cast<Clock::duration>(
@@ -161,6 +189,7 @@ struct Service::Impl {
       }
     }
   }
+#endif
 
   const ServiceOptions options_;
   std::mutex mutex_;
