@@ -49,10 +49,14 @@ struct Service::Impl {
 
   void load(AdKind kind, Flag loaded) {
     report(kind, "request");
+#ifndef __EMSCRIPTEN__
     if (!options_.scripted) {
       post([this, kind, loaded] { finish_load(kind, loaded, true); }, options_.fill_delay, false);
       return;
     }
+#endif
+    // (No ads network in the browser: there every load is settled at once by the fill mode, which fails unless a
+    // play script asks for fill.)
     const bool fill = fills;
     post([this, kind, loaded, fill] { finish_load(kind, loaded, fill); }, 0, true);
     report_finished();

@@ -1,0 +1,181 @@
+// Winter Dress-Up in the browser: the same engine and game on the web backend, driven by the page's animation
+// frames. index.html?script=URL plays a script on the fixed step as --script does; its trace goes to
+// window.gameTrace and its exit code to window.gameExit.
+
+#include <emscripten.h>
+
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "engine/engine.hpp"
+#include "engine/scripted_play.hpp"
+#include "game.hpp"
+#include "platform/web/web_platform.hpp"
+
+namespace {
+
+EM_JS(char*, js_param, (const char* name), {
+  const v = WDU.param(UTF8ToString(name));
+  return v === null ? 0 : allocateUTF8(v);
+});
+EM_JS(void, js_trace, (const char* line), { WDU.trace(UTF8ToString(line)); });
+EM_JS(void, js_exit, (int code, const char* message), { WDU.exit(code, UTF8ToString(message)); });
+EM_JS(int, js_loading, (), { return WDU.loading(); });
+EM_JS(void, js_started, (), { WDU.started(); });
+EM_JS(void, js_game_time, (double t, int frame), { WDU.gameTime(t, frame); });
+EM_JS(void, js_screenshot, (const char* name), { WDU.downloadCanvas(UTF8ToString(name)); });
+EM_JS(double, js_now, (), { return performance.now(); });
+// The main thread's time in the game's frame (the engine and its WebGL calls), for the benchmark.
+EM_JS(void, js_step_ms, (double ms), { window.gameStepMs = (window.gameStepMs || 0) + ms; });
+
+std::string param(const char* name) {
+  char* v = js_param(name);
+  if (!v) return {};
+  std::string s = v;
+  free(v);
+  return s;
+}
+
+struct App {
+  std::unique_ptr<plat::web::WebPlatform> platform;
+  game::Game game;
+  eng::Trace trace;
+  std::unique_ptr<eng::Engine> engine;
+  std::unique_ptr<eng::PlayRun> run;
+  bool real_pace = false;  // a played script: one step per animation frame instead of as fast as it goes
+  bool loaded = false;
+  bool over = false;
+};
+
+App* g_app = nullptr;
+
+void finish_script() {
+  App& a = *g_app;
+  const eng::PlayResult& r = a.run->result();
+  a.trace.echo = nullptr;
+  js_exit(r.exit_code, r.message.c_str());
+  a.run.reset();
+}
+
+void frame() {
+  App& a = *g_app;
+  if (a.over) return;
+  if (!a.loaded) {
+    // The first scene's images and sounds arrive before its first frame, behind the loading bar.
+    a.platform->follow_canvas();
+    if (js_loading() > 0) return;
+    a.loaded = true;
+    js_started();
+  }
+  if (a.run) {
+    a.platform->deliver();
+    a.platform->follow_canvas();
+    // A picture being encoded holds the run, as the native run writes it within its frame; so do images on their
+    // way, so that what a run draws never depends on how fast they arrive.
+    if (a.platform->picture_pending() || js_loading() > 0) return;
+    const double start = js_now();
+    bool going = true;
+    do {
+      a.platform->set_draws(a.real_pace || js_now() - start >= 8);
+      going = a.run->advance(1);
+      if (a.platform->picture_pending() || js_loading() > 0) break;
+    } while (going && !a.real_pace && js_now() - start < 8);
+    a.platform->set_draws(true);
+    js_game_time(a.engine->time(), static_cast<int>(a.engine->frame()));
+    if (!going) finish_script();
+    return;
+  }
+  const double start = js_now();
+  if (!a.engine->step(a.platform->poll())) {
+    a.over = true;
+    emscripten_cancel_main_loop();
+    return;
+  }
+  js_step_ms(js_now() - start);
+  js_game_time(a.engine->time(), static_cast<int>(a.engine->frame()));
+}
+
+int fail(int code, const std::string& message) {
+  std::cerr << "winter-dress-up: " << message << "\n";
+  js_exit(code, message.c_str());
+  return code;
+}
+
+}  // namespace
+
+int main() {
+  g_app = new App;
+  App& a = *g_app;
+  a.platform = std::make_unique<plat::web::WebPlatform>();
+  if (!a.platform->started()) return fail(1, "this browser has no WebGL");
+
+  std::vector<eng::PlayCommand> commands;
+  const std::string script_url = param("script");
+  if (!script_url.empty()) {
+    std::ifstream in("/play.script");
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string error;
+    auto parsed = eng::parse_play_script(text.str(), error);
+    if (!in || !parsed) return fail(2, script_url + ": " + (in ? error : "cannot read the script"));
+    commands = std::move(*parsed);
+  }
+
+  a.trace.keep_in_memory = false;
+  a.trace.echo = [](const eng::Json& line) {
+    js_trace(line.dump().c_str());
+    if (line["event"] == "log") std::cerr << "[" << line["t"] << "] " << line["text"].get<std::string>() << "\n";
+  };
+
+  eng::EngineOptions options;
+  options.assets = "/assets";
+  const std::string clock = param("clock");
+  if (!clock.empty()) {
+    std::string spaced = clock;
+    if (auto t = spaced.find('T'); t != std::string::npos) spaced[t] = ' ';
+    options.clock = eng::parse_time(spaced);
+    if (!options.clock) return fail(2, "clock takes a local time like 2024-03-05T13:07:09");
+  }
+  options.fixed_step = script_url.empty() ? 0.0 : 1.0 / 60.0;
+  options.settle_background_work = options.fixed_step > 0;
+  a.real_pace = param("pace") == "real";
+
+  a.engine = std::make_unique<eng::Engine>(*a.platform, a.game.registry(), options, a.trace);
+  eng::Engine& engine = *a.engine;
+  a.game.attach(engine);
+  if (param("ads") == "ready") engine.commands["ads"]({"ready"});
+
+  const std::string scene = param("scene").empty() ? "Title" : param("scene");
+  if (!engine.boot(scene)) return fail(2, "no scene named " + scene);
+  // Every image the first scene asked for becomes a texture now; the page fetches and decodes their pixels.
+  engine.resources().make_prefetched_textures(1e9);
+
+  if (!commands.empty() || !script_url.empty()) {
+    eng::PlayHooks hooks;
+    hooks.resize = [](int w, int h) { g_app->platform->set_screen_size({w, h}); };
+    hooks.screenshot = [](const std::string& file) {
+      g_app->engine->screenshot();
+      js_screenshot(file.c_str());
+      return std::string();
+    };
+    a.run = std::make_unique<eng::PlayRun>(engine, std::move(commands), std::move(hooks));
+  }
+  emscripten_set_main_loop(frame, 0, false);
+  return 0;
+}
+
+// For test drivers: what can be tapped (screen pixels) and one object's state, as the trace has them.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* web_touchables() {
+  static std::string out;
+  out = g_app && g_app->engine ? eng::touchables(*g_app->engine).dump() : "[]";
+  return out.c_str();
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE const char* web_dump(const char* name) {
+  static std::string out;
+  out = g_app && g_app->engine ? eng::dump_object(*g_app->engine, name).dump() : "{}";
+  return out.c_str();
+}

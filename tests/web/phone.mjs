@@ -1,0 +1,126 @@
+// A phone in landscape (touch, isMobile, devicePixelRatio 3): the title appears; real taps play from the title into
+// Level1 and dress the doll; sound runs after the first tap and not before; portrait shows the turn-the-phone
+// picture and holds the game; Escape opens the quit dialog; a hidden tab stops game time and sound, and showing it
+// again resumes them.
+import {execFileSync} from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import {check, done, launch, peek, root, serve, until} from './lib.mjs';
+
+const W = 844, H = 390, DPR = 3;
+const server = await serve();
+const browser = await launch();
+const context = await browser.newContext({viewport: {width: W, height: H}, deviceScaleFactor: DPR, hasTouch: true,
+                                          isMobile: true});
+const page = await context.newPage();
+page.on('pageerror', (e) => console.log('page error: ' + e.message));
+await page.goto(server.url);
+await until(page, 'window.gameStarted > 0', {what: 'the loading bar to finish'});
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+const events = async (kind) => (await peek(page, 'gameTrace')).map((l) => JSON.parse(l)).filter((e) => e.event === kind);
+const sceneIs = (name) => until(page, `gameTrace.some((l) => JSON.parse(l).event === 'scene' && JSON.parse(l).name === '${name}')`,
+                                {what: 'scene ' + name});
+// The centre of an object that can be tapped, in CSS pixels.
+async function where(name) {
+  const canvas = await peek(page, '[canvas.width, canvas.clientWidth]');
+  const t = (await peek(page, 'WDU.touchables()')).find((o) => o.name === name);
+  if (!t) throw new Error('nothing to tap named ' + name);
+  const k = canvas[1] / canvas[0];
+  return [(t.x + t.w / 2) * k, (t.y + t.h / 2) * k];
+}
+const tap = async (name) => page.touchscreen.tap(...await where(name));
+
+const size = await peek(page, '[canvas.width, canvas.height]');
+check(size[0] === W * 2 && size[1] === H * 2, `the canvas is ${size} device pixels (the density capped at 2)`);
+await sleep(500);
+check(await peek(page, 'WDU.audioState()') === 'suspended', 'no sound before the first tap');
+// The first tap on empty sky: sound starts, the game sees a tap on nothing.
+await page.touchscreen.tap(W / 2, 12);
+await until(page, "WDU.audioState() === 'running'", {timeout: 5000, what: 'the audio context to run'});
+check(true, 'sound runs after the first tap');
+
+// The title's pixels against the native headless frame at the same size: the corners are the still background.
+const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'web-phone-'));
+fs.writeFileSync(path.join(tmp, 'shot.play'), `wait 0.5\nscreenshot ${tmp}/native.png\n`);
+execFileSync(path.join(root, 'build/release/winter-dress-up'),
+             ['--headless', '--size', `${size[0]}x${size[1]}`, '--script', path.join(tmp, 'shot.play'),
+              '--data-dir', path.join(tmp, 'data')], {stdio: 'ignore'});
+const shot = await page.screenshot();
+const corners = await page.evaluate(async ([a, b]) => {
+  const load = async (b64) => createImageBitmap(await (await fetch('data:image/png;base64,' + b64)).blob());
+  const out = [];
+  for (const bitmap of [await load(a), await load(b)]) {
+    const c = new OffscreenCanvas(200, 100).getContext('2d');
+    c.drawImage(bitmap, 0, 0, 200, 100);
+    const d = c.getImageData(0, 0, 200, 100).data;
+    const mean = (x0, y0) => {
+      const m = [0, 0, 0];
+      for (let y = y0; y < y0 + 12; ++y) for (let x = x0; x < x0 + 12; ++x) for (let k = 0; k < 3; ++k) m[k] += d[(y * 200 + x) * 4 + k] / 144;
+      return m;
+    };
+    out.push([mean(2, 2), mean(186, 40), mean(2, 86), mean(186, 86), mean(94, 30)]);
+  }
+  return out;
+}, [shot.toString('base64'), fs.readFileSync(path.join(tmp, 'native.png')).toString('base64')]);
+const worst = Math.max(...corners[0].flatMap((m, i) => m.map((v, k) => Math.abs(v - corners[1][i][k]))));
+check(worst < 12, `the title looks as natively where it keeps still (largest difference ${worst.toFixed(1)} of 255)`);
+
+await tap('PlayBtn');
+await sceneIs('LevelSelect');
+await sleep(3600);  // the open level's button unlocks after 3 s
+await tap('Level1');
+await sceneIs('Level1');
+await until(page, "WDU.touchables().some((o) => o.name === 'CED2')", {what: 'the dresses'});
+await sleep(3000);  // the level's opening
+const before = await peek(page, "WDU.dump('Elsa/1').sprite");
+await tap('CED2');
+await until(page, "gameTrace.some((l) => l.includes('Dress_fx'))", {timeout: 5000, what: 'the dress effect'});
+const after = await peek(page, "WDU.dump('Elsa/1').sprite");
+check(before !== after, `a tap on a dress dresses the doll (${before} -> ${after})`);
+
+// Portrait: the picture asks to turn the phone, and the game holds still behind it.
+await page.setViewportSize({width: H, height: W});
+await sleep(300);
+const turn = await peek(page, "getComputedStyle(document.getElementById('turn')).display");
+const t0 = await peek(page, 'gameTime');
+await sleep(500);
+const t1 = await peek(page, 'gameTime');
+check(turn === 'flex' && t1 === t0, `portrait shows the turn-the-phone picture (${turn}) and game time holds`);
+await page.screenshot({path: path.join(root, 'build/web-shots/phone-portrait.png')});
+await page.setViewportSize({width: W, height: H});
+await sleep(300);
+check(await peek(page, "getComputedStyle(document.getElementById('turn')).display") === 'none' &&
+      (await peek(page, '[canvas.width, canvas.height]'))[0] === W * 2, 'landscape again: the game at its size');
+await page.screenshot({path: path.join(root, 'build/web-shots/phone-landscape-level1.png')});
+
+// Escape: the quit dialog comes up (its sound after 0.2 s).
+const pops = (await events('sound')).filter((e) => e.clip === 'Audio/PopupArrive').length;
+await page.keyboard.press('Escape');
+await until(page, `gameTrace.filter((l) => l.includes('PopupArrive')).length > ${pops}`, {timeout: 5000,
+                                                                                        what: 'the quit dialog'});
+await sleep(800);
+const quitBox = await peek(page, "WDU.dump('Quit')");
+check(Math.abs(quitBox.y) < 0.01, `Escape opens the quit dialog (it stands at y ${quitBox.y.toFixed(2)})`);
+await page.screenshot({path: path.join(root, 'build/web-shots/phone-quit-dialog.png')});
+
+// A hidden tab: no game time passes and the sound stops; shown again, both go on.
+const hide = (hidden) => peek(page, `Object.defineProperty(document, 'hidden', {configurable: true, get: () => ${hidden}});
+  Object.defineProperty(document, 'visibilityState', {configurable: true, get: () => '${hidden ? 'hidden' : 'visible'}'});
+  document.dispatchEvent(new Event('visibilitychange')); true`);
+await hide(true);
+await sleep(200);
+const h0 = await peek(page, 'gameTime');
+await sleep(700);
+const h1 = await peek(page, 'gameTime');
+await until(page, "WDU.audioState() === 'suspended'", {timeout: 3000, what: 'sound to stop'});
+check(h1 === h0, 'a hidden tab passes no game time and suspends the sound');
+await hide(false);
+await sleep(700);
+const h2 = await peek(page, 'gameTime');
+await until(page, "WDU.audioState() === 'running'", {timeout: 3000, what: 'sound to go on'});
+check(h2 > h1 && h2 - h1 < 1, `shown again, game time goes on from where it stood (+${(h2 - h1).toFixed(2)} s)`);
+await browser.close();
+server.close();
+fs.rmSync(tmp, {recursive: true, force: true});
+done();

@@ -1,0 +1,72 @@
+// tests/play/whole_game.play in Chromium gives the same scene, sound, anim, url and file events at the same game
+// times as the native headless run; its picture arrives as a download named as natively, a PNG of the canvas's
+// size that looks like the native picture (the showcase).
+import {execFileSync} from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import {check, done, launch, peek, root, serve, until} from './lib.mjs';
+
+const W = 640, H = 360;
+const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'web-whole-game-'));
+execFileSync(path.join(root, 'build/release/winter-dress-up'),
+             ['--headless', '--size', `${W}x${H}`, '--clock', '2024-03-05 13:07:09', '--script',
+              path.join(root, 'tests/play/whole_game.play'), '--trace', path.join(tmp, 'native.jsonl'),
+              '--data-dir', path.join(tmp, 'data')], {stdio: ['ignore', 'ignore', 'ignore']});
+const native = fs.readFileSync(path.join(tmp, 'native.jsonl'), 'utf8').trim().split('\n');
+
+const compared = new Set(['scene', 'sound', 'anim', 'url', 'file']);
+// A file is compared by its name: its folder is the platform's, its bytes the encoder's.
+const key = (line) => {
+  const e = JSON.parse(line);
+  if (e.event === 'file') return JSON.stringify({t: e.t, frame: e.frame, event: e.event, name: path.basename(e.path)});
+  return line;
+};
+const pick = (lines) => lines.filter((l) => compared.has(JSON.parse(l).event)).map(key);
+
+const server = await serve();
+const browser = await launch();
+const context = await browser.newContext({viewport: {width: W, height: H}, acceptDownloads: true});
+const page = await context.newPage();
+await page.route('**/play/*.play', (route) =>
+  route.fulfill({body: fs.readFileSync(path.join(root, 'tests', new URL(route.request().url()).pathname.slice(1)))}));
+const downloads = [];
+page.on('download', (d) => downloads.push(d));
+await page.goto(server.url + '?script=play/whole_game.play&clock=2024-03-05T13:07:09');
+await until(page, 'window.gameExit !== undefined', {timeout: 240000, what: 'the end of the script'});
+check(await peek(page, 'window.gameExit') === 0, 'the script runs to its end (exit 0)');
+const web = await peek(page, 'window.gameTrace');
+const a = pick(native), b = pick(web);
+let first = -1;
+for (let i = 0; i < Math.max(a.length, b.length); ++i) if (a[i] !== b[i]) { first = i; break; }
+check(a.length > 50 && first < 0, `${b.length} events the same as the native run's ${a.length}` +
+      (first >= 0 ? `; first difference at ${first}:\n  native ${a[first]}\n  web    ${b[first]}` : ''));
+
+const nativeFile = JSON.parse(native.find((l) => JSON.parse(l).event === 'file'));
+const name = path.basename(nativeFile.path);
+check(downloads.length === 1 && downloads[0].suggestedFilename() === name, `one download named "${name}"`);
+if (downloads.length) {
+  const file = path.join(tmp, 'web.png');
+  await downloads[0].saveAs(file);
+  const png = fs.readFileSync(file);
+  check(png.subarray(1, 4).toString() === 'PNG' && png.readUInt32BE(16) === W && png.readUInt32BE(20) === H,
+        `the download is a ${W}x${H} PNG`);
+  // Both pictures side by side in the page: the mean difference per channel is filtering, not another scene.
+  const diff = await page.evaluate(async ([x, y]) => {
+    const load = async (b64) => createImageBitmap(await (await fetch('data:image/png;base64,' + b64)).blob());
+    const [p, q] = [await load(x), await load(y)];
+    const c = new OffscreenCanvas(p.width, p.height).getContext('2d');
+    c.drawImage(p, 0, 0);
+    const d1 = c.getImageData(0, 0, p.width, p.height).data;
+    c.drawImage(q, 0, 0, p.width, p.height);
+    const d2 = c.getImageData(0, 0, p.width, p.height).data;
+    let sum = 0;
+    for (let i = 0; i < d1.length; i += 4) for (let k = 0; k < 3; ++k) sum += Math.abs(d1[i + k] - d2[i + k]);
+    return sum / (d1.length / 4 * 3);
+  }, [png.toString('base64'), fs.readFileSync(nativeFile.path).toString('base64')]);
+  check(diff < 8, `the picture shows what the native one does (mean difference ${diff.toFixed(2)} of 255)`);
+}
+await browser.close();
+server.close();
+if (!process.env.KEEP) fs.rmSync(tmp, {recursive: true, force: true});
+done();
