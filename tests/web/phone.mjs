@@ -104,6 +104,19 @@ const quitBox = await peek(page, "WDU.dump('Quit')");
 check(Math.abs(quitBox.y) < 0.01, `Escape opens the quit dialog (it stands at y ${quitBox.y.toFixed(2)})`);
 await page.screenshot({path: path.join(root, 'build/web-shots/phone-quit-dialog.png')});
 
+// Escape again closes it; the browser's Back opens it again; its yes stops the game on a quiet screen, as there is
+// no page before this one to go back to.
+await page.keyboard.press('Escape');
+await sleep(1200);
+check(Math.abs((await peek(page, "WDU.dump('Quit')")).y) > 1, 'Escape again closes the quit dialog');
+const pops2 = (await events('sound')).filter((e) => e.clip === 'Audio/PopupArrive').length;
+await page.goBack();
+await until(page, `gameTrace.filter((l) => l.includes('PopupArrive')).length > ${pops2}`, {timeout: 5000,
+                                                                                         what: 'Back to open the dialog'});
+await sleep(800);
+check(Math.abs((await peek(page, "WDU.dump('Quit')")).y) < 0.01 && page.url().startsWith(server.url),
+      "the browser's Back opens the quit dialog and stays on the game");
+
 // A hidden tab: no game time passes and the sound stops; shown again, both go on.
 const hide = (hidden) => peek(page, `Object.defineProperty(document, 'hidden', {configurable: true, get: () => ${hidden}});
   Object.defineProperty(document, 'visibilityState', {configurable: true, get: () => '${hidden ? 'hidden' : 'visible'}'});
@@ -120,6 +133,21 @@ await sleep(700);
 const h2 = await peek(page, 'gameTime');
 await until(page, "WDU.audioState() === 'running'", {timeout: 3000, what: 'sound to go on'});
 check(h2 > h1 && h2 - h1 < 1, `shown again, game time goes on from where it stood (+${(h2 - h1).toFixed(2)} s)`);
+// Yes: the game leaves as the browser's Back would (this tab came from a blank page), or with no page before it
+// stops on a quiet screen with a play-again button.
+const quits = (await events('quit')).length;
+await tap('yes_quit');
+const left = await (async () => {
+  for (let i = 0; i < 100; ++i) {
+    if (!page.url().startsWith(server.url)) return 'left for ' + page.url();
+    try {
+      if (await peek(page, "!document.getElementById('quit').hidden")) return 'the quiet screen';
+    } catch {}
+    await sleep(50);
+  }
+  return '';
+})();
+check(quits === 0 && left !== '', `the quit dialog's yes ends the game: ${left || 'nothing happened'}`);
 await browser.close();
 server.close();
 fs.rmSync(tmp, {recursive: true, force: true});
