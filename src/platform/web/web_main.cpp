@@ -150,8 +150,9 @@ int main() {
 
   const std::string scene = param("scene").empty() ? "Title" : param("scene");
   if (!engine.boot(scene)) return fail(2, "no scene named " + scene);
-  // Every image the first scene asked for becomes a texture now; the page fetches and decodes their pixels.
-  engine.resources().make_prefetched_textures(1e9);
+  // The images of the first frame become textures now, so the page fetches and decodes them behind the loading
+  // bar; what the scene decodes ahead for later follows during play.
+  for (const eng::Engine::ScreenSprite& s : engine.screen_sprites()) engine.resources().texture(*s.sprite);
 
   if (!commands.empty() || !script_url.empty()) {
     eng::PlayHooks hooks;

@@ -19,10 +19,13 @@
     ++window.gameLoadFailures;
     console.warn(what + ': ' + e);
   };
-  const track = (promise) => {
+  window.gameLoads = [];
+  const track = (promise, what) => {
     ++total;
     ++pending;
+    const begun = performance.now();
     promise.finally(() => {
+      window.gameLoads.push([what, Math.round(begun), Math.round(performance.now())]);
       --pending;
       if (bar) bar.style.width = Math.round(100 * (total - pending) / total) + '%';
     });
@@ -91,7 +94,7 @@
   const player = (id) => {
     let p = players.get(id);
     if (!p) {
-      p = {gain: ctx.createGain(), loop: null, waiting: null};
+      p = {gain: ctx.createGain(), loop: null, waiting: null, playing: 0};
       p.gain.connect(ctx.destination);
       players.set(id, p);
     }
@@ -118,7 +121,7 @@
             p.waiting = null;
           }
         }
-      }).catch((e) => failed('sound ' + file, e)));
+      }).catch((e) => failed('sound ' + file, e)), file);
       return id;
     },
     play(sound, id, volume, loop) {
@@ -133,7 +136,15 @@
         if (buffers[sound]) p.loop = start(p, buffers[sound], true);
         else p.waiting = {sound};
       } else if (buffers[sound]) {
-        start(p, buffers[sound], false);
+        // Players are numbered afresh for every sound object: one that only played once goes when it is done.
+        const source = start(p, buffers[sound], false);
+        ++p.playing;
+        source.onended = () => {
+          if (--p.playing === 0 && !p.loop && !p.waiting && players.get(id) === p) {
+            p.gain.disconnect();
+            players.delete(id);
+          }
+        };
       }
     },
     volume(id, volume) { if (ctx) player(id).gain.gain.value = volume; },
@@ -152,7 +163,7 @@
   const fontReady = ('FontFace' in window)
     ? new FontFace('GameFont', 'url(game-font.ttf)').load().then((f) => document.fonts.add(f)).catch(() => {})
     : Promise.resolve();
-  track(fontReady);
+  track(fontReady, 'font');
 
   // ---- the page ------------------------------------------------------------------------------------------------
   let quitting = false, firstFrame = -1;
@@ -183,7 +194,7 @@
             GLctx.bindTexture(GLctx.TEXTURE_2D, null);
           }
           bitmap.close();
-        }).catch((e) => failed('image ' + file, e)));
+        }).catch((e) => failed('image ' + file, e)), file);
     },
     textTexture(texture, text, px, rgba) {
       const g = textCanvas.getContext('2d');
@@ -251,7 +262,8 @@
       if (history.length > 2 && !params.has('script')) history.go(-2);
       document.getElementById('quit').hidden = false;
     },
-    loading: () => pending,
+    // Loads the first frame waits for: not music that is only waited for by its loop, which joins when it arrives.
+    loading: () => pending - [...players.values()].filter((p) => p.waiting && !buffers[p.waiting.sound]).length,
     started() {
       if (loadingBox) loadingBox.hidden = true;
       window.gameStarted = performance.now();
