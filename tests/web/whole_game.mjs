@@ -66,6 +66,32 @@ if (downloads.length) {
   }, [png.toString('base64'), fs.readFileSync(nativeFile.path).toString('base64')]);
   check(diff < 8, `the picture shows what the native one does (mean difference ${diff.toFixed(2)} of 255)`);
 }
+
+// A bad line stops the run with exit code 2 and names the line, as natively.
+const bad = await context.newPage();
+await bad.route('**/play/*.play', (route) =>
+  route.fulfill({body: fs.readFileSync(path.join(root, 'tests', new URL(route.request().url()).pathname.slice(1)))}));
+await bad.goto(server.url + '?script=play/bad_number.play');
+await until(bad, 'window.gameExit !== undefined', {what: 'the bad script to stop'});
+const message = await peek(bad, 'window.gameExitMessage');
+check(await peek(bad, 'window.gameExit') === 2 && message.includes('line 3 (wait two): expected seconds'),
+      `a bad line gives exit code 2: ${message}`);
+
+// A picture the browser cannot make (a refused share, a blocked download) gives the failure toast; the game goes on.
+const failing = await browser.newContext({viewport: {width: W, height: H}});
+await failing.addInitScript(() => {
+  HTMLCanvasElement.prototype.toBlob = function (callback) { setTimeout(() => callback(null), 0); };
+});
+const refused = await failing.newPage();
+await refused.route('**/picture.play', (route) => route.fulfill({
+  body: 'wait 3\ntap PHat3\nwait 0.5\ntap DoneBtn\nwait 10\ntap DownloadBtn\nwait 3\ntap ReLoadBtn\nwait 7\n'}));
+await refused.goto(server.url + '?scene=Level3&script=picture.play');
+await until(refused, 'window.gameExit !== undefined', {timeout: 120000, what: 'the picture script to end'});
+const events = (await peek(refused, 'gameTrace')).map((l) => JSON.parse(l));
+const toast = events.find((e) => e.event === 'toast');
+check(events.some((e) => e.event === 'file_error') && toast && toast.text === 'Could not save the photo' &&
+      events.filter((e) => e.event === 'scene').pop().name === 'Title',
+      `a picture that cannot be made: "${toast && toast.text}", then the replay goes on to the title`);
 await browser.close();
 server.close();
 if (!process.env.KEEP) fs.rmSync(tmp, {recursive: true, force: true});
