@@ -45,7 +45,6 @@ struct App {
   eng::Trace trace;
   std::unique_ptr<eng::Engine> engine;
   std::unique_ptr<eng::PlayRun> run;
-  bool real_pace = false;  // a played script: one step per animation frame instead of as fast as it goes
   bool loaded = false;
   bool over = false;
 };
@@ -79,10 +78,11 @@ void frame() {
     const double start = js_now();
     bool going = true;
     do {
-      a.platform->set_draws(a.real_pace || js_now() - start >= 8);
+      // As many steps as fit in half a frame; only the last is drawn.
+      a.platform->set_draws(js_now() - start >= 8);
       going = a.run->advance(1);
       if (a.platform->picture_pending() || js_loading() > 0) break;
-    } while (going && !a.real_pace && js_now() - start < 8);
+    } while (going && js_now() - start < 8);
     a.platform->set_draws(true);
     js_game_time(a.engine->time(), static_cast<int>(a.engine->frame()));
     if (!going) finish_script();
@@ -141,7 +141,6 @@ int main() {
   }
   options.fixed_step = script_url.empty() ? 0.0 : 1.0 / 60.0;
   options.settle_background_work = options.fixed_step > 0;
-  a.real_pace = param("pace") == "real";
 
   a.engine = std::make_unique<eng::Engine>(*a.platform, a.game.registry(), options, a.trace);
   eng::Engine& engine = *a.engine;
