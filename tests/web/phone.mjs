@@ -148,6 +148,24 @@ const left = await (async () => {
   return '';
 })();
 check(quits === 0 && left !== '', `the quit dialog's yes ends the game: ${left || 'nothing happened'}`);
+
+// A tab opened on the game itself has no page to go back to: yes stops the game on a quiet screen.
+const opener = await context.newPage();
+const [fresh] = await Promise.all([context.waitForEvent('page'),
+                                   opener.evaluate((u) => window.open(u, '_blank', 'noopener'), server.url)]);
+await until(fresh, 'window.gameStarted > 0', {what: 'the game in a new tab'});
+await fresh.touchscreen.tap(W / 2, 12);
+await fresh.keyboard.press('Escape');
+await sleep(1000);
+const yes = (await peek(fresh, 'WDU.touchables()')).find((o) => o.name === 'yes_quit');
+const scale = await peek(fresh, 'canvas.clientWidth / canvas.width');
+await fresh.touchscreen.tap((yes.x + yes.w / 2) * scale, (yes.y + yes.h / 2) * scale);
+await until(fresh, "!document.getElementById('quit').hidden", {timeout: 5000, what: 'the quiet screen'});
+const q0 = await peek(fresh, 'gameTime');
+await sleep(400);
+check(await peek(fresh, 'gameTime') === q0 && await peek(fresh, 'WDU.audioState()') === 'suspended' &&
+      fresh.url().startsWith(server.url), 'with no page before it, yes stops the game and its sound on a quiet screen');
+await fresh.screenshot({path: path.join(root, 'build/web-shots/phone-quit-screen.png')});
 await browser.close();
 server.close();
 fs.rmSync(tmp, {recursive: true, force: true});
