@@ -66,6 +66,18 @@ const corners = await page.evaluate(async ([a, b]) => {
 const worst = Math.max(...corners[0].flatMap((m, i) => m.map((v, k) => Math.abs(v - corners[1][i][k]))));
 check(worst < 12, `the title looks as natively where it keeps still (largest difference ${worst.toFixed(1)} of 255)`);
 
+// Only the first finger taps: a second one on the play button while the first rests on the sky does nothing.
+const [px, py] = await where('PlayBtn');
+const touch = await context.newCDPSession(page);
+const clicks = (await events('sound')).length;
+await touch.send('Input.dispatchTouchEvent', {type: 'touchStart', touchPoints: [{x: W / 2, y: 12, id: 1}]});
+await touch.send('Input.dispatchTouchEvent', {type: 'touchStart',
+                                              touchPoints: [{x: W / 2, y: 12, id: 1}, {x: px, y: py, id: 2}]});
+await touch.send('Input.dispatchTouchEvent', {type: 'touchEnd', touchPoints: []});
+await sleep(1500);
+check((await events('sound')).length === clicks && !(await events('anim')).some((e) => e.clip === 'Trans_in'),
+      'a second finger does not tap');
+
 await tap('PlayBtn');
 await sceneIs('LevelSelect');
 await sleep(3600);  // the open level's button unlocks after 3 s
