@@ -112,7 +112,8 @@ async function startTimes(server) {
 const server = await serve();
 const result = {viewport: `${W}x${H}`, seconds: SECONDS, scenes: {}};
 for (const scene of (process.env.BENCH_SCENES || 'title,showcase').split(',')) {
-  const ours = scene === 'title' ? '' : '?scene=Level3&script=bench/showcase.play&clock=2024-03-05T13:07:09';
+  // Every frame drawn, as the peers draw theirs (a still frame is otherwise neither drawn nor presented).
+    const ours = scene === 'title' ? '?render=all' : '?render=all&scene=Level3&script=bench/showcase.play&clock=2024-03-05T13:07:09';
   const oursReady = scene === 'title' ? 'window.gameStarted > 0' : 'window.gameExit === 0';
   const r = {
     ours: await measure(server, ours, 'gameFrames', oursReady),

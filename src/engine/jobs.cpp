@@ -31,6 +31,8 @@ void BackgroundJobs::stop() {
 
 bool BackgroundJobs::busy() const { return false; }
 
+bool BackgroundJobs::pending() const { return !finished_.empty(); }
+
 void BackgroundJobs::run() {}
 
 #else

@@ -141,6 +141,8 @@ int main() {
   }
   options.fixed_step = script_url.empty() ? 0.0 : 1.0 / 60.0;
   options.settle_background_work = options.fixed_step > 0;
+  // &render=all: every frame drawn even when it looks as the last (timing the renderer), as --render-all.
+  options.draw_unchanged_frames = param("render") == "all";
 
   a.engine = std::make_unique<eng::Engine>(*a.platform, a.game.registry(), options, a.trace);
   eng::Engine& engine = *a.engine;

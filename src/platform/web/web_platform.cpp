@@ -36,11 +36,11 @@ EM_JS(void, js_play, (int sound, int player, float volume, int loop), { WDU.audi
 EM_JS(void, js_player_volume, (int player, float volume), { WDU.audio.volume(player, volume); });
 EM_JS(void, js_stop_player, (int player), { WDU.audio.stop(player); });
 EM_JS(int, js_poll, (float* x, float* y), {
-  // Bits: 1 pressed, 2 Back held, 4 hidden.
+  // Bits: 1 pressed, 2 Back held, 4 hidden, 8 an image arrived.
   const p = WDU.input.take();
   HEAPF32[x >> 2] = p.x;
   HEAPF32[y >> 2] = p.y;
-  return (p.pressed ? 1 : 0) | (p.back ? 2 : 0) | (p.hidden ? 4 : 0);
+  return (p.pressed ? 1 : 0) | (p.back ? 2 : 0) | (p.hidden ? 4 : 0) | (p.arrived ? 8 : 0);
 });
 EM_JS(double, js_now_ms, (), { return performance.now(); });
 EM_JS(void, js_save_picture, (int id, const char* name), { WDU.savePicture(id, UTF8ToString(name)); });
@@ -91,12 +91,14 @@ void WebPlatform::set_screen_size(Size size) {
 
 FrameInput WebPlatform::poll() {
   deliver();
-  follow_canvas();
+  const bool resized = follow_canvas();
   FrameInput in;
   const int bits = js_poll(&in.pointer_x, &in.pointer_y);
   in.pointer_pressed = bits & 1;
   in.back_held = bits & 2;
   in.paused = bits & 4;
+  // A new canvas size clears it, and an image that arrived since changes what an unchanged frame looks like.
+  in.redraw = resized || (bits & 8);
   const double now = js_now_ms();
   // A hidden tab passes no game time, and its return does not jump ahead either.
   if (in.paused || g_last_ms < 0) in.dt = 0;

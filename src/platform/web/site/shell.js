@@ -166,7 +166,7 @@
   track(fontReady, 'font');
 
   // ---- the page ------------------------------------------------------------------------------------------------
-  let quitting = false, firstFrame = -1;
+  let quitting = false, firstFrame = -1, arrived = false;
   window.WDU = {
     param: (name) => params.get(name),
     canvasSize() {
@@ -189,6 +189,7 @@
         .then((bitmap) => {
           const t = GL.textures[texture];
           if (t) {
+            arrived = true;
             GLctx.bindTexture(GLctx.TEXTURE_2D, t);
             GLctx.texImage2D(GLctx.TEXTURE_2D, 0, GLctx.RGBA, GLctx.RGBA, GLctx.UNSIGNED_BYTE, bitmap);
             GLctx.bindTexture(GLctx.TEXTURE_2D, null);
@@ -223,7 +224,9 @@
         if (hidden) presses.length = 0;
         const back = !hidden && (escapeHeld || backFrames > 0);
         if (backFrames > 0) --backFrames;
-        return {pressed: !!p, x: p ? p[0] : 0, y: p ? p[1] : 0, back, hidden};
+        const images = arrived;
+        arrived = false;
+        return {pressed: !!p, x: p ? p[0] : 0, y: p ? p[1] : 0, back, hidden, arrived: images};
       },
     },
     sharesFiles() {
