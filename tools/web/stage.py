@@ -42,9 +42,9 @@ def convert(job):
             # Lossy at 88 with exact alpha: a third of lossless and nothing a child's eye finds on a phone.
             cmd = ['cwebp', '-quiet', '-q', '88', '-m', '6', '-alpha_q', '100', '-exact', src, '-o', dst]
         else:
-            # Music at 64 kb/s, effects at 48: Opus keeps loops seamless, which MP3's padding does not.
-            rate = '64' if 'music' in os.path.basename(src) else '48'
-            cmd = ['opusenc', '--quiet', '--bitrate', rate, src, dst]
+            # 48 kb/s for the music too: the title waits for none of it but downloads it first, and at 64 it was
+            # 30% of the title's bytes. Opus keeps loops seamless, which MP3's padding does not.
+            cmd = ['opusenc', '--quiet', '--bitrate', '48', src, dst]
         subprocess.run(cmd, check=True)
     return dst
 
