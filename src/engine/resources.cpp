@@ -189,7 +189,7 @@ void Resources::release_unwanted() {
   for (const auto& [path, s] : sprites_) {
     if (!s || s->wanted_in == scene_) continue;
     released_ += s->texture || s->decode;
-    if (s->texture) platform_.release_texture(s->texture);
+    if (s->texture) releasing_.push_back(s->texture);
     s->texture = 0;
     if (s->decode) s->decode->cancel();
     s->decode.reset();
@@ -205,6 +205,15 @@ std::size_t Resources::textures_held() const {
 
 void Resources::make_prefetched_textures(double budget_ms) {
   const auto start = std::chrono::steady_clock::now();
+  const auto spent = [&] {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  };
+  // Half the time at most for letting go, so that a scene's new textures keep coming.
+  while (!releasing_.empty()) {
+    platform_.release_texture(releasing_.back());
+    releasing_.pop_back();
+    if (spent() >= budget_ms / 2) break;
+  }
   for (std::size_t i = 0; i < pending_.size();) {
     const Sprite* s = pending_[i];
     if (!s->decode || !s->decode->done()) {

@@ -103,16 +103,18 @@ class Resources {
   void begin_scene() { ++scene_; }
   // Keeps a sprite's texture for this scene (what a kept object draws), decoding it again if it was let go.
   void want(const Sprite& sprite);
-  // Lets go of the textures, and the decodes on their way, of every sprite this scene has not wanted.
+  // Lets go of the textures, and the decodes on their way, of every sprite this scene has not wanted. The textures
+  // go in the following frames' time for textures (freeing many megabytes at once would cost the load's frame).
   void release_unwanted();
   // Sprites that hold a texture now.
   std::size_t textures_held() const;
   // Textures (or decodes on their way) let go of so far.
   std::size_t released() const { return released_; }
-  // Makes textures of decoded images for about `budget_ms` of this thread's time (at least one, if any is ready).
+  // Lets go of textures released earlier and makes textures of decoded images for about `budget_ms` of this
+  // thread's time (at least one of each, if any).
   void make_prefetched_textures(double budget_ms);
-  // Sprites whose textures are still to be made.
-  std::size_t pending() const { return pending_.size(); }
+  // Textures still to be made or let go.
+  std::size_t pending() const { return pending_.size() + releasing_.size(); }
   // Images this thread had to decode itself, because it needed them before the background got to them.
   std::size_t decoded_here() const { return decoded_here_; }
   // The sprite paths of every image in a folder of any root ("Sprites/Elsa/" gives "Sprites/Elsa/EDress1", ...).
@@ -136,6 +138,7 @@ class Resources {
   std::unordered_map<std::string, std::unique_ptr<Sprite>> sprites_;
   std::unordered_map<std::string, std::unique_ptr<Clip>> clips_;
   std::vector<const Sprite*> pending_;  // in the order their decodes were asked for
+  std::vector<plat::TextureId> releasing_;
   std::size_t decoded_here_ = 0;
   std::uint64_t scene_ = 1;
   std::size_t released_ = 0;

@@ -217,7 +217,8 @@ TEST_F(SceneTextures, ASceneTexturesGoWhenTheNextLoadsAndComeBackAheadOfItsRetur
   ASSERT_NE(kept->texture, 0);
 
   game->engine->load_scene("Two");
-  step();
+  // The load lets go; the frames after it free the textures.
+  for (int i = 0; i < 3; ++i) step();
   game->engine->screenshot();
   EXPECT_EQ(blob->texture, 0) << "One's picture is let go once Two is in";
   EXPECT_NE(ground->texture, 0);
