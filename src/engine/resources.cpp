@@ -2,9 +2,6 @@
 
 #include <algorithm>
 #include <chrono>
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 #include <filesystem>
 #include <fstream>
 
@@ -93,17 +90,6 @@ bool read_sidecar(const std::string& file, Sprite& sprite, std::string& error) {
 }
 
 }  // namespace
-
-Resources::Resources(plat::Platform& platform, std::vector<std::string> roots, BackgroundJobs& jobs)
-    : platform_(platform), roots_(std::move(roots)), jobs_(jobs) {
-#if defined(__GLIBC__)
-  // Pictures of megabytes come and go with the scenes. After the first is freed glibc would raise its mmap threshold
-  // above their size and keep later ones in its heaps, which it seldom gives back; a fixed threshold keeps them
-  // mapped, so a released texture's memory goes back at once.
-  static const bool fixed = mallopt(M_MMAP_THRESHOLD, 256 * 1024) == 1;
-  (void)fixed;
-#endif
-}
 
 const Sprite* Resources::sprite(const std::string& path) {
   if (auto it = sprites_.find(path); it != sprites_.end()) {

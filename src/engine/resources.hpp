@@ -82,7 +82,8 @@ class Resources {
   static constexpr float kPixelsPerUnit = 150.0f;
 
   // Files are looked for in each root in turn (the game's assets, then test fixtures); images decode on `jobs`.
-  Resources(plat::Platform& platform, std::vector<std::string> roots, BackgroundJobs& jobs);
+  Resources(plat::Platform& platform, std::vector<std::string> roots, BackgroundJobs& jobs)
+      : platform_(platform), roots_(std::move(roots)), jobs_(jobs) {}
 
   // nullptr when the path has no readable image (a fault of the content): problem() says why. Its pixels may come
   // later: see texture().
