@@ -552,6 +552,12 @@ eng::Json Run::report() {
 }  // namespace
 
 eng::Json run(const Options& options) {
+  // Pictures of megabytes come and go with the scenes. glibc raises its mmap threshold past the first one freed and
+  // keeps later ones in heaps that fragment and are seldom given back, which moves readings by tens of megabytes
+  // with nothing leaking; at a fixed threshold each picture is mapped and given back whole, so readings show what
+  // the game holds. (The SDL game keeps glibc's default: its software renderer's turned draws take large scratch
+  // buffers every frame, which would then be mapped afresh each time.)
+  mallopt(M_MMAP_THRESHOLD, 256 * 1024);
   Run run(options);
   return run.play();
 }
