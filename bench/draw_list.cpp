@@ -33,6 +33,7 @@ DrawList make_draw_list(eng::Engine& engine) {
     s.rotation = s.flip_x ? std::atan2(-ey, -ex) * 180.0f / float(M_PI) : std::atan2(ey, ex) * 180.0f / float(M_PI);
     s.z = z++;
     s.alpha = q.alpha;
+    s.fill = d.sprite->fill;
     list.sprites.push_back(s);
   }
   return list;
@@ -43,6 +44,7 @@ nlohmann::ordered_json to_json(const DrawList& list) {
   for (const DrawSprite& s : list.sprites) {
     sprites.push_back({{"png", s.png}, {"x", s.x}, {"y", s.y}, {"w", s.w}, {"h", s.h}, {"rotation", s.rotation},
                        {"z", s.z}, {"flip_x", s.flip_x}, {"alpha", s.alpha}});
+    if (s.fill) sprites.back()["fill"] = {s.fill->r, s.fill->g, s.fill->b, s.fill->a};
   }
   return {{"width", list.width}, {"height", list.height}, {"sprites", sprites}};
 }
@@ -82,7 +84,7 @@ std::vector<double> draw_with_sdl(const DrawList& list, float texture_scale, int
     error = SDL_GetError();
   } else {
     for (const DrawSprite& s : list.sprites) {
-      if (textures.count(s.png)) continue;
+      if (s.fill || textures.count(s.png)) continue;
       SDL_Surface* surface = load_scaled(s.png, texture_scale);
       SDL_Texture* texture = surface ? SDL_CreateTextureFromSurface(renderer, surface) : nullptr;
       SDL_FreeSurface(surface);
@@ -101,6 +103,14 @@ std::vector<double> draw_with_sdl(const DrawList& list, float texture_scale, int
       SDL_SetRenderDrawColor(renderer, list.clear.r, list.clear.g, list.clear.b, list.clear.a);
       SDL_RenderClear(renderer);
       for (const DrawSprite& s : list.sprites) {
+        if (s.fill) {
+          SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+          SDL_SetRenderDrawColor(renderer, s.fill->r, s.fill->g, s.fill->b,
+                                 Uint8(std::lround(s.fill->a * std::clamp(s.alpha, 0.0f, 1.0f))));
+          const SDL_FRect rect{s.x - s.w / 2, s.y - s.h / 2, s.w, s.h};
+          SDL_RenderFillRectF(renderer, &rect);
+          continue;
+        }
         SDL_Texture* texture = textures[s.png];
         SDL_SetTextureAlphaMod(texture, Uint8(std::lround(std::clamp(s.alpha, 0.0f, 1.0f) * 255)));
         // Whole pixels, as SDL_RenderCopyEx takes them.

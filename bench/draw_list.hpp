@@ -1,6 +1,7 @@
 #pragma once
 // A frame's sprites as the engine drew them, in screen pixels, and the same list drawn straight with SDL.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@ struct DrawSprite {
   int z = 0;                // draw order
   bool flip_x = false;      // mirrored
   float alpha = 1;
+  std::optional<plat::Rgba> fill;  // a flat colour, drawn as a rectangle
 };
 
 struct DrawList {

@@ -246,6 +246,7 @@ struct PlayResult {
   std::vector<double> frame_ms;
   std::vector<Event> scene_changes, captures;
   double peak_rss_mb = 0, texture_mb = 0;
+  double texture_mb_max = 0;  // textures held at any moment
   int textures_loaded = 0;
 };
 
@@ -272,6 +273,7 @@ PlayResult play_through(plat::Size size, const std::string& script_file, const s
   eng::EngineTimings seen;
   std::size_t decoded_before_load = 0;
   auto note_timings = [&] {
+    result.texture_mb_max = std::max(result.texture_mb_max, mb(double(game->platform->texture_bytes())));
     const eng::EngineTimings& t = engine.timings();
     if (t.captures != seen.captures) result.captures.push_back({engine.frame(), "capture", 0, t.capture_ms});
     if (t.loads != seen.loads) {
@@ -709,7 +711,7 @@ int main(int argc, char** argv) {
                           {"peak_rss_mb", round3(r.peak_rss_mb)},
                           {"texture_mb", round3(r.texture_mb)}});
   }
-  const double memory_ratio = play.texture_mb > 0 ? play.peak_rss_mb / play.texture_mb : 0;
+  const double memory_ratio = play.texture_mb_max > 0 ? play.peak_rss_mb / play.texture_mb_max : 0;
   Json targets = Json::array();
   auto target = [&](const char* name, double value, double limit) {
     targets.push_back({{"name", name}, {"value", round3(value)}, {"limit", round3(limit)}, {"met", value <= limit}});
@@ -719,7 +721,9 @@ int main(int argc, char** argv) {
   target("first_frame_ms", first_frame, 300);
   target("scene_change_ms_max", scene_change_max, kFrameBudgetMs);
   target("capture_main_thread_ms", capture_ms, kFrameBudgetMs);
-  target("peak_rss_over_textures", memory_ratio, 1.5);
+  // Phones end apps that hold much more, and a phone's browser tab has less.
+  target("peak_rss_mb", play.peak_rss_mb, 150);
+  target("texture_mb_max", play.texture_mb_max, 100);
   if (window_json["idle_cpu_pct"].is_number()) target("idle_cpu_pct", window_json["idle_cpu_pct"].get<double>(), 2);
   if (window_json["threads"].is_number()) target("threads", window_json["threads"].get<double>(), 8);
 
@@ -731,6 +735,8 @@ int main(int argc, char** argv) {
                   {"capture_frame_ms", round3(capture_frame_ms)},
                   {"peak_rss_mb", round3(play.peak_rss_mb)},
                   {"texture_mb", round3(play.texture_mb)},
+                  {"texture_mb_max", round3(play.texture_mb_max)},
+                  {"peak_rss_over_textures", round3(memory_ratio)},
                   {"idle_cpu_pct", window_json["idle_cpu_pct"]},
                   {"idle_cpu_pct_1280x720", window_json["idle_cpu_pct_1280x720"]},
                   {"title_cpu_pct", window_json["title_cpu_pct"]},
@@ -781,8 +787,9 @@ int main(int argc, char** argv) {
   std::snprintf(line, sizeof line, "First frame at 1280x720: %.1f ms after process start (median of %zu)\n", first_frame,
                 starts.size());
   human << line;
-  std::snprintf(line, sizeof line, "Memory: peak %.0f MB resident, %.0f MB of textures held (%.2fx)\n", play.peak_rss_mb,
-                play.texture_mb, memory_ratio);
+  std::snprintf(line, sizeof line,
+                "Memory: peak %.0f MB resident, %.0f MB of textures held at the end, %.0f MB at most (%.2fx)\n",
+                play.peak_rss_mb, play.texture_mb, play.texture_mb_max, memory_ratio);
   human << line << "In a window (process CPU, every thread):\n" << window_text.str() << "Targets:\n";
   for (const Json& t : targets) {
     std::snprintf(line, sizeof line, "  %-28s %10.3f  limit %8.3f  %s\n", t["name"].get<std::string>().c_str(),

@@ -189,6 +189,9 @@ void Engine::perform_load(const std::string& name) {
   release_composites(false);
   scene_ = next;
   scene_name_ = scene_->name;
+  // Textures are held by the scene: what the new one, its script's requests ahead and the kept objects want.
+  resources_.begin_scene();
+  for (ObjectId id : world_.scene_order()) want_sprites_of(*world_.get(id));
 
   std::vector<std::pair<Obj, const ObjectDef*>> created;
   set_world_view();
@@ -227,6 +230,12 @@ void Engine::perform_load(const std::string& name) {
     }
     script_->scene_start();
   }
+  // Its animations' pictures and the templates its script clones, decoded ahead as the objects are.
+  std::vector<std::string> paths;
+  for (const ObjectDef& def : scene_->objects) collect_sprite_paths(def, paths);
+  for (const auto& [templ_name, def] : scene_->templates) collect_sprite_paths(def, paths);
+  resources_.prefetch(paths);
+  resources_.release_unwanted();
   log_resource_problems();
 }
 
@@ -234,6 +243,14 @@ void Engine::set_world_view() {
   const plat::Size s = screen_size();
   const float half_w = s.h > 0 ? kHalfHeight * static_cast<float>(s.w) / static_cast<float>(s.h) : kHalfHeight;
   world_.set_view({-half_w, -kHalfHeight, half_w, kHalfHeight});
+}
+
+void Engine::want_sprites_of(const Object& o) {
+  if (o.sprite && o.sprite->sprite) resources_.want(*o.sprite->sprite);
+  for (const auto& [clip_name, clip] : o.clips)
+    for (const AnimTrack& track : clip->tracks)
+      if (track.prop == AnimProp::Sprite)
+        for (const AnimKey& key : track.keys) resources_.sprite(key.text);
 }
 
 void Engine::log_resource_problems() {
@@ -385,8 +402,11 @@ bool sprite_corners(const Object& o, const World::Transform& t, float x[4], floa
   const float w = sp.width * t.scale.x, h = sp.height * t.scale.y;
   if (w == 0 || h == 0) return false;
   const float c = std::cos(radians(t.rotz)), sn = std::sin(radians(t.rotz));
-  const float left = -o.sprite->pivot.x * w, right = (1 - o.sprite->pivot.x) * w;
-  const float top = (1 - o.sprite->pivot.y) * h, bottom = -o.sprite->pivot.y * h;
+  // The trimmed picture's part of the whole image, whose pivot the object sits on.
+  const float fx0 = float(sp.trim.x) / float(sp.pixels_w), fx1 = float(sp.trim.x + sp.trim.w) / float(sp.pixels_w);
+  const float fy0 = float(sp.trim.y) / float(sp.pixels_h), fy1 = float(sp.trim.y + sp.trim.h) / float(sp.pixels_h);
+  const float left = (fx0 - o.sprite->pivot.x) * w, right = (fx1 - o.sprite->pivot.x) * w;
+  const float top = (1 - fy0 - o.sprite->pivot.y) * h, bottom = (1 - fy1 - o.sprite->pivot.y) * h;
   const float lx[4] = {left, right, right, left}, ly[4] = {top, top, bottom, bottom};
   for (int i = 0; i < 4; ++i) {
     x[i] = t.pos.x + lx[i] * c - ly[i] * sn;
@@ -403,6 +423,22 @@ bool on_screen(const plat::Quad& q, plat::Size s) {
 }
 
 }  // namespace
+
+void Engine::draw_sprite(const Sprite& sprite, const plat::Quad& q) {
+  const bool upright = q.y[0] == q.y[1] && q.y[2] == q.y[3] && q.x[0] == q.x[3] && q.x[1] == q.x[2];
+  if (sprite.fill && upright) {
+    // The pixels whose centres the quad covers, as a drawn quad would.
+    const auto [x0, x1] = std::minmax(q.x[0], q.x[1]);
+    const auto [y0, y1] = std::minmax(q.y[0], q.y[3]);
+    const float px0 = std::ceil(x0 - 0.5f), px1 = std::ceil(x1 - 0.5f);
+    const float py0 = std::ceil(y0 - 0.5f), py1 = std::ceil(y1 - 0.5f);
+    plat::Rgba colour = *sprite.fill;
+    colour.a = std::uint8_t(std::lround(colour.a * std::clamp(q.alpha, 0.0f, 1.0f)));
+    if (colour.a > 0 && px1 > px0 && py1 > py0) platform_.fill_rect(px0, py0, px1 - px0, py1 - py0, colour);
+    return;
+  }
+  platform_.draw_quad(resources_.texture(sprite), q);
+}
 
 bool Engine::screen_quad(ObjectId id, plat::Quad& q) {
   const Object& o = *world_.get(id);
@@ -504,7 +540,7 @@ bool Engine::draw_group(ObjectId group, const std::vector<ObjectId>& order,
         q.y[k] = (max_y - p.y[k]) * px;
       }
       q.alpha = p.alpha;
-      platform_.draw_quad(resources_.texture(*p.sprite), q);
+      draw_sprite(*p.sprite, q);
     }
     platform_.end_target();
     c.sprites = std::move(sprites);
@@ -552,7 +588,7 @@ void Engine::render(bool overlays) {
       unflattened.push_back(g);
     }
     plat::Quad q;
-    if (screen_quad(order[i], q)) platform_.draw_quad(resources_.texture(*world_.get(order[i])->sprite->sprite), q);
+    if (screen_quad(order[i], q)) draw_sprite(*world_.get(order[i])->sprite->sprite, q);
   }
   release_composites(true);
   if (overlays) render_overlays();

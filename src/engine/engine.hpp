@@ -155,6 +155,9 @@ class Engine {
   void render(bool overlays);
   void render_overlays();
   bool screen_quad(ObjectId id, plat::Quad& quad);
+  // A sprite's picture on a quad, or its flat colour as a rectangle.
+  void draw_sprite(const Sprite& sprite, const plat::Quad& quad);
+  void want_sprites_of(const Object& o);
   ObjectId flatten_group(ObjectId id);
   bool draw_group(ObjectId group, const std::vector<ObjectId>& order, const std::vector<ObjectId>& groups);
   void release_composites(bool unused_only);

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+
+#include <nlohmann/json.hpp>
 
 #include "platform/png_codec.hpp"
 
@@ -40,12 +43,64 @@ std::string Resources::find_file(const std::string& relative) const {
   return {};
 }
 
+std::string Resources::sidecar_for(const std::string& image_file) {
+  const auto dot = image_file.find_last_of('.');
+  const auto slash = image_file.find_last_of('/');
+  const bool has_extension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+  return (has_extension ? image_file.substr(0, dot) : image_file) + ".sprite.json";
+}
+
+namespace {
+
+// The trim sidecar's fields into the sprite; false and why when it says something impossible.
+bool read_sidecar(const std::string& file, Sprite& sprite, std::string& error) {
+  std::ifstream in(file);
+  const nlohmann::json side = nlohmann::json::parse(in, nullptr, false);
+  auto ints = [&](const char* key, std::size_t n, int low, std::vector<int>& out) {
+    const auto it = side.find(key);
+    if (it == side.end() || !it->is_array() || it->size() != n) return false;
+    for (const nlohmann::json& v : *it) {
+      if (!v.is_number_integer() || v.get<long long>() < low || v.get<long long>() > 16384) return false;
+      out.push_back(v.get<int>());
+    }
+    return true;
+  };
+  std::vector<int> size, trim, fill;
+  if (side.is_discarded() || !side.is_object() || !ints("size", 2, 1, size) || !ints("trim", 4, 0, trim) ||
+      (side.contains("fill") && !ints("fill", 4, 0, fill))) {
+    error = "not a sprite sidecar ({\"size\": [w, h], \"trim\": [x, y, w, h]})";
+    return false;
+  }
+  if (trim[2] < 1 || trim[3] < 1 || trim[0] + trim[2] > size[0] || trim[1] + trim[3] > size[1]) {
+    error = "the trim lies outside the image";
+    return false;
+  }
+  for (int c : fill) {
+    if (c > 255) {
+      error = "a fill colour channel over 255";
+      return false;
+    }
+  }
+  sprite.pixels_w = size[0];
+  sprite.pixels_h = size[1];
+  sprite.trim = {trim[0], trim[1], trim[2], trim[3]};
+  if (!fill.empty())
+    sprite.fill = plat::Rgba{std::uint8_t(fill[0]), std::uint8_t(fill[1]), std::uint8_t(fill[2]), std::uint8_t(fill[3])};
+  return true;
+}
+
+}  // namespace
+
 const Sprite* Resources::sprite(const std::string& path) {
-  if (auto it = sprites_.find(path); it != sprites_.end()) return it->second.get();
+  if (auto it = sprites_.find(path); it != sprites_.end()) {
+    if (it->second) want(*it->second);
+    return it->second.get();
+  }
   std::unique_ptr<Sprite> made;
   const std::string file = file_for_sprite(path);
   std::string error;
   const auto size = file.empty() ? std::nullopt : plat::png_size(file, error);
+  const std::string sidecar = file.empty() ? std::string() : sidecar_for(file);
   if (file.empty()) {
     note_problem("sprite", path, "no file " + path + ".png in the assets");
   } else if (!size) {
@@ -54,24 +109,44 @@ const Sprite* Resources::sprite(const std::string& path) {
     made = std::make_unique<Sprite>();
     made->path = path;
     made->name = last_path_component(path);
+    made->file = file;
     made->pixels_w = size->w;
     made->pixels_h = size->h;
-    made->width = float(size->w) / kPixelsPerUnit;
-    made->height = float(size->h) / kPixelsPerUnit;
-    made->decode = std::make_shared<ImageDecode>(file, scale_);
-    jobs_.post([decode = made->decode, &platform = platform_] {
-      decode->run(platform);
-      return BackgroundJobs::Then{};
-    });
-    pending_.push_back(made.get());
+    made->trim = {0, 0, size->w, size->h};
+    if (std::filesystem::exists(sidecar) && !read_sidecar(sidecar, *made, error)) {
+      note_problem("sprite", path, sidecar + ": " + error);
+      made.reset();
+    }
+  }
+  if (made) {
+    made->width = float(made->pixels_w) / kPixelsPerUnit;
+    made->height = float(made->pixels_h) / kPixelsPerUnit;
+    want(*made);
   }
   // A broken sprite is remembered too, so it is looked for once.
   return (sprites_[path] = std::move(made)).get();
 }
 
+void Resources::want(const Sprite& sprite) {
+  sprite.wanted_in = scene_;
+  // A flat colour needs its picture only if it is drawn turned.
+  if (!sprite.fill) request_decode(sprite);
+}
+
+void Resources::request_decode(const Sprite& sprite) {
+  if (sprite.texture || sprite.decode || sprite.broken) return;
+  sprite.decode = std::make_shared<ImageDecode>(sprite.file, scale_);
+  jobs_.post([decode = sprite.decode, &platform = platform_] {
+    decode->run(platform);
+    return BackgroundJobs::Then{};
+  });
+  pending_.push_back(&sprite);
+}
+
 void Resources::make_texture(const Sprite& sprite) {
   std::shared_ptr<ImageDecode> decode = std::move(sprite.decode);
-  if (!decode) return;
+  // Not asked for ahead (a flat colour drawn turned): decoded here.
+  if (!decode) decode = std::make_shared<ImageDecode>(sprite.file, scale_);
   // Not started in the background: decode here rather than wait behind the queue.
   if (decode->run(platform_)) ++decoded_here_;
   decode->wait();
@@ -83,11 +158,12 @@ void Resources::make_texture(const Sprite& sprite) {
   } else {
     note_problem("sprite", path, decode->file() + ": " + decode->error);
   }
+  sprite.broken = sprite.texture == 0;
   std::erase(pending_, &sprite);
 }
 
 plat::TextureId Resources::texture(const Sprite& sprite) {
-  if (sprite.decode) make_texture(sprite);
+  if (!sprite.texture && !sprite.broken) make_texture(sprite);
   return sprite.texture;
 }
 
@@ -95,8 +171,35 @@ void Resources::prefetch(const std::vector<std::string>& paths) {
   for (const std::string& path : paths) sprite(path);
 }
 
+void Resources::release_unwanted() {
+  for (const auto& [path, s] : sprites_) {
+    if (!s || s->wanted_in == scene_) continue;
+    released_ += s->texture || s->decode;
+    if (s->texture) releasing_.push_back(s->texture);
+    s->texture = 0;
+    if (s->decode) s->decode->cancel();
+    s->decode.reset();
+  }
+  std::erase_if(pending_, [](const Sprite* s) { return !s->decode; });
+}
+
+std::size_t Resources::textures_held() const {
+  std::size_t n = 0;
+  for (const auto& [path, s] : sprites_) n += s && s->texture;
+  return n;
+}
+
 void Resources::make_prefetched_textures(double budget_ms) {
   const auto start = std::chrono::steady_clock::now();
+  const auto spent = [&] {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  };
+  // Half the time at most for letting go, so that a scene's new textures keep coming.
+  while (!releasing_.empty()) {
+    platform_.release_texture(releasing_.back());
+    releasing_.pop_back();
+    if (spent() >= budget_ms / 2) break;
+  }
   for (std::size_t i = 0; i < pending_.size();) {
     const Sprite* s = pending_[i];
     if (!s->decode || !s->decode->done()) {

@@ -5,11 +5,17 @@
 // pixels decode on the background thread and become a texture between frames. A sprite drawn before that takes
 // its image there and then, decoding it on the main thread if the background has not started on it yet, so what
 // is drawn never depends on how far the background has got.
+//
+// Images are trimmed at build time (tools/trim): the file holds the visible part, and "<path>.sprite.json" beside it
+// the whole image's size, where that part sits and, for an image of one flat colour, the colour, which is drawn as
+// a rectangle with no texture at all. Textures are held by the scene: a scene load lets go of those it and what it
+// asks for ahead do not want, and they decode again when wanted.
 
 #include <atomic>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -26,6 +32,8 @@ class ImageDecode {
   ImageDecode(std::string file, float scale) : file_(std::move(file)), scale_(scale) {}
   // Decodes unless another thread already has or is; false if it was not this call's to do.
   bool run(const plat::Platform& platform);
+  // Keeps the decode from running if no thread has started it (its image is not wanted any more).
+  void cancel() { claimed_.exchange(true, std::memory_order_acq_rel); }
   bool done() const { return done_.load(std::memory_order_acquire); }
   const std::string& file() const { return file_; }
   // Waits for the decode, whoever runs it; then the image (nullptr on failure) and the error are the caller's.
@@ -41,14 +49,25 @@ class ImageDecode {
   std::condition_variable finished_;
 };
 
+// A part of an image in its pixels, from the top left.
+struct PixelRect {
+  int x = 0, y = 0, w = 0, h = 0;
+};
+
 struct Sprite {
   std::string path;
   std::string name;  // last component of the path
-  float width = 0, height = 0;  // world units
-  int pixels_w = 0, pixels_h = 0;  // of the image file
-  // Filled in by Resources when the texture is made; 0 until then, and for good if the image is broken.
+  std::string file;
+  float width = 0, height = 0;  // world units, of the whole image
+  int pixels_w = 0, pixels_h = 0;  // of the whole image
+  PixelRect trim;  // what the file's picture covers (all of it unless trimmed)
+  std::optional<plat::Rgba> fill;  // one flat colour: drawn as a rectangle
+  // Filled in by Resources when the texture is made; 0 until then, after a release, and for good if the image is
+  // broken.
   mutable plat::TextureId texture = 0;
   mutable std::shared_ptr<ImageDecode> decode;
+  mutable bool broken = false;
+  mutable std::uint64_t wanted_in = 0;  // the last scene that wanted it
 };
 
 struct Clip {
@@ -81,21 +100,36 @@ class Resources {
   void set_scale(float scale) { scale_ = scale; }
   // Starts the decodes of these sprites (a scene about to load, what a script will put on later).
   void prefetch(const std::vector<std::string>& paths);
-  // Makes textures of decoded images for about `budget_ms` of this thread's time (at least one, if any is ready).
+  // A scene starts: from now on what is looked up, asked for ahead or wanted is kept by release_unwanted().
+  void begin_scene() { ++scene_; }
+  // Keeps a sprite's texture for this scene (what a kept object draws), decoding it again if it was let go.
+  void want(const Sprite& sprite);
+  // Lets go of the textures, and the decodes on their way, of every sprite this scene has not wanted. The textures
+  // go in the following frames' time for textures (freeing many megabytes at once would cost the load's frame).
+  void release_unwanted();
+  // Sprites that hold a texture now.
+  std::size_t textures_held() const;
+  // Textures (or decodes on their way) let go of so far.
+  std::size_t released() const { return released_; }
+  // Lets go of textures released earlier and makes textures of decoded images for about `budget_ms` of this
+  // thread's time (at least one of each, if any).
   void make_prefetched_textures(double budget_ms);
-  // Sprites whose textures are still to be made.
-  std::size_t pending() const { return pending_.size(); }
+  // Textures still to be made or let go.
+  std::size_t pending() const { return pending_.size() + releasing_.size(); }
   // Images this thread had to decode itself, because it needed them before the background got to them.
   std::size_t decoded_here() const { return decoded_here_; }
   // The sprite paths of every image in a folder of any root ("Sprites/Elsa/" gives "Sprites/Elsa/EDress1", ...).
   std::vector<std::string> sprites_in(const std::string& folder) const;
   // "" when no root has the file.
   std::string file_for_sprite(const std::string& path) const { return find_file(path + ".png"); }
+  // "<path>.sprite.json" beside an image file.
+  static std::string sidecar_for(const std::string& image_file);
   std::string file_for_clip(const std::string& path) const { return find_file(path + ".wav"); }
 
  private:
   std::string find_file(const std::string& relative) const;
   void make_texture(const Sprite& sprite);
+  void request_decode(const Sprite& sprite);
   void note_problem(const std::string& kind, const std::string& path, const std::string& detail);
 
   plat::Platform& platform_;
@@ -105,7 +139,10 @@ class Resources {
   std::unordered_map<std::string, std::unique_ptr<Sprite>> sprites_;
   std::unordered_map<std::string, std::unique_ptr<Clip>> clips_;
   std::vector<const Sprite*> pending_;  // in the order their decodes were asked for
+  std::vector<plat::TextureId> releasing_;
   std::size_t decoded_here_ = 0;
+  std::uint64_t scene_ = 1;
+  std::size_t released_ = 0;
   std::unordered_map<std::string, std::string> problems_;
   std::vector<std::string> new_problems_;
 };

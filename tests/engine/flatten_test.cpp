@@ -51,6 +51,10 @@ struct TargetPlatform final : plat::HeadlessPlatform {
   void draw_quad(plat::TextureId texture, const plat::Quad& quad) override {
     draws.push_back({texture, quad, in_target});
   }
+  // The fixture's flat sprites come as rectangles.
+  void fill_rect(float x, float y, float w, float h, plat::Rgba) override {
+    draws.push_back({0, {{x, x + w, x + w, x}, {y, y, y + h, y + h}}, in_target});
+  }
   std::vector<Draw> on_screen() const {
     std::vector<Draw> out;
     for (const Draw& d : draws)

@@ -37,6 +37,11 @@ struct ScreenPlatform final : plat::HeadlessPlatform {
     if (!in_target) ++quads;
     plat::HeadlessPlatform::draw_quad(texture, quad);
   }
+  // The fixture's flat sprites come as rectangles.
+  void fill_rect(float x, float y, float w, float h, plat::Rgba colour) override {
+    if (!in_target) ++quads;
+    plat::HeadlessPlatform::fill_rect(x, y, w, h, colour);
+  }
   void present() override {
     ++presents;
     quads_presented.push_back(quads);

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <random>
@@ -130,6 +131,7 @@ class Run {
   long starts_ = 0, quits_ = 0;
   long taps_on_objects_ = 0, taps_anywhere_ = 0, back_short_ = 0, back_long_ = 0, resizes_ = 0;
   long rewards_ = 0, ads_fill_changes_ = 0;
+  long textures_released_ = 0;  // by the apps that have ended
   long scenes_entered_ = 0, showcases_ = 0, replays_ = 0;
   long pictures_ = 0, file_errors_ = 0, trouble_logs_ = 0;
   std::uintmax_t picture_bytes_ = 0;
@@ -157,7 +159,7 @@ class Run {
   // Images decode on a background thread that the fixed step outruns; a reading that waits for it to catch up
   // counts the images the app has asked for, not how far the thread has got.
   long settled_resident_kb();
-  void hold_everything();
+  void hold_largest_frame();
 };
 
 // Least-squares slope of kB over hours; 0 with fewer than two distinct times.
@@ -211,18 +213,12 @@ void Run::start_app() {
   app_replays_ = 0;
   ++starts_;
   if (!engine_->boot("Title")) throw std::runtime_error("no Title scene in " + o_.assets);
-  hold_everything();
+  hold_largest_frame();
 }
 
-// What an app may come to hold anyway, taken at its start: every sprite's texture and the frame buffer of the
-// largest screen. Memory read later then only moves if something grows.
-void Run::hold_everything() {
-  std::vector<std::string> folders;
-  std::error_code ec;
-  for (const auto& entry : fs::directory_iterator(fs::path(o_.assets) / "Sprites", ec))
-    if (entry.is_directory()) folders.push_back("Sprites/" + entry.path().filename().string() + "/");
-  std::sort(folders.begin(), folders.end());
-  engine_->prefetch_sprites(folders);
+// The frame buffer of the largest screen, which an app may come to hold anyway, taken at its start, so that
+// readings do not move with the screens the player happened to resize to. Textures come and go with the scenes.
+void Run::hold_largest_frame() {
   plat::Size largest = kScreens[0];
   for (plat::Size s : kScreens)
     if (s.w * s.h > largest.w * largest.h) largest = s;
@@ -233,6 +229,7 @@ void Run::hold_everything() {
 }
 
 void Run::stop_app() {
+  if (engine_) textures_released_ += long(engine_->resources().released());
   engine_.reset();
   game_.reset();
   trace_.reset();
@@ -389,6 +386,8 @@ void Run::take_warmup(const char* why) {
   warmup_by_ = why;
   warmup_at_ = game_seconds();
   warmup_reading_due_ = true;
+  // The peak from here on is the one that counts.
+  std::ofstream("/proc/self/clear_refs") << "5";
 }
 
 void Run::on_event(const eng::Json& e) {
@@ -450,12 +449,14 @@ eng::Json Run::play() {
   while (!time_up()) act();
   const std::size_t objects_end = engine_->world().live_objects();
   const long rss_end = resident_kb();
+  const long peak_after_warmup = warmed_ ? status_kb("VmHWM") : 0;
   stop_app();
   remove_data_dir();
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_start).count();
   eng::Json r = report();
   r["objects_end"] = objects_end;
   r["rss_end_kb"] = rss_end;
+  r["peak_rss_after_warmup_kb"] = warmed_ ? eng::Json(peak_after_warmup) : eng::Json(nullptr);
   if (rss_samples_.size() >= 2) {
     long lo = rss_samples_.front().second, hi = lo;
     for (const auto& [t, kb] : rss_samples_) {
@@ -537,6 +538,7 @@ eng::Json Run::report() {
   r["trouble_logs"] = trouble_logs_;
   r["events"] = events_;
   r["peak_objects"] = peak_objects_;
+  r["textures_released"] = textures_released_ + (engine_ ? long(engine_->resources().released()) : 0);
   r["problem_count"] = problem_count_;
   r["problems"] = problems_;
   r["warmup"] = warmed_ ? warmup_by_ : "none";
@@ -550,12 +552,18 @@ eng::Json Run::report() {
 }  // namespace
 
 eng::Json run(const Options& options) {
+  // Pictures of megabytes come and go with the scenes. glibc raises its mmap threshold past the first one freed and
+  // keeps later ones in heaps that fragment and are seldom given back, which moves readings by tens of megabytes
+  // with nothing leaking; at a fixed threshold each picture is mapped and given back whole, so readings show what
+  // the game holds. (The SDL game keeps glibc's default: its software renderer's turned draws take large scratch
+  // buffers every frame, which would then be mapped afresh each time.)
+  mallopt(M_MMAP_THRESHOLD, 256 * 1024);
   Run run(options);
   return run.play();
 }
 
 eng::Json comparable(eng::Json report) {
-  for (const char* key : {"rss_start_kb", "rss_after_warmup_kb", "rss_end_kb", "rss_hourly_kb",
+  for (const char* key : {"rss_start_kb", "rss_after_warmup_kb", "rss_end_kb", "peak_rss_after_warmup_kb", "rss_hourly_kb",
                           "rss_after_warmup_min_kb", "rss_after_warmup_max_kb", "growth_kb_per_hour",
                           "growth_kb_per_hour_all_entries", "rss_warm_kb", "wall_seconds",
                           "frames_per_wall_second"})
@@ -578,6 +586,14 @@ std::string picture_problem(const fs::path& path, std::uintmax_t bytes) {
   if (got != sizeof head || !std::equal(std::begin(head), std::end(head), std::begin(kSignature)))
     return name + ": not a PNG file";
   return {};
+}
+
+long status_kb(const char* field) {
+  std::ifstream in("/proc/self/status");
+  const std::string key = std::string(field) + ":";
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind(key, 0) == 0) return std::atol(line.c_str() + key.size());
+  return 0;
 }
 
 long resident_kb() {

@@ -35,5 +35,7 @@ std::string picture_problem(const std::filesystem::path& path, std::uintmax_t by
 
 // Resident memory of this process in KiB (0 when it cannot be read).
 long resident_kb();
+// A field of /proc/self/status in kB ("VmHWM": the peak resident memory since it was last reset).
+long status_kb(const char* field);
 
 }  // namespace soak

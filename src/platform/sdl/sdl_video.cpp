@@ -304,9 +304,8 @@ TextureId Video::create_target(int width, int height) {
       SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD);
   const bool straight = software_ || SDL_SetTextureBlendMode(texture, premultiplied) != 0;
   if (straight) SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-  textures_.push_back({texture, width, height, width, height, straight});
   texture_bytes_ += std::size_t(width) * std::size_t(height) * 4;
-  return TextureId(textures_.size());
+  return keep({texture, width, height, width, height, straight});
 }
 
 void Video::begin_target(TextureId target) {
@@ -349,6 +348,14 @@ void Video::release_texture(TextureId texture) {
   texture_bytes_ -= std::size_t(t.pixels_w) * std::size_t(t.pixels_h) * 4;
   t = {};
   std::erase_if(texture_by_file_, [&](const auto& entry) { return entry.second == texture; });
+}
+
+TextureId Video::keep(const Texture& texture) {
+  // A released texture's slot is taken again, so that a long run's loads and releases keep the list short.
+  auto slot = std::find_if(textures_.begin(), textures_.end(), [](const Texture& t) { return !t.texture; });
+  if (slot == textures_.end()) slot = textures_.insert(textures_.end(), Texture{});
+  *slot = texture;
+  return TextureId(slot - textures_.begin() + 1);
 }
 
 std::function<ImageRgb()> Video::grab_pixels() {
@@ -436,9 +443,8 @@ TextureInfo Video::add_texture(std::unique_ptr<PreparedImage> prepared) {
   SDL_SetTextureBlendMode(texture, image->opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
   SDL_SetTextureScaleMode(texture, software_ ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
   const int pixels_w = image->surface->w, pixels_h = image->surface->h;
-  textures_.push_back({texture, image->width, image->height, pixels_w, pixels_h, true, image->opaque});
   texture_bytes_ += std::size_t(pixels_w) * std::size_t(pixels_h) * 4;
-  const TextureId id = TextureId(textures_.size());
+  const TextureId id = keep({texture, image->width, image->height, pixels_w, pixels_h, true, image->opaque});
   texture_by_file_.emplace(image->file, id);
   return {id, image->width, image->height};
 }

@@ -77,6 +77,7 @@ class Video {
   void draw_upright(const Texture& t, const Quad& quad, std::uint8_t alpha);
   void draw_turned(const Texture& t, const Quad& quad, std::uint8_t alpha);
   void draw_geometry(const Texture& t, const Quad& quad, std::uint8_t alpha);
+  TextureId keep(const Texture& texture);
 
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
