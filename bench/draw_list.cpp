@@ -17,7 +17,7 @@ DrawList make_draw_list(eng::Engine& engine) {
   list.height = size.h;
   list.clear = engine.scene() ? engine.scene()->clear : plat::Rgba{};
   int z = 0;
-  for (const eng::Engine::ScreenSprite& d : engine.screen_sprites()) {
+  for (const eng::Renderer::ScreenSprite& d : engine.screen_sprites()) {
     const plat::Quad& q = d.quad;
     // Edges from the top-left corner: along the texture's top (e) and down its left side (f).
     const float ex = q.x[1] - q.x[0], ey = q.y[1] - q.y[0];

@@ -134,7 +134,7 @@ void tap(Game& g, const std::string& name) {
   const eng::Obj target = eng::resolve_tap_target(*g.engine, name, error);
   if (!target) throw std::runtime_error("tap " + name + ": " + error);
   const eng::Rect r = g.engine->world().collider_rect(target);
-  const eng::Vec2 p = g.engine->world_to_screen({(r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2, 0});
+  const eng::Vec2 p = g.engine->camera().to_screen({(r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2, 0});
   plat::FrameInput in;
   in.pointer_pressed = true;
   in.pointer_x = p.x;
@@ -179,7 +179,7 @@ bench::DrawList record_frame(Game& g) {
   return bench::make_draw_list(*g.engine);
 }
 
-float texture_scale(plat::Size size) { return float(size.h) / (2 * eng::Engine::kHalfHeight) / 150.0f; }
+float texture_scale(plat::Size size) { return float(size.h) / (2 * eng::Camera::kHalfHeight) / 150.0f; }
 
 // ---- per scene ---------------------------------------------------------------------------------------------------
 

@@ -67,6 +67,8 @@ void Game::attach(eng::Engine& engine) {
       },
       .now = [&engine] { return engine.time(); }});
   context_.emplace(kit::GameContext{state_, music_, *ads_, rewards_});
+  // The toast in the game's dusk blue.
+  engine.toast_style() = {.box = {45, 42, 110, 220}, .text = {255, 255, 255, 255}};
 
   engine.state_dump = [this] { return state_.dump(rewards_.waiting()); };
   engine.frame_begin = [this] { ads_->frame(); };

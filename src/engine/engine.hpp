@@ -9,14 +9,18 @@
 #include <string>
 #include <vector>
 
+#include "engine/camera.hpp"
 #include "engine/files.hpp"
 #include "engine/frame_record.hpp"
 #include "engine/jobs.hpp"
 #include "engine/local_time.hpp"
+#include "engine/picture_saver.hpp"
+#include "engine/renderer.hpp"
 #include "engine/resources.hpp"
 #include "engine/scene_file.hpp"
 #include "engine/script.hpp"
 #include "engine/sequence.hpp"
+#include "engine/toast.hpp"
 #include "engine/trace.hpp"
 #include "engine/world.hpp"
 #include "platform/platform.hpp"
@@ -94,22 +98,11 @@ class Engine {
   const Sprite* load_sprite(const std::string& path);
   const Clip* load_clip(const std::string& path);
 
-  // Camera: orthographic, 3.6 world units above and below the centre, looking along z.
-  static constexpr float kHalfHeight = 3.6f;
+  // The camera, for the screen as it is now.
   plat::Size screen_size() const { return platform_.screen_size(); }
-  Vec3 screen_to_world(float px, float py) const;
-  struct Ray {
-    Vec3 origin, direction;
-  };
-  Ray screen_ray(float px, float py) const;
-  Vec2 world_to_screen(Vec3 p) const;
-  // One sprite as it is on the screen this frame.
-  struct ScreenSprite {
-    const Sprite* sprite;
-    plat::Quad quad;
-  };
-  // Every sprite the player sees, in draw order, whether drawn by itself or in its flattened group's picture.
-  std::vector<ScreenSprite> screen_sprites();
+  Camera camera() const { return {screen_size()}; }
+  // Every sprite the player sees this frame, in draw order, whether drawn by itself or in its group's picture.
+  std::vector<Renderer::ScreenSprite> screen_sprites() { return renderer_.screen_sprites(camera()); }
 
   // Services
   // A debug line: into the trace (as "log"), and to the console only when it asks for debug lines.
@@ -132,9 +125,12 @@ class Engine {
   // data folder, under a new name (stem.png, "stem (2).png", ...), never replacing a file. Encoding and writing
   // happen on the background thread; `done` runs on the main thread once the file is safely written, or not. The
   // trace gets "file" (path, bytes) or "file_error" (path, error) then.
-  void save_screen(const std::string& stem, std::function<void(const SaveResult&)> done);
-  // The system calls that saves go through; tests play a full or broken disk here. Called on the background thread.
-  FileOps file_ops = FileOps::system();
+  void save_screen(const std::string& stem, std::function<void(const SaveResult&)> done) {
+    pictures_.request(stem, std::move(done));
+  }
+  PictureSaver& pictures() { return pictures_; }
+  // The toast's look (the game's palette).
+  ToastStyle& toast_style() { return toast_.style; }
   const EngineTimings& timings() const { return timings_; }
 
   // Game-wide hooks
@@ -149,24 +145,20 @@ class Engine {
   std::map<std::string, std::function<std::string(const std::vector<std::string>& args)>> commands;
 
  private:
+  // The phases of a frame, in the order step() runs them.
+  bool start_frame(const plat::FrameInput& in);
+  void take_input(const plat::FrameInput& in);
+  void run_scene(double dt);
+  void draw_frame(const plat::FrameInput& in);
+
   void perform_load(const std::string& name);
   Obj spawn(const ObjectDef& def, Obj parent, std::vector<std::pair<Obj, const ObjectDef*>>& created);
   void bring_to_life(const std::vector<std::pair<Obj, const ObjectDef*>>& created);
   void render(bool overlays);
   void render_overlays();
-  bool screen_quad(ObjectId id, plat::Quad& quad);
-  // A sprite's picture on a quad, or its flat colour as a rectangle.
-  void draw_sprite(const Sprite& sprite, const plat::Quad& quad);
   void want_sprites_of(const Object& o);
-  ObjectId flatten_group(ObjectId id);
-  bool draw_group(ObjectId group, const std::vector<ObjectId>& order, const std::vector<ObjectId>& groups);
-  void release_composites(bool unused_only);
-  void draw_toast();
-  // The top of a toast of that size: its usual place, or the nearest one that covers no button.
-  float toast_place(float x, float w, float h);
   void log_resource_problems();
   void set_world_view();
-  void finish_captures();
   const SceneFile* scene_file(const std::string& name);
 
   // The platform is drawn to through the record, which holds back frames that change nothing.
@@ -178,6 +170,9 @@ class Engine {
   BackgroundJobs jobs_;
   Resources resources_;
   World world_;
+  Renderer renderer_;
+  PictureSaver pictures_;
+  Toast toast_;
   GameClock clock_;
   SequenceRunner sequences_;
   SceneIndex index_;
@@ -191,28 +186,7 @@ class Engine {
   bool quit_ = false;
   bool back_swallowed_ = false;
   bool still_ = false;  // the last frame was drawn and looked as the one before
-
   LocalTime start_time_;
-  std::string toast_text_;
-  double toast_until_ = -1;
-  float toast_y_ = -1;  // where it was last drawn, screen pixels
-  double toast_drawn_at_ = 0;
-  struct CaptureRequest {
-    std::string stem;
-    std::function<void(const SaveResult&)> done;
-  };
-  std::vector<CaptureRequest> captures_;
-  // Pictures of flattened groups, made again when a part changes.
-  struct Composite {
-    ObjectId group;
-    plat::TextureId texture = 0;
-    int w = 0, h = 0;
-    std::vector<const Sprite*> sprites;
-    std::vector<float> key;
-    bool used = true;
-  };
-  std::vector<Composite> composites_;
-  bool composites_unsupported_ = false;
   EngineTimings timings_;
 };
 

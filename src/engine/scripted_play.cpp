@@ -145,7 +145,7 @@ Json touchables(Engine& engine) {
     Obj o = w.handle(id);
     if (!o.has_collider() || !o.active()) continue;
     const Rect r = w.collider_rect(o);
-    const Vec2 a = engine.world_to_screen({r.x0, r.y1, 0}), b = engine.world_to_screen({r.x1, r.y0, 0});
+    const Vec2 a = engine.camera().to_screen({r.x0, r.y1, 0}), b = engine.camera().to_screen({r.x1, r.y0, 0});
     list.push_back({{"name", o.name()}, {"x", std::round(a.x)}, {"y", std::round(a.y)},
                     {"w", std::round(b.x - a.x)}, {"h", std::round(b.y - a.y)}});
   }
@@ -197,7 +197,7 @@ bool PlayRun::advance(long frame_budget) {
         Obj target = resolve_tap_target(engine_, c.rest, error);
         if (!target) return fail(c, error);
         const Rect r = engine_.world().collider_rect(target);
-        const Vec2 p = engine_.world_to_screen({(r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2, 0});
+        const Vec2 p = engine_.camera().to_screen({(r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2, 0});
         in.pointer_x = p.x;
         in.pointer_y = p.y;
       }

@@ -15,7 +15,7 @@ float SceneKit::aspect() const {
 
 eng::Obj SceneKit::point_hit() const {
   const eng::Input& in = engine->input();
-  const eng::Vec3 p = engine->screen_to_world(in.pointer_x, in.pointer_y);
+  const eng::Vec3 p = engine->camera().to_world(in.pointer_x, in.pointer_y);
   return engine->world().point_test(p.x, p.y);
 }
 

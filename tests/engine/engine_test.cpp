@@ -173,7 +173,7 @@ TEST_F(EngineFixture, APivotPlacesTheSpriteAndItsColliderAboutIt) {
   EXPECT_FLOAT_EQ(r.y1, -1.0f);
   const plat::ImageRgb img = h.engine().screenshot();
   auto red_at = [&](float x, float y) {
-    const eng::Vec2 s = h.engine().world_to_screen({x, y, 0});
+    const eng::Vec2 s = h.engine().camera().to_screen({x, y, 0});
     const std::uint8_t* px = &img.pixels[(static_cast<std::size_t>(s.y) * img.width + static_cast<int>(s.x)) * 3];
     return px[0] == 255 && px[1] == 0 && px[2] == 0;
   };
@@ -302,7 +302,7 @@ TEST_F(EngineFixture, ScreenshotShowsTheSprites) {
   ASSERT_EQ(img.width, 1280);
   ASSERT_EQ(img.height, 720);
   auto at = [&](eng::Vec3 p) {
-    const eng::Vec2 s = h.engine().world_to_screen(p);
+    const eng::Vec2 s = h.engine().camera().to_screen(p);
     const std::uint8_t* px = &img.pixels[(static_cast<std::size_t>(s.y) * img.width + static_cast<int>(s.x)) * 3];
     return std::array<int, 3>{px[0], px[1], px[2]};
   };

@@ -34,7 +34,7 @@ void Harness::tap(const std::string& name) {
   eng::Obj target = eng::resolve_tap_target(*engine_, name, error);
   if (!target) throw std::runtime_error("tap " + name + ": " + error);
   const eng::Rect r = engine_->world().collider_rect(target);
-  const eng::Vec2 p = engine_->world_to_screen({(r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2, 0});
+  const eng::Vec2 p = engine_->camera().to_screen({(r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2, 0});
   tap_at(p.x, p.y);
 }
 

@@ -98,7 +98,7 @@ TEST(Level3Layout, TheStoreButtonKeepsClearOfTheOtherButtons) {
       if (!o.active() || !o.has_collider() || o.name() == "MGBtn") continue;
       const eng::Rect r = h.engine().world().collider_rect(o);
       // Off the screen (the parked dialogs) is out of reach.
-      if (r.y0 > eng::Engine::kHalfHeight) continue;
+      if (r.y0 > eng::Camera::kHalfHeight) continue;
       ++others;
       const float gap_x = std::max(r.x0 - store.x1, store.x0 - r.x1), gap_y = std::max(r.y0 - store.y1, store.y0 - r.y1);
       EXPECT_GE(std::max(gap_x, gap_y), room) << o.name();

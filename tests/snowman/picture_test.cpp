@@ -46,7 +46,7 @@ TEST(Level3Picture, SavesTheShowcaseWithoutItsButtons) {
   const std::string dir = snow::fresh_dir("picture");
   Harness h({.width = 1280, .height = 720, .scene = "Level3", .clock = kClock, .data_dir = dir});
   snow::reach_showcase(h);
-  const eng::Vec2 camera = h.engine().world_to_screen(h.obj("DownloadBtn").position());
+  const eng::Vec2 camera = h.engine().camera().to_screen(h.obj("DownloadBtn").position());
   const Capture c = take_picture(h);
 
   EXPECT_NEAR(c.at - c.tap, 1.3, 1e-6);
@@ -150,7 +150,7 @@ TEST(Level3Picture, AFailedSaveIsReportedAndLosesNothing) {
        [](Harness& h) {
          // The disk takes a few blocks, then it is full.
          auto calls = std::make_shared<int>(0);
-         h.engine().file_ops.write_fn = [calls](int fd, const void* data, std::size_t size) -> long {
+         h.engine().pictures().file_ops.write_fn = [calls](int fd, const void* data, std::size_t size) -> long {
            if (++*calls > 2) {
              errno = ENOSPC;
              return -1;

@@ -81,7 +81,7 @@ struct RewardThreadInAWindow : ::testing::Test {
     const eng::Obj target = eng::resolve_tap_target(*engine, name, error);
     ASSERT_TRUE(target) << error;
     const eng::Rect r = engine->world().collider_rect(target);
-    const eng::Vec2 p = engine->world_to_screen({(r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2, 0});
+    const eng::Vec2 p = engine->camera().to_screen({(r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2, 0});
     frames(1, {.pointer_pressed = true, .pointer_x = p.x, .pointer_y = p.y});
   }
   kit::RewardedLevel& level() { return *static_cast<kit::RewardedLevel*>(engine->script()); }

@@ -291,7 +291,7 @@ std::vector<Run::Target> Run::targets() {
 void Run::tap(float x, float y) {
   // Without quits no tap lands on the quit dialog's yes, whatever it was aimed at: the topmost collider wins.
   if (!o_.quits) {
-    const eng::Vec3 at = engine_->screen_to_world(x, y);
+    const eng::Vec3 at = engine_->camera().to_world(x, y);
     if (engine_->world().point_test(at.x, at.y).name() == "yes_quit") return;
   }
   plat::FrameInput in;

@@ -153,7 +153,7 @@ int main() {
   if (!engine.boot(scene)) return fail(2, "no scene named " + scene);
   // The images of the first frame become textures now, so the page fetches and decodes them behind the loading
   // bar; what the scene decodes ahead for later follows during play.
-  for (const eng::Engine::ScreenSprite& s : engine.screen_sprites()) engine.resources().texture(*s.sprite);
+  for (const eng::Renderer::ScreenSprite& s : engine.screen_sprites()) engine.resources().texture(*s.sprite);
 
   if (!commands.empty() || !script_url.empty()) {
     eng::PlayHooks hooks;
