@@ -209,27 +209,7 @@ void Engine::perform_load(const std::string& name) {
     }
     script_ = factory->second();
     script_->engine = this;
-    SceneScript::Fields fields;
-    script_->declare_fields(fields);
-    for (const auto& [field, value] : scene_->fields) {
-      if (!value.empty() && value[0] == '@') {
-        auto slot = fields.templates.find(field);
-        auto templ = scene_->templates.find(value.substr(1));
-        if (slot == fields.templates.end() || templ == scene_->templates.end()) {
-          problem(scene_name_ + ": cannot assign " + value + " to field " + field);
-          continue;
-        }
-        *slot->second = &templ->second;
-      } else {
-        auto slot = fields.objects.find(field);
-        Obj target = world_.find_path(value);
-        if (slot == fields.objects.end() || !target) {
-          problem(scene_name_ + ": cannot assign " + value + " to field " + field);
-          continue;
-        }
-        *slot->second = target;
-      }
-    }
+    bind_fields();
     script_->scene_start();
   }
   // Its animations' pictures and the templates its script clones, decoded ahead as the objects are.
@@ -239,6 +219,31 @@ void Engine::perform_load(const std::string& name) {
   resources_.prefetch(paths);
   resources_.release_unwanted();
   log_resource_problems();
+}
+
+// The scene file's "fields": objects and templates given to the script's fields by name.
+void Engine::bind_fields() {
+  SceneScript::Fields fields;
+  script_->declare_fields(fields);
+  for (const auto& [field, value] : scene_->fields) {
+    if (!value.empty() && value[0] == '@') {
+      auto slot = fields.templates.find(field);
+      auto templ = scene_->templates.find(value.substr(1));
+      if (slot == fields.templates.end() || templ == scene_->templates.end()) {
+        problem(scene_name_ + ": cannot assign " + value + " to field " + field);
+        continue;
+      }
+      *slot->second = &templ->second;
+    } else {
+      auto slot = fields.objects.find(field);
+      Obj target = world_.find_path(value);
+      if (slot == fields.objects.end() || !target) {
+        problem(scene_name_ + ": cannot assign " + value + " to field " + field);
+        continue;
+      }
+      *slot->second = target;
+    }
+  }
 }
 
 void Engine::set_world_view() {

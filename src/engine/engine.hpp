@@ -152,6 +152,7 @@ class Engine {
   void draw_frame(const plat::FrameInput& in);
 
   void perform_load(const std::string& name);
+  void bind_fields();
   Obj spawn(const ObjectDef& def, Obj parent, std::vector<std::pair<Obj, const ObjectDef*>>& created);
   void bring_to_life(const std::vector<std::pair<Obj, const ObjectDef*>>& created);
   void render(bool overlays);

@@ -155,14 +155,11 @@ Json touchables(Engine& engine) {
 PlayRun::PlayRun(Engine& engine, std::vector<PlayCommand> commands, PlayHooks hooks)
     : engine_(engine), commands_(std::move(commands)), hooks_(std::move(hooks)) {}
 
+namespace {
+long frames_for(double seconds) { return static_cast<long>(std::llround(seconds * 60.0)); }
+}  // namespace
+
 bool PlayRun::advance(long frame_budget) {
-  auto frames_for = [](double seconds) { return static_cast<long>(std::llround(seconds * 60.0)); };
-  auto fail = [this](const PlayCommand& c, const std::string& why) {
-    result_ = PlayResult{2, "line " + std::to_string(c.line) + " (" + c.verb + (c.rest.empty() ? "" : " " + c.rest) +
-                                "): " + why};
-    finished_ = true;
-    return false;
-  };
   while (!finished_) {
     if (frames_left_ > 0) {
       if (frame_budget <= 0) return true;
@@ -177,70 +174,82 @@ bool PlayRun::advance(long frame_budget) {
     }
     const PlayCommand& c = commands_[next_++];
     // Commands made without the parser get the same checks.
-    if (const std::string why = argument_error(c.verb, c.rest); !why.empty()) return fail(c, why);
-    if (c.verb == "wait" || c.verb == "frames") {
-      double v = 0;
-      parse_number(c.rest, v);
-      held_ = {};
-      frames_left_ = c.verb == "wait" ? frames_for(v) : static_cast<long>(v);
-    } else if (c.verb == "tap") {
-      plat::FrameInput in;
-      in.pointer_pressed = true;
-      std::istringstream xy(c.rest);
-      double x = 0, y = 0;
-      std::string extra;
-      if ((xy >> x >> y) && !(xy >> extra)) {
-        in.pointer_x = static_cast<float>(x);
-        in.pointer_y = static_cast<float>(y);
-      } else {
-        std::string error;
-        Obj target = resolve_tap_target(engine_, c.rest, error);
-        if (!target) return fail(c, error);
-        const Rect r = engine_.world().collider_rect(target);
-        const Vec2 p = engine_.camera().to_screen({(r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2, 0});
-        in.pointer_x = p.x;
-        in.pointer_y = p.y;
-      }
-      held_ = in;
-      frames_left_ = 1;
-    } else if (c.verb == "back") {
-      double v = 0;
-      long n = 1;
-      if (!c.rest.empty()) {
-        parse_seconds(c.rest, v);
-        n = std::max(1L, frames_for(v));
-      }
-      held_ = {};
-      held_.back_held = true;
-      frames_left_ = n;
-    } else if (c.verb == "resize") {
-      int w = 0, h = 0;
-      parse_size(c.rest, w, h);
-      if (hooks_.resize) hooks_.resize(w, h);
-    } else if (c.verb == "dump") {
-      Json d = dump_object(engine_, c.rest);
-      if (d.contains("found")) return fail(c, "no object named \"" + c.rest + "\"");
-      engine_.trace().emit("dump", std::move(d));
-    } else if (c.verb == "state") {
-      engine_.trace().emit("state", engine_.state_dump ? engine_.state_dump() : Json::object());
-    } else if (c.verb == "touchables") {
-      engine_.trace().emit("touchables", {{"objects", touchables(engine_)}});
-    } else if (c.verb == "screenshot") {
-      const std::string error = hooks_.screenshot ? hooks_.screenshot(c.rest) : write_screenshot(engine_, c.rest);
-      if (!error.empty()) return fail(c, error);
-    } else {
-      // reward, ads: hooks of the game's services.
-      auto hook = engine_.commands.find(c.verb);
-      if (hook != engine_.commands.end()) {
-        std::istringstream words(c.rest);
-        std::vector<std::string> args;
-        for (std::string w; words >> w;) args.push_back(w);
-        const std::string error = hook->second(args);
-        if (!error.empty()) return fail(c, error);
-      }
+    std::string why = argument_error(c.verb, c.rest);
+    if (why.empty()) why = run(c);
+    if (!why.empty()) {
+      result_ = PlayResult{2, "line " + std::to_string(c.line) + " (" + c.verb + (c.rest.empty() ? "" : " " + c.rest) +
+                                  "): " + why};
+      finished_ = true;
+      return false;
     }
   }
   return false;
+}
+
+std::string PlayRun::run(const PlayCommand& c) {
+  if (c.verb == "wait" || c.verb == "frames") {
+    double v = 0;
+    parse_number(c.rest, v);
+    held_ = {};
+    frames_left_ = c.verb == "wait" ? frames_for(v) : static_cast<long>(v);
+  } else if (c.verb == "tap") {
+    return tap(c.rest);
+  } else if (c.verb == "back") {
+    double v = 0;
+    long n = 1;
+    if (!c.rest.empty()) {
+      parse_seconds(c.rest, v);
+      n = std::max(1L, frames_for(v));
+    }
+    held_ = {};
+    held_.back_held = true;
+    frames_left_ = n;
+  } else if (c.verb == "resize") {
+    int w = 0, h = 0;
+    parse_size(c.rest, w, h);
+    if (hooks_.resize) hooks_.resize(w, h);
+  } else if (c.verb == "dump") {
+    Json d = dump_object(engine_, c.rest);
+    if (d.contains("found")) return "no object named \"" + c.rest + "\"";
+    engine_.trace().emit("dump", std::move(d));
+  } else if (c.verb == "state") {
+    engine_.trace().emit("state", engine_.state_dump ? engine_.state_dump() : Json::object());
+  } else if (c.verb == "touchables") {
+    engine_.trace().emit("touchables", {{"objects", touchables(engine_)}});
+  } else if (c.verb == "screenshot") {
+    return hooks_.screenshot ? hooks_.screenshot(c.rest) : write_screenshot(engine_, c.rest);
+  } else if (auto hook = engine_.commands.find(c.verb); hook != engine_.commands.end()) {
+    // reward, ads: hooks of the game's services.
+    std::istringstream words(c.rest);
+    std::vector<std::string> args;
+    for (std::string w; words >> w;) args.push_back(w);
+    return hook->second(args);
+  }
+  return {};
+}
+
+// A press for one frame at a screen point ("tap X Y") or at the centre of an object's collider ("tap NAME").
+std::string PlayRun::tap(const std::string& where) {
+  plat::FrameInput in;
+  in.pointer_pressed = true;
+  std::istringstream xy(where);
+  double x = 0, y = 0;
+  std::string extra;
+  if ((xy >> x >> y) && !(xy >> extra)) {
+    in.pointer_x = static_cast<float>(x);
+    in.pointer_y = static_cast<float>(y);
+  } else {
+    std::string error;
+    Obj target = resolve_tap_target(engine_, where, error);
+    if (!target) return error;
+    const Rect r = engine_.world().collider_rect(target);
+    const Vec2 p = engine_.camera().to_screen({(r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2, 0});
+    in.pointer_x = p.x;
+    in.pointer_y = p.y;
+  }
+  held_ = in;
+  frames_left_ = 1;
+  return {};
 }
 
 std::string write_screenshot(Engine& engine, const std::string& file) {

@@ -47,6 +47,9 @@ class PlayRun {
   const PlayResult& result() const { return result_; }
 
  private:
+  // Carries out one command; what is wrong with it, or "".
+  std::string run(const PlayCommand& c);
+  std::string tap(const std::string& where);
   Engine& engine_;
   std::vector<PlayCommand> commands_;
   PlayHooks hooks_;

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -104,6 +105,47 @@ int fail(int code, const std::string& message) {
   return code;
 }
 
+
+// The page's play script (?script=URL, fetched by the page into /play.script); an exit code when it is wrong.
+std::optional<int> read_script(const std::string& url, std::vector<eng::PlayCommand>& commands) {
+  std::ifstream in("/play.script");
+  std::stringstream text;
+  text << in.rdbuf();
+  std::string error;
+  auto parsed = eng::parse_play_script(text.str(), error);
+  if (!in || !parsed) return fail(2, url + ": " + (in ? error : "cannot read the script"));
+  commands = std::move(*parsed);
+  return std::nullopt;
+}
+
+// The engine's options from the page's parameters; an exit code when one is wrong.
+std::optional<int> engine_options(bool scripted, eng::EngineOptions& options) {
+  options.assets = "/assets";
+  const std::string clock = param("clock");
+  if (!clock.empty()) {
+    std::string spaced = clock;
+    if (auto t = spaced.find('T'); t != std::string::npos) spaced[t] = ' ';
+    options.clock = eng::parse_time(spaced);
+    if (!options.clock) return fail(2, "clock takes a local time like 2024-03-05T13:07:09");
+  }
+  options.fixed_step = scripted ? 1.0 / 60.0 : 0.0;
+  options.settle_background_work = options.fixed_step > 0;
+  // &render=all: every frame drawn even when it looks as the last (timing the renderer), as --render-all.
+  options.draw_unchanged_frames = param("render") == "all";
+  return std::nullopt;
+}
+
+void start_script(App& a, std::vector<eng::PlayCommand> commands) {
+  eng::PlayHooks hooks;
+  hooks.resize = [](int w, int h) { g_app->platform->set_screen_size({w, h}); };
+  hooks.screenshot = [](const std::string& file) {
+    g_app->engine->screenshot();
+    js_screenshot(file.c_str());
+    return std::string();
+  };
+  a.run = std::make_unique<eng::PlayRun>(*a.engine, std::move(commands), std::move(hooks));
+}
+
 }  // namespace
 
 int main() {
@@ -114,35 +156,16 @@ int main() {
 
   std::vector<eng::PlayCommand> commands;
   const std::string script_url = param("script");
-  if (!script_url.empty()) {
-    std::ifstream in("/play.script");
-    std::stringstream text;
-    text << in.rdbuf();
-    std::string error;
-    auto parsed = eng::parse_play_script(text.str(), error);
-    if (!in || !parsed) return fail(2, script_url + ": " + (in ? error : "cannot read the script"));
-    commands = std::move(*parsed);
-  }
+  if (!script_url.empty())
+    if (auto stop = read_script(script_url, commands)) return *stop;
 
   a.trace.keep_in_memory = false;
   a.trace.echo = [](const eng::Json& line) {
     js_trace(line.dump().c_str());
     if (line["event"] == "log") std::cerr << "[" << line["t"] << "] " << line["text"].get<std::string>() << "\n";
   };
-
   eng::EngineOptions options;
-  options.assets = "/assets";
-  const std::string clock = param("clock");
-  if (!clock.empty()) {
-    std::string spaced = clock;
-    if (auto t = spaced.find('T'); t != std::string::npos) spaced[t] = ' ';
-    options.clock = eng::parse_time(spaced);
-    if (!options.clock) return fail(2, "clock takes a local time like 2024-03-05T13:07:09");
-  }
-  options.fixed_step = script_url.empty() ? 0.0 : 1.0 / 60.0;
-  options.settle_background_work = options.fixed_step > 0;
-  // &render=all: every frame drawn even when it looks as the last (timing the renderer), as --render-all.
-  options.draw_unchanged_frames = param("render") == "all";
+  if (auto stop = engine_options(!script_url.empty(), options)) return *stop;
 
   a.engine = std::make_unique<eng::Engine>(*a.platform, a.game.registry(), options, a.trace);
   eng::Engine& engine = *a.engine;
@@ -155,16 +178,7 @@ int main() {
   // bar; what the scene decodes ahead for later follows during play.
   for (const eng::Renderer::ScreenSprite& s : engine.screen_sprites()) engine.resources().texture(*s.sprite);
 
-  if (!commands.empty() || !script_url.empty()) {
-    eng::PlayHooks hooks;
-    hooks.resize = [](int w, int h) { g_app->platform->set_screen_size({w, h}); };
-    hooks.screenshot = [](const std::string& file) {
-      g_app->engine->screenshot();
-      js_screenshot(file.c_str());
-      return std::string();
-    };
-    a.run = std::make_unique<eng::PlayRun>(engine, std::move(commands), std::move(hooks));
-  }
+  if (!script_url.empty()) start_script(a, std::move(commands));
   emscripten_set_main_loop(frame, 0, false);
   return 0;
 }
