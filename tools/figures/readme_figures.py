@@ -28,7 +28,13 @@ def load(rel):
 
 
 def number(v):
-    return f"{v:g}" if isinstance(v, (int, float)) and not isinstance(v, bool) else str(v)
+    if isinstance(v, bool):
+        return "yes" if v else "no"
+    if isinstance(v, int) or (isinstance(v, float) and v.is_integer() and abs(v) >= 1e4):
+        return f"{int(v):,}".replace(",", " ")
+    if isinstance(v, float):
+        return f"{v:.4g}" if abs(v) < 1e4 else f"{v:.0f}"
+    return str(v)
 
 
 def targets_table(targets):
