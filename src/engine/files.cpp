@@ -45,6 +45,40 @@ void remove_stale_temps(const std::string& folder) {
   }
 }
 
+// A new temporary file in the folder; a vanished folder is made again. -1 with `error` when it cannot be.
+int create_temp(const std::string& folder, const FileOps& ops, std::string& tmp, std::string& error) {
+  tmp = folder + "/" + kTempPrefix + "XXXXXX";
+  int fd = ops.mkstemp_fn(tmp.data());
+  if (fd < 0 && errno == ENOENT) {
+    // The data folder has gone (cleared by hand or by a cleaner app): make it again rather than lose the picture.
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (ec) {
+      error = "create folder: " + ec.message();
+      return -1;
+    }
+    tmp = folder + "/" + kTempPrefix + "XXXXXX";
+    fd = ops.mkstemp_fn(tmp.data());
+  }
+  if (fd < 0) error = describe("create", errno);
+  return fd;
+}
+
+// Every byte written and on the disk; what went wrong, or "".
+std::string write_whole(int fd, const std::vector<std::uint8_t>& bytes, const FileOps& ops) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const long n = ops.write_fn(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return describe("write", errno);
+    // A write that takes nothing and says no error would loop forever; call it a full disk.
+    if (n == 0) return describe("write", ENOSPC);
+    done += static_cast<std::size_t>(n);
+  }
+  if (ops.fsync_fn(fd) != 0) return describe("sync", errno);
+  return {};
+}
+
 }  // namespace
 
 SaveResult save_new_file(const std::string& folder, const std::string& stem, const std::string& ext,
@@ -54,39 +88,16 @@ SaveResult save_new_file(const std::string& folder, const std::string& stem, con
     result.error = "create: there is no data folder";
     return result;
   }
-  std::string tmp = folder + "/" + kTempPrefix + "XXXXXX";
-  int fd = ops.mkstemp_fn(tmp.data());
-  if (fd < 0 && errno == ENOENT) {
-    // The data folder has gone (cleared by hand or by a cleaner app): make it again rather than lose the picture.
-    std::error_code ec;
-    fs::create_directories(folder, ec);
-    if (ec) {
-      result.error = "create folder: " + ec.message();
-      return result;
-    }
-    tmp = folder + "/" + kTempPrefix + "XXXXXX";
-    fd = ops.mkstemp_fn(tmp.data());
-  }
-  if (fd < 0) {
-    result.error = describe("create", errno);
-    return result;
-  }
+  std::string tmp;
+  int fd = create_temp(folder, ops, tmp, result.error);
+  if (fd < 0) return result;
   auto abandon = [&](const std::string& why) {
     if (fd >= 0) ops.close_fn(fd);
     ::unlink(tmp.c_str());
     result.error = why;
     return result;
   };
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const long n = ops.write_fn(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return abandon(describe("write", errno));
-    // A write that takes nothing and says no error would loop forever; call it a full disk.
-    if (n == 0) return abandon(describe("write", ENOSPC));
-    done += static_cast<std::size_t>(n);
-  }
-  if (ops.fsync_fn(fd) != 0) return abandon(describe("sync", errno));
+  if (const std::string why = write_whole(fd, bytes, ops); !why.empty()) return abandon(why);
   const int closed = ops.close_fn(fd);
   fd = -1;
   if (closed != 0) return abandon(describe("close", errno));

@@ -82,9 +82,8 @@ ObjectId Renderer::flatten_group(ObjectId id) {
   return {};
 }
 
-bool Renderer::draw_group(ObjectId group, const std::vector<ObjectId>& order, const std::vector<ObjectId>& groups,
-                          const Camera& camera) {
-  // The parts in the group's own space, in draw order; a part turned against the group is not flattened.
+// The parts of a flattened group in the group's own space, in draw order, and their bounds.
+struct Renderer::GroupParts {
   struct Part {
     const Sprite* sprite;
     float x[4], y[4];
@@ -92,72 +91,88 @@ bool Renderer::draw_group(ObjectId group, const std::vector<ObjectId>& order, co
   };
   std::vector<Part> parts;
   float min_x = 1e9f, max_x = -1e9f, min_y = 1e9f, max_y = -1e9f;
+};
+
+// False when a part is turned against the group: such a group is not flattened.
+bool Renderer::gather_parts(ObjectId group, const std::vector<ObjectId>& order, const std::vector<ObjectId>& groups,
+                            GroupParts& out) {
   for (std::size_t i = 0; i < order.size(); ++i) {
     if (!(groups[i] == group)) continue;
     const Object& o = *world_.get(order[i]);
     const World::Transform t = world_.transform_in(order[i], group);
     if (std::abs(t.rotz) > 1e-4f) return false;
-    Part p{o.sprite->sprite, {}, {}, std::clamp(o.sprite->alpha, 0.0f, 1.0f)};
+    GroupParts::Part p{o.sprite->sprite, {}, {}, std::clamp(o.sprite->alpha, 0.0f, 1.0f)};
     if (p.alpha <= 0 || !sprite_corners(o, t, p.x, p.y)) continue;
     for (int k = 0; k < 4; ++k) {
-      min_x = std::min(min_x, p.x[k]);
-      max_x = std::max(max_x, p.x[k]);
-      min_y = std::min(min_y, p.y[k]);
-      max_y = std::max(max_y, p.y[k]);
+      out.min_x = std::min(out.min_x, p.x[k]);
+      out.max_x = std::max(out.max_x, p.x[k]);
+      out.min_y = std::min(out.min_y, p.y[k]);
+      out.max_y = std::max(out.max_y, p.y[k]);
     }
-    parts.push_back(p);
+    out.parts.push_back(p);
   }
-  if (parts.empty()) return true;
-  const World::Transform tg = world_.world_transform(group);
-  const float ppu = camera.pixels_per_unit();
-  // The picture at the group's largest scale on the screen, so that it is never drawn larger than it is.
-  const float scale = std::max(std::abs(tg.scale.x), std::abs(tg.scale.y));
-  if (scale < 1e-6f) return true;
-  const float px = ppu * scale;
-  const int w = int(std::ceil((max_x - min_x) * px)), h = int(std::ceil((max_y - min_y) * px));
-  if (w <= 0 || h <= 0) return true;
-  if (w > 4096 || h > 4096) return false;
+  return true;
+}
 
-  auto found = std::find_if(composites_.begin(), composites_.end(), [&](const Composite& c) { return c.group == group; });
-  if (found == composites_.end()) found = composites_.insert(composites_.end(), Composite{group});
-  Composite& c = *found;
-  c.used = true;
+// Draws the parts into the group's picture, made again only when a part or the size changed. False when the
+// platform cannot draw into textures.
+bool Renderer::paint_picture(Composite& c, const GroupParts& g, int w, int h, float px) {
   std::vector<const Sprite*> sprites;
-  std::vector<float> key{float(w), float(h), min_x, max_y, px};
-  for (const Part& p : parts) {
+  std::vector<float> key{float(w), float(h), g.min_x, g.max_y, px};
+  for (const GroupParts::Part& p : g.parts) {
     sprites.push_back(p.sprite);
     key.insert(key.end(), p.x, p.x + 4);
     key.insert(key.end(), p.y, p.y + 4);
     key.push_back(p.alpha);
   }
-  if (c.texture == 0 || c.sprites != sprites || c.key != key) {
-    if (c.texture && (c.w != w || c.h != h)) {
-      platform_.release_texture(c.texture);
-      c.texture = 0;
-    }
-    if (!c.texture) c.texture = platform_.create_target(w, h);
-    if (!c.texture) {
-      composites_unsupported_ = true;
-      return false;
-    }
-    c.w = w;
-    c.h = h;
-    platform_.begin_target(c.texture);
-    for (const Part& p : parts) {
-      plat::Quad q;
-      for (int k = 0; k < 4; ++k) {
-        q.x[k] = (p.x[k] - min_x) * px;
-        q.y[k] = (max_y - p.y[k]) * px;
-      }
-      q.alpha = p.alpha;
-      draw_sprite(*p.sprite, q);
-    }
-    platform_.end_target();
-    c.sprites = std::move(sprites);
-    c.key = std::move(key);
+  if (c.texture != 0 && c.sprites == sprites && c.key == key) return true;
+  if (c.texture && (c.w != w || c.h != h)) {
+    platform_.release_texture(c.texture);
+    c.texture = 0;
   }
+  if (!c.texture) c.texture = platform_.create_target(w, h);
+  if (!c.texture) {
+    composites_unsupported_ = true;
+    return false;
+  }
+  c.w = w;
+  c.h = h;
+  platform_.begin_target(c.texture);
+  for (const GroupParts::Part& p : g.parts) {
+    plat::Quad q;
+    for (int k = 0; k < 4; ++k) {
+      q.x[k] = (p.x[k] - g.min_x) * px;
+      q.y[k] = (g.max_y - p.y[k]) * px;
+    }
+    q.alpha = p.alpha;
+    draw_sprite(*p.sprite, q);
+  }
+  platform_.end_target();
+  c.sprites = std::move(sprites);
+  c.key = std::move(key);
+  return true;
+}
+
+bool Renderer::draw_group(ObjectId group, const std::vector<ObjectId>& order, const std::vector<ObjectId>& groups,
+                          const Camera& camera) {
+  GroupParts g;
+  if (!gather_parts(group, order, groups, g)) return false;
+  if (g.parts.empty()) return true;
+  const World::Transform tg = world_.world_transform(group);
+  // The picture at the group's largest scale on the screen, so that it is never drawn larger than it is.
+  const float scale = std::max(std::abs(tg.scale.x), std::abs(tg.scale.y));
+  if (scale < 1e-6f) return true;
+  const float px = camera.pixels_per_unit() * scale;
+  const int w = int(std::ceil((g.max_x - g.min_x) * px)), h = int(std::ceil((g.max_y - g.min_y) * px));
+  if (w <= 0 || h <= 0) return true;
+  if (w > 4096 || h > 4096) return false;
+
+  auto found = std::find_if(composites_.begin(), composites_.end(), [&](const Composite& c) { return c.group == group; });
+  if (found == composites_.end()) found = composites_.insert(composites_.end(), Composite{group});
+  found->used = true;
+  if (!paint_picture(*found, g, w, h, px)) return false;
   // The picture's corners go where the group puts them.
-  const float lx[4] = {min_x, max_x, max_x, min_x}, ly[4] = {max_y, max_y, min_y, min_y};
+  const float lx[4] = {g.min_x, g.max_x, g.max_x, g.min_x}, ly[4] = {g.max_y, g.max_y, g.min_y, g.min_y};
   const float cs = std::cos(radians(tg.rotz)), sn = std::sin(radians(tg.rotz));
   plat::Quad q;
   for (int k = 0; k < 4; ++k) {
@@ -166,7 +181,7 @@ bool Renderer::draw_group(ObjectId group, const std::vector<ObjectId>& order, co
     q.x[k] = p.x;
     q.y[k] = p.y;
   }
-  if (on_screen(q, camera.screen)) platform_.draw_quad(c.texture, q);
+  if (on_screen(q, camera.screen)) platform_.draw_quad(found->texture, q);
   return true;
 }
 

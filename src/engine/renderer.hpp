@@ -36,6 +36,11 @@ class Renderer {
   ObjectId flatten_group(ObjectId id);
   bool draw_group(ObjectId group, const std::vector<ObjectId>& order, const std::vector<ObjectId>& groups,
                   const Camera& camera);
+  struct GroupParts;
+  struct Composite;
+  bool gather_parts(ObjectId group, const std::vector<ObjectId>& order, const std::vector<ObjectId>& groups,
+                    GroupParts& out);
+  bool paint_picture(Composite& c, const GroupParts& g, int w, int h, float px);
   void release_composites(bool unused_only);
 
   plat::Platform& platform_;
