@@ -72,7 +72,6 @@ class Engine {
   const std::string& scene_name() const { return scene_name_; }
   const SceneFile* scene() const { return scene_; }
   SceneScript* script() const { return script_.get(); }
-  const SceneIndex& scenes() const { return index_; }
 
   // One frame of the game with this input. Returns false once the game has quit.
   bool step(const plat::FrameInput& input);
@@ -86,10 +85,8 @@ class Engine {
   World& world() { return world_; }
   Resources& resources() { return resources_; }
   SequenceRunner& sequences() { return sequences_; }
-  const GameClock& clock() const { return clock_; }
   const Input& input() const { return input_; }
   const EngineOptions& options() const { return options_; }
-  plat::Platform& platform() { return platform_; }
   Trace& trace() { return trace_; }
 
   // Objects
