@@ -203,7 +203,9 @@ struct SceneTextures : ::testing::Test {
   // Lets the background thread finish what was asked of it, as the frames of a closing curtain do.
   void settle() {
     eng::Resources& r = game->engine->resources();
-    for (int i = 0; i < 2000 && r.pending() > 0; ++i) {
+    // Waits for the decodes, not a fixed time: a sanitizer build or a small machine decodes slower.
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (r.pending() > 0 && std::chrono::steady_clock::now() < give_up) {
       r.make_prefetched_textures(1e9);
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }

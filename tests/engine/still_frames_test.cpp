@@ -113,7 +113,9 @@ struct StillFrames : ::testing::Test {
   // how many of them were presented.
   int settle() {
     int presented = 0;
-    for (int i = 0; i < 2000 && engine->quiet_for() == 0; ++i) {
+    // Waits for the decodes, not a fixed time: a sanitizer build or a small machine decodes slower.
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (engine->quiet_for() == 0 && std::chrono::steady_clock::now() < give_up) {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
       presented += frames(1);
     }

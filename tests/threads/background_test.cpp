@@ -144,7 +144,9 @@ TEST_F(FreeRunning, AScenePrefetchedDuringItsCurtainHasItsTexturesBeforeItLoads)
   const eng::Sprite* doll = engine->resources().sprite("Sprites/Elsa/EBody");
   ASSERT_NE(doll, nullptr);
   EXPECT_GT(doll->width, 0);  // its size is known at once
-  for (int i = 0; i < 1200 && engine->resources().pending() > 0; ++i) {
+  // A busy or small machine decodes slower: wait for the decodes, not a fixed time.
+  const auto give_up = std::chrono::steady_clock::now() + 30s;
+  while (engine->resources().pending() > 0 && std::chrono::steady_clock::now() < give_up) {
     engine->step({});
     std::this_thread::sleep_for(1ms);
   }
