@@ -155,15 +155,20 @@ void collect_sprite_paths(const ObjectDef& def, std::vector<std::string>& out) {
   for (const ObjectDef& child : def.children) collect_sprite_paths(child, out);
 }
 
+// Every sprite a scene's objects, their animations and its templates show.
+std::vector<std::string> sprite_paths(const SceneFile& scene) {
+  std::vector<std::string> paths;
+  for (const ObjectDef& def : scene.objects) collect_sprite_paths(def, paths);
+  for (const auto& [name, def] : scene.templates) collect_sprite_paths(def, paths);
+  return paths;
+}
+
 }  // namespace
 
 void Engine::prefetch_scene(const std::string& name) {
   const SceneFile* next = scene_file(name);
   if (!next) return;
-  std::vector<std::string> paths;
-  for (const ObjectDef& def : next->objects) collect_sprite_paths(def, paths);
-  for (const auto& [name, def] : next->templates) collect_sprite_paths(def, paths);
-  resources_.prefetch(paths);
+  resources_.prefetch(sprite_paths(*next));
 }
 
 void Engine::prefetch_sprites(const std::vector<std::string>& paths_or_folders) {
@@ -213,10 +218,7 @@ void Engine::perform_load(const std::string& name) {
     script_->scene_start();
   }
   // Its animations' pictures and the templates its script clones, decoded ahead as the objects are.
-  std::vector<std::string> paths;
-  for (const ObjectDef& def : scene_->objects) collect_sprite_paths(def, paths);
-  for (const auto& [templ_name, def] : scene_->templates) collect_sprite_paths(def, paths);
-  resources_.prefetch(paths);
+  resources_.prefetch(sprite_paths(*scene_));
   resources_.release_unwanted();
   log_resource_problems();
 }

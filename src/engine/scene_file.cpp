@@ -176,6 +176,16 @@ class Reader {
     return true;
   }
 
+  // An optional key with a point or size in the plane (read as vec3, z dropped).
+  bool vec2_at(const json& j, const char* key, const std::string& path, Vec2& out) {
+    const json* v = find(j, key);
+    if (!v) return true;
+    Vec3 p;
+    if (!vec3(*v, member(path, key), p, 0)) return false;
+    out = {p.x, p.y};
+    return true;
+  }
+
   bool colour(const json& c, const std::string& path, plat::Rgba& out) {
     const std::string hex = c.is_string() ? c.get<std::string>() : "";
     if (hex.size() != 7 || hex[0] != '#' ||
@@ -318,13 +328,9 @@ class Reader {
       d.path = s.get<std::string>();
     } else if (s.is_object()) {
       if (!known_keys(s, sp, {"path", "order", "alpha", "pivot"})) return false;
-      if (!string(s, "path", sp, d.path) || !whole(s, "order", sp, d.order) || !number(s, "alpha", sp, d.alpha))
+      if (!string(s, "path", sp, d.path) || !whole(s, "order", sp, d.order) || !number(s, "alpha", sp, d.alpha) ||
+          !vec2_at(s, "pivot", sp, d.pivot))
         return false;
-      if (const json* p = find(s, "pivot")) {
-        Vec3 v;
-        if (!vec3(*p, member(sp, "pivot"), v, 0)) return false;
-        d.pivot = {v.x, v.y};
-      }
     } else {
       return fail(sp, "expected a resource path or {path, order, alpha, pivot}");
     }
@@ -337,16 +343,9 @@ class Reader {
     if (c.is_string() && c.get<std::string>() == "fit") {
       d.fit = true;
     } else if (c.is_object()) {
-      if (!known_keys(c, cp, {"size", "offset"})) return false;
-      Vec3 v;
-      if (const json* size = find(c, "size")) {
-        if (!vec3(*size, member(cp, "size"), v, 0)) return false;
-        d.size = {v.x, v.y};
-      }
-      if (const json* offset = find(c, "offset")) {
-        if (!vec3(*offset, member(cp, "offset"), v, 0)) return false;
-        d.offset = {v.x, v.y};
-      }
+      if (!known_keys(c, cp, {"size", "offset"}) || !vec2_at(c, "size", cp, d.size) ||
+          !vec2_at(c, "offset", cp, d.offset))
+        return false;
     } else {
       return fail(cp, "expected \"fit\" or {size, offset}");
     }

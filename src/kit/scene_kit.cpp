@@ -8,10 +8,7 @@ eng::Sequence pop(eng::Obj target, float half_time) {
   co_await target.scale_to({.scale = {1, 1, 1}, .time = half_time});
 }
 
-float SceneKit::aspect() const {
-  const plat::Size s = engine->screen_size();
-  return static_cast<float>(s.w) / static_cast<float>(s.h);
-}
+float SceneKit::aspect() const { return engine->camera().aspect(); }
 
 eng::Obj SceneKit::point_hit() const {
   const eng::Input& in = engine->input();
@@ -20,6 +17,9 @@ eng::Obj SceneKit::point_hit() const {
 }
 
 namespace {
+constexpr const char* kMusicButton = "MusicBtn";
+constexpr const char* kMusicIcon = "Sprites/UI/Music";
+constexpr const char* kMutedIcon = "Sprites/UI/Mute";
 const Lookup<SceneKit> kCommonObjects[] = {
     {"Audio Source", &SceneKit::effect_player},
     {"Trans", &SceneKit::curtain},
@@ -29,8 +29,12 @@ const Lookup<SceneKit> kCommonObjects[] = {
 void SceneKit::find_common_objects() {
   find_all<SceneKit>(*this, kCommonObjects);
   quit_dialog.find_objects();
-  music_button_ = find("MusicBtn");
-  music_button_.set_sprite(load_sprite(game.state.music_muted ? "Sprites/UI/Mute" : "Sprites/UI/Music"));
+  music_button_ = find(kMusicButton);
+  show_music_icon();
+}
+
+void SceneKit::show_music_icon() {
+  music_button_.set_sprite(load_sprite(game.state.music_muted ? kMutedIcon : kMusicIcon));
 }
 
 void SceneKit::fit_to_screen() {
@@ -60,16 +64,16 @@ void SceneKit::handle_input() {
 
 void SceneKit::add_common_needs(SceneNeeds& needs) {
   needs.add<SceneKit>(kCommonObjects);
-  needs.objects.push_back({"MusicBtn"});
+  needs.objects.push_back({kMusicButton});
   QuitDialog::add_needs(needs);
-  needs.tapped.push_back("MusicBtn");
+  needs.tapped.push_back(kMusicButton);
   needs.clips.insert(needs.clips.end(), {{"Trans", "Trans_in"}, {"Trans", "Trans_out"}});
-  needs.sprites.insert(needs.sprites.end(), {"Sprites/UI/Music", "Sprites/UI/Mute"});
+  needs.sprites.insert(needs.sprites.end(), {kMusicIcon, kMutedIcon});
   needs.sounds.insert(needs.sounds.end(), {"click", "PopupArrive"});
 }
 
 bool SceneKit::shared_tap(const std::string& name) {
-  if (name == "MusicBtn") music_tap();
+  if (name == kMusicButton) music_tap();
   else if (name == "fbBtn") open_url(game.state.settings.facebook);
   else if (name == "MGBtn") open_url(game.state.settings.play_store);
   else return false;
@@ -79,7 +83,7 @@ bool SceneKit::shared_tap(const std::string& name) {
 void SceneKit::music_tap() {
   game.music.toggle_mute();
   game.state.music_muted = !game.state.music_muted;
-  music_button_.set_sprite(load_sprite(game.state.music_muted ? "Sprites/UI/Mute" : "Sprites/UI/Music"));
+  show_music_icon();
 }
 
 void SceneKit::clone_fx(const eng::ObjectDef* templ, eng::Vec3 at, eng::Vec3 rotation) {

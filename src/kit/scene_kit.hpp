@@ -88,6 +88,7 @@ class SceneKit : public eng::SceneScript {
 
  private:
   plat::Size laid_out_for_{};
+  void show_music_icon();
   eng::Obj music_button_;
 };
 

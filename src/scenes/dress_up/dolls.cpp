@@ -8,7 +8,7 @@ using state::Outfit;
 const Doll kElsa{
     .scene = scenes::kElsaLevel,
     .name = "Elsa",
-    .part_fields = {"EDress", "EHair", "EBHair", "EStud", "EChain"},
+    .part_letter = "E",
     .doll = state::DollName::elsa,
     .level = state::Level::elsa,
     .dress = {"CED", "Sprites/Elsa/EDress", "Sprites/Elsa/EDeDress", nullptr, nullptr, &Outfit::dress},
@@ -29,7 +29,7 @@ const Doll kElsa{
 const Doll kAnna{
     .scene = scenes::kAnnaLevel,
     .name = "Anna",
-    .part_fields = {"ADress", "AHair", "ABHair", "AStud", "AChain"},
+    .part_letter = "A",
     .doll = state::DollName::anna,
     .level = state::Level::anna,
     .dress = {"CAD", "Sprites/Anna/ADress", "Sprites/Anna/ADeDress", nullptr, nullptr, &Outfit::dress},

@@ -66,7 +66,7 @@ kit::SceneNeeds DressUpLevel::needs(const Doll& doll) {
   for (const char* page : kShelfPages) n.objects.push_back({page, 0, -1, false});
   n.tapped.insert(n.tapped.end(), {kNext, kPrev, kDresses, kHair, kNecklaces, kEarrings, kDone, "fbBtn", "MGBtn"});
   for (const auto& [name, member] : object_fields()) n.object_fields.push_back(name);
-  n.object_fields.insert(n.object_fields.end(), doll.part_fields.begin(), doll.part_fields.end());
+  kit::add_doll_part_fields(n, doll.part_letter);
   for (const auto& [name, member] : template_fields()) n.template_fields.push_back(name);
   n.sprites.insert(n.sprites.end(), {kDressShelf, kAccessoryShelf});
   for (const Wardrobe* w : {&doll.dress, &doll.hair}) {
@@ -86,8 +86,7 @@ kit::SceneNeeds DressUpLevel::needs(const Doll& doll) {
 
 void DressUpLevel::declare_fields(Fields& f) {
   for (const auto& [name, member] : object_fields()) f.objects[name] = &(this->*member);
-  eng::Obj* parts[] = {&dress_, &hair_, &back_hair_, &earrings_, &necklace_};
-  for (int i = 0; i < 5; ++i) f.objects[doll_.part_fields[i]] = parts[i];
+  kit::bind_doll_parts(f, doll_.part_letter, parts_);
   for (const auto& [name, member] : template_fields()) f.templates[name] = &(this->*member);
 }
 
@@ -116,8 +115,8 @@ void DressUpLevel::scene_start() {
 
 
   // The doll starts in the scene's look; the game state's choices are not put back on.
-  necklace_.set_active(false);
-  earrings_.set_active(false);
+  parts_.necklace.set_active(false);
+  parts_.earrings.set_active(false);
   mark_worn();
 
   lock_step();
@@ -173,11 +172,11 @@ void DressUpLevel::on_tap(const std::string& name) {
 void DressUpLevel::wear(const std::string& item) {
   const std::string prefix = item.substr(0, 3);
   const char choice = item.back();
-  if (prefix == doll_.dress.prefix) swap_rule(doll_.dress, dress_, {}, dress_fx_, choice);
-  else if (prefix == doll_.hair.prefix) swap_rule(doll_.hair, hair_, back_hair_, hair_fx_, choice);
-  else if (prefix == doll_.necklace.prefix) toggle_rule(doll_.necklace, necklace_, necklace_fx_, choice, true);
+  if (prefix == doll_.dress.prefix) swap_rule(doll_.dress, parts_.dress, {}, dress_fx_, choice);
+  else if (prefix == doll_.hair.prefix) swap_rule(doll_.hair, parts_.hair, parts_.back_hair, hair_fx_, choice);
+  else if (prefix == doll_.necklace.prefix) toggle_rule(doll_.necklace, parts_.necklace, necklace_fx_, choice, true);
   // No earring tap switches the Done button on.
-  else if (prefix == doll_.earrings.prefix) toggle_rule(doll_.earrings, earrings_, earrings_fx_, choice, false);
+  else if (prefix == doll_.earrings.prefix) toggle_rule(doll_.earrings, parts_.earrings, earrings_fx_, choice, false);
   mark_worn();
 }
 
@@ -214,8 +213,8 @@ void DressUpLevel::show_category(Category c) {
 }
 
 void DressUpLevel::mark_worn() {
-  kit::mark_worn(shelf_group_, {{doll_.dress.prefix, dress_}, {doll_.hair.prefix, hair_},
-                                {doll_.necklace.prefix, necklace_}, {doll_.earrings.prefix, earrings_}});
+  kit::mark_worn(shelf_group_, {{doll_.dress.prefix, parts_.dress}, {doll_.hair.prefix, parts_.hair},
+                                {doll_.necklace.prefix, parts_.necklace}, {doll_.earrings.prefix, parts_.earrings}});
 }
 
 // ---- dressing ------------------------------------------------------------------------------------------------

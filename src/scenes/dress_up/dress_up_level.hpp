@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "kit/doll_parts.hpp"
 #include "kit/unlock_panel.hpp"
 
 namespace dress_up {
@@ -29,8 +30,8 @@ enum class Category { dresses, necklaces, hair, earrings };
 struct Doll {
   const char* scene;
   const char* name;  // the doll's scene object
-  // The scene's fields for its parts: dress, front hair, back hair, earrings, necklace.
-  std::array<const char*, 5> part_fields;
+  // The letter of its parts in the scene's fields ("E": "EDress", "EHair", ...).
+  const char* part_letter;
   state::DollName doll;
   state::Level level;
   Wardrobe dress, hair, necklace, earrings;
@@ -80,7 +81,7 @@ class DressUpLevel final : public kit::RewardedLevel {
   eng::Obj shelf_group_, shelf_picture_, done_button_, next_button_, prev_button_;
   eng::Obj doll_obj_, done_backdrop_, store_button_, top_ui_, bubble_, category_marker_;
   // The doll's parts.
-  eng::Obj dress_, hair_, back_hair_, earrings_, necklace_;
+  kit::DollParts parts_;
   eng::Obj dress_lock_, hair_lock_, accessories_lock_;
   const eng::ObjectDef* dress_fx_ = nullptr;
   const eng::ObjectDef* hair_fx_ = nullptr;

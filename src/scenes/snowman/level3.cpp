@@ -33,7 +33,7 @@ const ItemRule kItemRules[] = {
 };
 
 // One doll part and the outfit choice it follows; no default sprite means the part is hidden for the default look.
-using Parts = SnowmanLevel::DollParts;
+using Parts = kit::DollParts;
 struct DollPart {
   eng::Obj Parts::*part;
   state::Choice state::Outfit::*choice;
@@ -105,13 +105,6 @@ namespace {
 using FieldsOf = std::pair<const char*, eng::Obj SnowmanLevel::Slots::*>;
 const FieldsOf kSlotFields[] = {{"Hat", &Slots::hat},     {"Bow", &Slots::bow}, {"Hand", &Slots::hand},
                                 {"Scarf", &Slots::scarf}, {"Btn", &Slots::button}};
-using PartField = std::pair<const char*, eng::Obj Parts::*>;
-const PartField kElsaFields[] = {{"EDress", &Parts::dress},      {"EHair", &Parts::hair},
-                                 {"EBHair", &Parts::back_hair},  {"EStud", &Parts::earrings},
-                                 {"EChain", &Parts::necklace}};
-const PartField kAnnaFields[] = {{"ADress", &Parts::dress},      {"AHair", &Parts::hair},
-                                 {"ABHair", &Parts::back_hair},  {"AStud", &Parts::earrings},
-                                 {"AChain", &Parts::necklace}};
 }  // namespace
 
 kit::SceneNeeds SnowmanLevel::needs() {
@@ -131,8 +124,8 @@ kit::SceneNeeds SnowmanLevel::needs() {
   n.tapped.insert(n.tapped.end(), {"MGBtn", "fbBtn", kReplay, kPicture, kDone});
   for (const auto& [name, member] : object_fields()) n.object_fields.push_back(name);
   for (const auto& [name, member] : kSlotFields) n.object_fields.push_back(name);
-  for (const auto* table : {&kElsaFields, &kAnnaFields})
-    for (const auto& [name, member] : *table) n.object_fields.push_back(name);
+  kit::add_doll_part_fields(n, "E");
+  kit::add_doll_part_fields(n, "A");
   n.template_fields = {kDecorFx, kButtonFx};
   for (const ItemRule& rule : kItemRules) n.sprites.push_back(rule.default_path);
   n.sounds.push_back("dollin");
@@ -147,8 +140,8 @@ void SnowmanLevel::declare_fields(Fields& f) {
   f.templates[kButtonFx] = &button_fx_;
   for (const auto& [name, member] : object_fields()) f.objects[name] = &(this->*member);
   for (const auto& [name, member] : kSlotFields) f.objects[name] = &(slots_.*member);
-  for (const auto& [name, member] : kElsaFields) f.objects[name] = &(elsa_.*member);
-  for (const auto& [name, member] : kAnnaFields) f.objects[name] = &(anna_.*member);
+  kit::bind_doll_parts(f, "E", elsa_);
+  kit::bind_doll_parts(f, "A", anna_);
 }
 
 std::vector<kit::LockGroup> SnowmanLevel::lock_groups() {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "kit/doll_parts.hpp"
 #include "kit/unlock_panel.hpp"
 
 namespace snowman {
@@ -23,12 +24,9 @@ class SnowmanLevel final : public kit::RewardedLevel {
   // What this script needs of its scene file.
   static kit::SceneNeeds needs();
 
-  // A decoration slot on the snowman and the dolls' parts, as the item rules and the dressing table name them.
+  // The decoration slots on the snowman, as the item rules name them.
   struct Slots {
     eng::Obj hat, bow, hand, scarf, button;
-  };
-  struct DollParts {
-    eng::Obj dress, hair, back_hair, earrings, necklace;
   };
 
  private:
@@ -46,7 +44,7 @@ class SnowmanLevel final : public kit::RewardedLevel {
   void save_picture();
 
   Slots slots_;
-  DollParts elsa_, anna_;
+  kit::DollParts elsa_, anna_;
   eng::Obj scarf_lock_, hat_lock_;
   std::array<eng::Obj, 5> left_pages_, right_pages_;  // hats, bows, hands, scarves, buttons
   std::array<eng::Obj, 5> category_buttons_;

@@ -48,16 +48,6 @@ std::span<const kit::Lookup<Title>> Title::lookups() {
   return table;
 }
 
-std::span<const std::pair<const char*, eng::Obj Title::*>> Title::part_fields() {
-  static const std::pair<const char*, eng::Obj Title::*> table[] = {
-      {"EDress", &Title::elsa_dress_},   {"EHair", &Title::elsa_hair_},   {"EBHair", &Title::elsa_back_hair_},
-      {"EChain", &Title::elsa_necklace_}, {"EStud", &Title::elsa_earrings_}, {"ADress", &Title::anna_dress_},
-      {"AHair", &Title::anna_hair_},     {"ABHair", &Title::anna_back_hair_}, {"AChain", &Title::anna_necklace_},
-      {"AStud", &Title::anna_earrings_},
-  };
-  return table;
-}
-
 namespace {
 constexpr const char* kPlay = "PlayBtn";
 constexpr const char* kButtonFx = "btn_fx";
@@ -69,7 +59,8 @@ kit::SceneNeeds Title::needs() {
   n.add(lookups());
   n.objects.push_back({kPlay});
   n.tapped.insert(n.tapped.end(), {kPlay, "MGBtn", "fbBtn"});
-  for (const auto& [name, member] : part_fields()) n.object_fields.push_back(name);
+  kit::add_doll_part_fields(n, "E");
+  kit::add_doll_part_fields(n, "A");
   n.template_fields = {kButtonFx};
   n.clips.insert(n.clips.end(), {{"Anna_doll", "Dress_1"}, {"Elsa_doll", "Dress_2"}});
   n.costume_event_clip = "Anna_doll/Dress_1";
@@ -82,7 +73,8 @@ Title::Title(kit::GameContext& game) : SceneKit(game) {
 }
 
 void Title::declare_fields(Fields& f) {
-  for (const auto& [name, member] : part_fields()) f.objects[name] = &(this->*member);
+  kit::bind_doll_parts(f, "E", elsa_);
+  kit::bind_doll_parts(f, "A", anna_);
   f.templates[kButtonFx] = &button_fx_;
 }
 
@@ -133,9 +125,7 @@ eng::Sequence Title::next_level() {
 }
 
 void Title::change_costumes() {
-  const DollParts elsa{elsa_dress_, elsa_hair_, elsa_back_hair_, elsa_earrings_, elsa_necklace_};
-  const DollParts anna{anna_dress_, anna_hair_, anna_back_hair_, anna_earrings_, anna_necklace_};
-  for (auto [doll, looks] : {std::pair{elsa, std::span(kElsaLooks)}, {anna, std::span(kAnnaLooks)}}) {
+  for (auto [doll, looks] : {std::pair{elsa_, std::span(kElsaLooks)}, {anna_, std::span(kAnnaLooks)}}) {
     const Look& look = looks[costume_step_ - 1];
     // The first look switches earrings and necklace on; the default look hides them again.
     if (costume_step_ == 1) {
