@@ -74,8 +74,8 @@ void SceneKit::add_common_needs(SceneNeeds& needs) {
 
 bool SceneKit::shared_tap(const std::string& name) {
   if (name == kMusicButton) music_tap();
-  else if (name == "fbBtn") open_url(game.state.settings.facebook);
-  else if (name == "MGBtn") open_url(game.state.settings.play_store);
+  else if (name == "fbBtn") game.gate.ask(game.state.settings.facebook);
+  else if (name == "MGBtn") game.gate.ask(game.state.settings.play_store);
   else return false;
   return true;
 }

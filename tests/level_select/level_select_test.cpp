@@ -80,7 +80,7 @@ TEST(LevelSelectEnter, TheOpenLevelLoadsBehindTheCurtainAndTheOthersOnlyPop) {
 }
 
 TEST(LevelSelectEnter, TapsBeforeTheOpeningEndsAreIgnored) {
-  Harness h({.scene = "LevelSelect"});
+  Harness h({.scene = "LevelSelect", .parental_gate = false});
   h.state().open_level = 1;
   h.advance(2.4);
   const std::size_t m = h.mark();
