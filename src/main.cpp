@@ -175,10 +175,9 @@ void run_window(eng::Engine& engine, plat::Platform& platform, bool exit_after_f
 }
 
 int run_script(eng::Engine& engine, const std::vector<eng::PlayCommand>& commands, const Args& a,
-               plat::HeadlessPlatform* headless, eng::Trace& trace) {
-  auto resize = [&](int w, int h) {
-    if (headless) headless->set_screen_size({w, h});
-  };
+               plat::Platform& platform, eng::Trace& trace) {
+  // Headless, the screen takes the size at once; a window is resized as a player would.
+  auto resize = [&](int w, int h) { platform.request_size({w, h}); };
   const eng::PlayResult result = eng::run_play_script(engine, commands, resize);
   trace.close();
   if (result.exit_code != 0) std::cerr << "winter-dress-up: " << a.script << ": " << result.message << "\n";
@@ -224,7 +223,7 @@ int main(int argc, char** argv) {
     std::cerr << "winter-dress-up: no scene named " << a.scene << " in " << options.assets << "/scenes\n";
     return 2;
   }
-  if (!a.script.empty()) return run_script(engine, commands, a, headless, trace);
+  if (!a.script.empty()) return run_script(engine, commands, a, *platform, trace);
   run_window(engine, *platform, a.exit_after_first_frame);
   trace.close();
   return 0;

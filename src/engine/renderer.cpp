@@ -125,7 +125,7 @@ bool Renderer::paint_picture(Composite& c, const GroupParts& g, int w, int h, fl
     key.insert(key.end(), p.y, p.y + 4);
     key.push_back(p.alpha);
   }
-  if (c.texture != 0 && c.sprites == sprites && c.key == key) return true;
+  if (c.texture != 0 && c.sprites == sprites && c.key == key && c.remade == resources_.remade()) return true;
   if (c.texture && (c.w != w || c.h != h)) {
     platform_.release_texture(c.texture);
     c.texture = 0;
@@ -150,6 +150,7 @@ bool Renderer::paint_picture(Composite& c, const GroupParts& g, int w, int h, fl
   platform_.end_target();
   c.sprites = std::move(sprites);
   c.key = std::move(key);
+  c.remade = resources_.remade();
   return true;
 }
 

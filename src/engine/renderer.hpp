@@ -53,6 +53,7 @@ class Renderer {
     int w = 0, h = 0;
     std::vector<const Sprite*> sprites;
     std::vector<float> key;
+    std::uint64_t remade = 0;  // the textures' Resources::remade() it was painted from
     bool used = true;
   };
   std::vector<Composite> composites_;
