@@ -1,5 +1,7 @@
 #include "kit/scene_kit.hpp"
 
+#include <algorithm>
+
 namespace kit {
 
 eng::Sequence pop(eng::Obj target, float half_time) {
@@ -9,6 +11,22 @@ eng::Sequence pop(eng::Obj target, float half_time) {
 }
 
 float SceneKit::aspect() const { return engine->camera().aspect(); }
+
+float SceneKit::inside_right(eng::Obj group, float x) const {
+  // How far its touch areas reach right of the group's own x, whatever x it has now.
+  eng::World& world = engine->world();
+  float reach = 0;
+  for (eng::ObjectId id : world.scene_order()) {
+    const eng::Obj o = world.handle(id);
+    if (!o.has_collider() || !o.active()) continue;
+    bool in_group = false;
+    for (eng::Obj at = o; at; at = at.parent()) in_group = in_group || at == group;
+    if (in_group) reach = std::max(reach, world.collider_rect(o).x1 - group.position().x);
+  }
+  // Two reference pixels of room: 4:3 and wider keep their places.
+  constexpr float kRoom = 0.02f;
+  return std::min(x, half_width() / 100 - kRoom - reach);
+}
 
 eng::Obj SceneKit::point_hit() const {
   const eng::Input& in = engine->input();

@@ -52,7 +52,7 @@ void LevelSelect::scene_start() {
 
 void LevelSelect::layout() {
   const float a = aspect();
-  top_ui_.set_position({(half_width() - a * 40) / 100, top_ui_.position().y, 0});
+  top_ui_.set_position({inside_right(top_ui_, (half_width() - a * 40) / 100), top_ui_.position().y, 0});
   const float s = wide() ? 1.0f : a / 1.7f;
   pad_.set_local_scale({s, s, 0});
 }
