@@ -326,7 +326,9 @@ TextureId Video::create_target(int width, int height) {
   SDL_Texture* texture =
       SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height);
   if (!texture) return 0;
-  SDL_SetTextureScaleMode(texture, software_ ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+  // A picture is drawn pixel for pixel (the blitter's copy) unless it turns or squashes (the title's spin): then
+  // filtered, or its edges would break into stripes.
+  SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
   // Where the renderer can blend premultiplied colour, the target is drawn that way; otherwise end_target()
   // divides its colours back to straight alpha.
   const SDL_BlendMode premultiplied = SDL_ComposeCustomBlendMode(
