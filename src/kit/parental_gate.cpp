@@ -9,32 +9,17 @@ namespace {
 
 constexpr const char* kWords[] = {"zero", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine"};
 
-// The game's palette: dusk behind, pale ice card, dark outline, warm buttons with a white rim.
+// The game's palette: dusk behind the card, dark outline and lilac words on the ice card.
 constexpr plat::Rgba kDim{45, 42, 110, 160};
 constexpr plat::Rgba kOutline{59, 47, 92, 255};
-constexpr plat::Rgba kCard{232, 246, 255, 255};
 constexpr plat::Rgba kTitle{75, 63, 158, 255};
-constexpr plat::Rgba kRim{255, 255, 255, 255};
-constexpr plat::Rgba kButton{255, 200, 87, 255};
+constexpr const char* kCardArt = "Sprites/UI/GateCard";
+constexpr const char* kKeyArt = "Sprites/UI/GateKey";
 
 // A small generator of its own: the same run asks the same sums.
 std::uint32_t next(std::uint32_t& state) {
   state = state * 1664525u + 1013904223u;
   return state >> 8;
-}
-
-// A rectangle with round corners, as strips that do not overlap (so a see-through colour stays even).
-void rounded_rect(plat::Platform& p, float x, float y, float w, float h, float r, plat::Rgba colour) {
-  r = std::min({r, w / 2, h / 2});
-  constexpr int kSteps = 6;
-  const float step = r / kSteps;
-  for (int i = 0; i < kSteps; ++i) {
-    const float dy = r - (static_cast<float>(i) + 0.5f) * step;
-    const float inset = r - std::sqrt(std::max(0.0f, r * r - dy * dy));
-    p.fill_rect(x + inset, y + static_cast<float>(i) * step, w - 2 * inset, step, colour);
-    p.fill_rect(x + inset, y + h - static_cast<float>(i + 1) * step, w - 2 * inset, step, colour);
-  }
-  p.fill_rect(x, y + r, w, h - 2 * r, colour);
 }
 
 }  // namespace
@@ -98,7 +83,8 @@ bool ParentalGate::take_input(const plat::FrameInput& in) {
 ParentalGate::Box ParentalGate::card() const {
   const plat::Size s = engine_.screen_size();
   const float u = std::min(static_cast<float>(s.h) / 9.0f, static_cast<float>(s.w) / 10.0f);
-  const float w = 9.6f * u, h = 5.4f * u;
+  // The card's art is 560 by 340.
+  const float w = 9.6f * u, h = w * 340.0f / 560.0f;
   return {(static_cast<float>(s.w) - w) / 2, (static_cast<float>(s.h) - h) / 2, w, h};
 }
 
@@ -107,7 +93,23 @@ ParentalGate::Box ParentalGate::button(int i) const {
   const float u = c.w / 9.6f;
   const float size = 1.3f * u, gap = 0.2f * u;
   const float row = kChoices * size + (kChoices - 1) * gap;
-  return {c.x + (c.w - row) / 2 + static_cast<float>(i) * (size + gap), c.y + c.h - size - 0.6f * u, size, size};
+  return {c.x + (c.w - row) / 2 + static_cast<float>(i) * (size + gap), c.y + c.h - size - 0.75f * u, size, size};
+}
+
+// A picture of the game's art stretched over a box (the art's whole image; the trimmed part where it belongs).
+void ParentalGate::draw_art(plat::Platform& p, const char* path, const Box& box) const {
+  const eng::Sprite* art = engine_.load_sprite(path);
+  if (!art) return;
+  const float fx0 = float(art->trim.x) / float(art->pixels_w), fx1 = float(art->trim.x + art->trim.w) / float(art->pixels_w);
+  const float fy0 = float(art->trim.y) / float(art->pixels_h), fy1 = float(art->trim.y + art->trim.h) / float(art->pixels_h);
+  const float x0 = box.x + box.w * fx0, x1 = box.x + box.w * fx1, y0 = box.y + box.h * fy0, y1 = box.y + box.h * fy1;
+  plat::Quad q;
+  const float xs[4] = {x0, x1, x1, x0}, ys[4] = {y0, y0, y1, y1};
+  for (int k = 0; k < 4; ++k) {
+    q.x[k] = xs[k];
+    q.y[k] = ys[k];
+  }
+  p.draw_quad(engine_.resources().texture(*art), q);
 }
 
 bool ParentalGate::draw(plat::Platform& p) const {
@@ -116,16 +118,14 @@ bool ParentalGate::draw(plat::Platform& p) const {
   p.fill_rect(0, 0, static_cast<float>(s.w), static_cast<float>(s.h), kDim);
   const Box c = card();
   const float u = c.w / 9.6f;
-  rounded_rect(p, c.x, c.y, c.w, c.h, 0.6f * u, kOutline);
-  rounded_rect(p, c.x + 0.08f * u, c.y + 0.08f * u, c.w - 0.16f * u, c.h - 0.16f * u, 0.52f * u, kCard);
-  p.draw_text("For grown-ups", c.centre_x(), c.y + 0.95f * u, 0.6f * u, kTitle);
-  p.draw_text("What is " + question_ + "?", c.centre_x(), c.y + 2.05f * u, 0.62f * u, kOutline);
+  draw_art(p, kCardArt, c);
+  p.draw_text("For grown-ups", c.centre_x(), c.y + 1.25f * u, 0.6f * u, kTitle);
+  p.draw_text("What is " + question_ + "?", c.centre_x(), c.y + 2.3f * u, 0.62f * u, kOutline);
   for (int i = 0; i < kChoices; ++i) {
     const Box b = button(i);
-    rounded_rect(p, b.x - 0.06f * u, b.y - 0.06f * u, b.w + 0.12f * u, b.h + 0.12f * u, b.w / 2, kOutline);
-    rounded_rect(p, b.x, b.y, b.w, b.h, b.w / 2, kRim);
-    rounded_rect(p, b.x + 0.1f * u, b.y + 0.1f * u, b.w - 0.2f * u, b.h - 0.2f * u, b.w / 2, kButton);
-    p.draw_text(std::to_string(numbers_[static_cast<std::size_t>(i)]), b.centre_x(), b.centre_y(), 0.62f * u,
+    draw_art(p, kKeyArt, b);
+    // The key's face sits a little above its middle (its shadow is below).
+    p.draw_text(std::to_string(numbers_[static_cast<std::size_t>(i)]), b.centre_x(), b.y + b.h * 0.477f, 0.55f * u,
                 kOutline);
   }
   return true;

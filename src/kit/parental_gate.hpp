@@ -47,6 +47,7 @@ class ParentalGate {
 
  private:
   void close(const char* how);
+  void draw_art(plat::Platform& p, const char* path, const Box& box) const;
 
   eng::Engine& engine_;
   bool enabled_;
