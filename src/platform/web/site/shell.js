@@ -41,6 +41,7 @@
   function cannotRun(kind, detail) {
     if (failure || window.gameStarted) return;
     failure = window.gameFailure = kind;
+    window.gameFailureMs = performance.now();
     if (detail) sayOnce('winter-dress-up: ' + detail);
     if (loadingBox) loadingBox.hidden = true;
     document.getElementById('failed-text').textContent = reasons[kind];
@@ -486,7 +487,11 @@
     },
     // The game says nothing in the console unless asked (?verbose); what it says there is a problem.
     print: (s) => { if (verbose) console.log(s); },
-    printErr: (s) => { if (!failure) sayOnce(s); },
+    // The loader's steps on its way to a module that does not compile end in onAbort, which says why once.
+    printErr: (s) => {
+      if (!failure && !/^(wasm streaming compile failed|falling back to ArrayBuffer|failed to asynchronously)/.test(s))
+        sayOnce(s);
+    },
   };
   document.getElementById('again').addEventListener('click', () => location.reload());
 })();
