@@ -23,9 +23,10 @@ float SceneKit::inside_right(eng::Obj group, float x) const {
     for (eng::Obj at = o; at; at = at.parent()) in_group = in_group || at == group;
     if (in_group) reach = std::max(reach, world.collider_rect(o).x1 - group.position().x);
   }
-  // Two reference pixels of room: 4:3 and wider keep their places.
-  constexpr float kRoom = 0.02f;
-  return std::min(x, half_width() / 100 - kRoom - reach);
+  // Two reference pixels of room at 4:3, so that 4:3 and wider keep their places, growing to ten on a square.
+  const float narrowing = std::clamp((4.0f / 3.0f - aspect()) / (1.0f / 3.0f), 0.0f, 1.0f);
+  const float room = 0.02f + 0.08f * narrowing;
+  return std::min(x, half_width() / 100 - room - reach);
 }
 
 eng::Obj SceneKit::point_hit() const {
