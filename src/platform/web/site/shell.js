@@ -149,7 +149,8 @@
   const plays = (type) => !!(probe.canPlayType && probe.canPlayType(type));
   let formats = plays('audio/ogg; codecs="opus"') || !plays('audio/mp4; codecs="mp4a.40.2"') ? ['opus', 'm4a']
                                                                                              : ['m4a', 'opus'];
-  if (formats.includes(params.get('audio'))) formats = [params.get('audio'), ...formats.filter((f) => f !== params.get('audio'))];
+  const asked = params.get('audio');
+  if (formats.includes(asked)) formats = [asked, ...formats.filter((f) => f !== asked)];
   window.gameAudioFormat = formats[0];
   let soundFiles = {};  // built sound -> {seconds, opus: {file, lead, whole}, m4a: {...}}, from assets.json
   // Where the sound is in what the decoder gave. A looped sound is built with its own end before it and its own
