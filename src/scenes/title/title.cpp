@@ -1,5 +1,6 @@
 #include "scenes/title/title.hpp"
 
+#include <algorithm>
 #include <span>
 
 #include "kit/scene_names.hpp"
@@ -102,11 +103,22 @@ void Title::layout() {
   const float a = aspect();
   const float b = half_width();
   top_ui_.set_position({inside_right(top_ui_, (b - 40 * a) / 100), top_ui_.position().y, 0});
-  anna_doll_.set_position({(b * 0.5f + 100) / 100, anna_doll_.position().y, 0});
-  elsa_doll_.set_position({(-100 - b * 0.5f) / 100, elsa_doll_.position().y, 0});
   const float s = wide() ? 1.0f : a / 1.7f;
   title_.set_local_scale({s, s, 0});
   ui_.set_local_scale({s, s, 0});
+  // The dolls shrink with the title, standing where they stand on a wide screen, and come in as far as a tenth of a
+  // unit from the edge needs. Their parts are scaled, since the dance sets the doll's own x scale.
+  constexpr float kGown = 1.71f;       // half the width of Elsa's widest gown
+  constexpr float kHalfHeight = 3.0f;  // of a doll's picture, whose bottom stays put
+  constexpr float kSwing = 0.16f;      // of the hem, that far below the doll's middle, in the dance's 3 degree tilt
+  const float x = std::min((b * 0.5f + 100) / 100, b / 100 - 0.1f - kGown * s - kSwing);
+  for (auto [doll, side] : {std::pair{elsa_doll_, -1.0f}, {anna_doll_, 1.0f}}) {
+    doll.set_position({side * x, doll.position().y, 0});
+    for (int i = 0; i < doll.child_count(); ++i) {
+      doll.child(i).set_local_scale({s, s, 1});
+      doll.child(i).set_local_position({0, -kHalfHeight * (1 - s), 0});
+    }
+  }
 }
 
 void Title::on_tap(const std::string& name) {
