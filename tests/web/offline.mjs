@@ -11,8 +11,8 @@ await until(page, "navigator.serviceWorker.controller !== null || (navigator.ser
             {timeout: 30000, what: 'the service worker'});
 await until(page, 'window.gameStarted > 0', {what: 'the page under its service worker'});
 const cached = await page.evaluate(async () => {
-  const keys = await caches.keys();
-  return keys.length ? (await (await caches.open(keys[0])).keys()).length : 0;
+  const build = (await caches.keys()).find((k) => k === 'winter-dress-up-' + SITE.build);
+  return build ? (await (await caches.open(build)).keys()).length : 0;
 });
 check(cached > 100, `the service worker keeps ${cached} files`);
 

@@ -1,20 +1,27 @@
 #!/usr/bin/env python3
 """Stages the browser game's files from the built assets.
 
-stage.py ASSETS FS OUT
+stage.py ASSETS FS OUT TITLE_FILES
   FS:  what the page's file system holds: the scene files, and each image as its PNG without the pixels (its
        header and any other chunks: the engine reads sizes there), each sound as an empty file of its name.
-  OUT: OUT/assets/... the images as WebP and the sounds as Opus, and OUT/assets.json mapping each built asset to
-       its converted file and size. Conversions are redone only when the built asset is newer.
+  OUT: OUT/img/TIER/... each image at two sizes (1080: as built; 720: two thirds, for canvases up to 720 pixels
+       high) as AVIF and as WebP, OUT/assets/... the sounds as Opus, OUT/title-TIER.FORMAT.pack the title's first
+       images in one file each way, and OUT/assets.json: each sound's converted file, the images in the order the
+       scenes come, and what each pack holds. Conversions are redone only when the built asset is newer.
+  TITLE_FILES: the images the title's first frame shows, one a line (tools/first_frame).
 """
 import json
+import re
 import os
 import struct
 import subprocess
 import sys
 from concurrent.futures import ThreadPoolExecutor
 
-assets, fs, out = sys.argv[1:4]
+assets, fs, out, title_list = sys.argv[1:5]
+TIERS = {'1080': 1.0, '720': 2 / 3}
+FORMATS = ('avif', 'webp')
+SCENES = ('Title', 'LevelSelect', 'Level1', 'Level2', 'Level3')
 
 
 def png_without_pixels(src):
@@ -34,19 +41,74 @@ def newer(src, dst):
     return not os.path.exists(dst) or os.path.getmtime(dst) < os.path.getmtime(src)
 
 
+def png_size(src):
+    return struct.unpack('>II', open(src, 'rb').read()[16:24])
+
+
+def run(cmd):
+    subprocess.run(cmd, check=True, stdout=subprocess.DEVNULL)
+
+
 def convert(job):
     kind, src, dst = job
-    if newer(src, dst):
-        os.makedirs(os.path.dirname(dst), exist_ok=True)
-        if kind == 'image':
-            # Lossy at 88 with exact alpha: a third of lossless and nothing a child's eye finds on a phone.
-            cmd = ['cwebp', '-quiet', '-q', '88', '-m', '6', '-alpha_q', '100', '-exact', src, '-o', dst]
-        else:
+    if kind == 'sound':
+        if newer(src, dst):
+            os.makedirs(os.path.dirname(dst), exist_ok=True)
             # 48 kb/s for the music too: the title waits for none of it but downloads it first, and at 64 it was
             # 30% of the title's bytes. Opus keeps loops seamless, which MP3's padding does not.
-            cmd = ['opusenc', '--quiet', '--bitrate', '48', src, dst]
-        subprocess.run(cmd, check=True)
-    return dst
+            run(['opusenc', '--quiet', '--bitrate', '48', src, dst])
+        return
+    # dst: the image's path under OUT/img/TIER/ without its extension.
+    w, h = png_size(src)
+    for tier, scale in TIERS.items():
+        base = os.path.join(out, 'img', tier, dst)
+        if not any(newer(src, base + '.' + f) for f in FORMATS):
+            continue
+        os.makedirs(os.path.dirname(base), exist_ok=True)
+        png = src
+        if scale != 1.0:
+            # Scaled losslessly through WebP (Debian's tools only), then encoded from that as from the built PNG.
+            png = base + '.scaled.png'
+            run(['cwebp', '-quiet', '-lossless', '-exact', '-resize', str(max(1, round(w * scale))),
+                 str(max(1, round(h * scale))), src, '-o', base + '.scaled.webp'])
+            run(['dwebp', '-quiet', base + '.scaled.webp', '-o', png])
+        # Lossy at 88 with exact alpha: a third of lossless and nothing a child's eye finds on a phone.
+        run(['cwebp', '-quiet', '-q', '88', '-m', '6', '-alpha_q', '100', '-exact', png, '-o', base + '.webp'])
+        # AVIF at about half of that: 4:2:0 colour, alpha lossy but finer than the colour.
+        run(['avifenc', '-j', '2', '-s', '6', '--yuv', '420', '--min', '0', '--max', '63', '-a', 'end-usage=q',
+             '-a', 'cq-level=24', '-a', 'tune=ssim', '--minalpha', '0', '--maxalpha', '63', '-a',
+             'alpha:end-usage=q', '-a', 'alpha:cq-level=12', png, base + '.avif'])
+        if png != src:
+            os.remove(png)
+            os.remove(base + '.scaled.webp')
+
+
+def scene_order(images, sounds):
+    """Images and sounds in the order the scenes come: what each scene file names, then the rest."""
+    order, seen = [], set()
+    for scene in SCENES:
+        path = os.path.join(assets, 'scenes', scene + '.json')
+        text = open(path).read() if os.path.exists(path) else ''
+        for ref in re.findall(r'"((?:Sprites|Audio)/[^"]+)"', text):
+            for rel in (ref + '.png', ref + '.wav'):
+                if (rel in images or rel in sounds) and rel not in seen:
+                    seen.add(rel)
+                    order.append(rel)
+    return order + sorted(r for r in list(images) + list(sounds) if r not in seen)
+
+
+def write_packs(title):
+    """One file per tier and format with the title's images: a 4-byte little-endian length, that much JSON
+    ([[file, bytes], ...]), then the images one after another."""
+    packs = {}
+    for tier in TIERS:
+        for fmt in FORMATS:
+            parts = [(rel, open(os.path.join(out, 'img', tier, rel[:-4] + '.' + fmt), 'rb').read()) for rel in title]
+            head = json.dumps([[rel, len(data)] for rel, data in parts]).encode()
+            name = f'title-{tier}.{fmt}.pack'
+            write_if_changed(os.path.join(out, name), struct.pack('<I', len(head)) + head + b''.join(d for _, d in parts))
+            packs[f'{tier}.{fmt}'] = name
+    return packs
 
 
 def write_if_changed(path, data):
@@ -57,7 +119,7 @@ def write_if_changed(path, data):
 
 
 staged_files = set()
-jobs, mapping = [], {}
+jobs, sounds, images = [], {}, set()
 for dirpath, _, files in os.walk(assets):
     for name in sorted(files):
         src = os.path.join(dirpath, name)
@@ -67,21 +129,25 @@ for dirpath, _, files in os.walk(assets):
         staged_files.add(os.path.abspath(staged))
         if name.endswith('.png'):
             write_if_changed(staged, png_without_pixels(src))
-            dst = os.path.join('assets', rel[:-4] + '.webp')
-            jobs.append(('image', src, os.path.join(out, dst)))
+            jobs.append(('image', src, rel[:-4]))
+            images.add(rel)
         elif name.endswith('.wav'):
             write_if_changed(staged, b'')
             dst = os.path.join('assets', rel[:-4] + '.opus')
             jobs.append(('sound', src, os.path.join(out, dst)))
+            sounds[rel] = dst
         else:
             write_if_changed(staged, open(src, 'rb').read())
-            continue
-        mapping[rel] = dst
 for dirpath, _, files in os.walk(fs):
     for name in files:
         if os.path.abspath(os.path.join(dirpath, name)) not in staged_files:
             os.remove(os.path.join(dirpath, name))
 with ThreadPoolExecutor(max_workers=os.cpu_count()) as pool:
     list(pool.map(convert, jobs))
-sizes = {rel: os.path.getsize(os.path.join(out, dst)) for rel, dst in mapping.items()}
-json.dump({'files': mapping, 'bytes': sizes}, open(os.path.join(out, 'assets.json'), 'w'), indent=0, sort_keys=True)
+title = [line.strip() for line in open(title_list) if line.strip()]
+missing = [rel for rel in title if rel not in images]
+if missing:
+    sys.exit(f"stage.py: the title's images are not built: {missing}")
+manifest = {'files': sounds, 'order': scene_order(images, sounds), 'title': title, 'packs': write_packs(title),
+            'tiers': list(TIERS), 'formats': list(FORMATS)}
+write_if_changed(os.path.join(out, 'assets.json'), json.dumps(manifest, indent=0, sort_keys=True).encode())
