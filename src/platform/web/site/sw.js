@@ -73,15 +73,17 @@ async function prune() {
 }
 
 self.addEventListener('activate', (event) => {
-  event.waitUntil(self.clients.claim().then(prune));
+  // The page's request goes out while the worker starts, rather than after.
+  const preload = self.registration.navigationPreload ? self.registration.navigationPreload.enable() : Promise.resolve();
+  event.waitUntil(preload.then(() => self.clients.claim()).then(prune));
 });
 
 // The page itself comes from the network when it answers soon, so that a new build starts at the next start;
 // offline, or on a network that does not answer, from the cache.
-async function page(request) {
+async function page(request, preloaded) {
   try {
     const response = await Promise.race([
-      fetch(request, {cache: 'no-cache'}),
+      preloaded.then((r) => r || fetch(request, {cache: 'no-cache'})),
       new Promise((_, reject) => setTimeout(() => reject(new Error('slow')), 3000)),
     ]);
     if (response.ok) return response;
@@ -95,7 +97,7 @@ self.addEventListener('fetch', (event) => {
   const url = new URL(request.url);
   if (request.method !== 'GET' || url.origin !== location.origin) return;
   if (request.mode === 'navigate') {
-    event.respondWith(page(request));
+    event.respondWith(page(request, Promise.resolve(event.preloadResponse)));
     event.waitUntil(prune());
     return;
   }
