@@ -229,6 +229,7 @@
           GLctx.bindTexture(GLctx.TEXTURE_2D, t);
           GLctx.texImage2D(GLctx.TEXTURE_2D, 0, GLctx.RGBA, GLctx.RGBA, GLctx.UNSIGNED_BYTE, bitmap);
           GLctx.bindTexture(GLctx.TEXTURE_2D, null);
+          Module._web_image_arrived(texture);
         }
         bitmap.close();
       }).catch((e) => failed('image ' + file, e)), file);
