@@ -252,12 +252,14 @@ const sw = fs.readFileSync(path.join(web, 'sw.js'), 'utf8');
 const build = /const BUILD = '([0-9a-f]+)'/.exec(sw)[1];
 const code = JSON.parse(/const CODE = (\[.*?\]);/.exec(sw)[1]);
 const assets = JSON.parse(fs.readFileSync(path.join(web, 'v', build, 'assets.json'), 'utf8'));
+// A player downloads each sound in one of its two formats.
 const wholeGame = (variant) => {
   const [tier, format] = variant.split('.');
   const files = [...code, assets.packs[variant], ...assets.order.map((rel) =>
-    (rel.endsWith('.png') ? `img/${tier}/${rel.slice(0, -4)}.${format}` : assets.files[rel]))];
+    (rel.endsWith('.png') ? `img/${tier}/${rel.slice(0, -4)}.${format}` : assets.sounds[rel].opus.file))];
   return files.reduce((sum, f) => sum + sentBytes(path.join('v', build, f)), 0) +
-         ['index.html', 'sw.js', 'manifest.webmanifest', 'icon.svg'].reduce((sum, f) => sum + sentBytes(f), 0);
+         JSON.parse(/const TOP = (\[.*?\]);/.exec(sw)[1]).filter((f) => f !== './').concat(['sw.js', 'index.html'])
+           .reduce((sum, f) => sum + sentBytes(f), 0);
 };
 result.bytes_total = wholeGame('1080.webp');
 result[`bytes_total_${result.first_visit_images.replace('.', '_')}`] = wholeGame(result.first_visit_images);

@@ -19,7 +19,7 @@ COMPRESS = ('.js', '.wasm', '.data', '.html', '.json', '.webmanifest', '.svg', '
 
 
 def at_top(rel):
-    return rel in TEMPLATES or rel.endswith('.webmanifest') or rel.startswith('icon')
+    return rel in TEMPLATES or ('/' not in rel and (rel.endswith('.webmanifest') or 'icon' in rel))
 
 
 def brotli(src):
@@ -78,6 +78,7 @@ code = [rel for rel in files if not at_top(rel) and not rel.startswith(('img/', 
         not rel.endswith('.pack') and rel != 'assets.json']
 for rel, text in (('index.html', None), ('sw.js', None)):
     text = open(os.path.join(stage, rel)).read().replace('@BUILD@', build).replace('@CODE@', json.dumps(code))
+    text = text.replace('@TOP@', json.dumps(['./'] + [f for f in files if at_top(f) and f not in TEMPLATES]))
     dst = os.path.join(out, rel)
     if not os.path.exists(dst) or open(dst).read() != text:
         open(dst, 'w').write(text)

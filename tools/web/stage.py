@@ -5,17 +5,21 @@ stage.py ASSETS FS OUT TITLE_FILES
   FS:  what the page's file system holds: the scene files, and each image as its PNG without the pixels (its
        header and any other chunks: the engine reads sizes there), each sound as an empty file of its name.
   OUT: OUT/img/TIER/... each image at two sizes (1080: as built; 720: two thirds, for canvases up to 720 pixels
-       high) as AVIF and as WebP, OUT/assets/... the sounds as Opus, OUT/title-TIER.FORMAT.pack the title's first
-       images in one file each way, and OUT/assets.json: each sound's converted file, the images in the order the
-       scenes come, and what each pack holds. Conversions are redone only when the built asset is newer.
+       high) as AVIF and as WebP; OUT/title-TIER.FORMAT.pack the title's first images in one file each way;
+       OUT/assets/... the sounds as Opus and as AAC in MP4 (for browsers without Opus); and OUT/assets.json: each
+       sound's Opus file, for each sound its length and, for each format, where the decoded sound starts and how
+       long it is before the encoder's padding is cut (a decoder may or may not cut it), so that music loops
+       without a gap; the images and sounds in the order the scenes come, and what each pack holds. Conversions
+       are redone only when the built asset is newer.
   TITLE_FILES: the images the title's first frame shows, one a line (tools/first_frame).
 """
 import json
-import re
 import os
+import re
 import struct
 import subprocess
 import sys
+import wave
 from concurrent.futures import ThreadPoolExecutor
 
 assets, fs, out, title_list = sys.argv[1:5]
@@ -41,6 +45,25 @@ def newer(src, dst):
     return not os.path.exists(dst) or os.path.getmtime(dst) < os.path.getmtime(src)
 
 
+def convert(job):
+    kind, src, dst = job
+    if kind == 'image':
+        return convert_image(src, dst)
+    if newer(src, dst):
+        os.makedirs(os.path.dirname(dst), exist_ok=True)
+        if kind == 'opus':
+            # 48 kb/s for the music too: the title waits for none of it but downloads it first, and at 64 it was
+            # 30% of the title's bytes. Opus keeps loops seamless, which MP3's padding does not.
+            cmd = ['opusenc', '--quiet', '--bitrate', '48', src, dst]
+        else:
+            # AAC-LC needs more bits than Opus for the same sound; bitexact keeps the bytes the same build to build.
+            cmd = ['ffmpeg', '-nostdin', '-v', 'error', '-y', '-i', src, '-map_metadata', '-1', '-fflags', '+bitexact',
+                   '-flags:a', '+bitexact', '-c:a', 'aac', '-b:a', '64k', '-movflags', '+faststart', '-f', 'mp4',
+                   dst]
+        subprocess.run(cmd, check=True)
+    return dst
+
+
 def png_size(src):
     return struct.unpack('>II', open(src, 'rb').read()[16:24])
 
@@ -49,15 +72,7 @@ def run(cmd):
     subprocess.run(cmd, check=True, stdout=subprocess.DEVNULL)
 
 
-def convert(job):
-    kind, src, dst = job
-    if kind == 'sound':
-        if newer(src, dst):
-            os.makedirs(os.path.dirname(dst), exist_ok=True)
-            # 48 kb/s for the music too: the title waits for none of it but downloads it first, and at 64 it was
-            # 30% of the title's bytes. Opus keeps loops seamless, which MP3's padding does not.
-            run(['opusenc', '--quiet', '--bitrate', '48', src, dst])
-        return
+def convert_image(src, dst):
     # dst: the image's path under OUT/img/TIER/ without its extension.
     w, h = png_size(src)
     for tier, scale in TIERS.items():
@@ -111,6 +126,58 @@ def write_packs(title):
     return packs
 
 
+def opus_timing(path):
+    """(lead, whole) in seconds: the pre-skip and the last page's granule position, both at 48 kHz."""
+    data = open(path, 'rb').read()
+    head = data.index(b'OpusHead')
+    (pre_skip,) = struct.unpack('<H', data[head + 10:head + 12])
+    last = data.rindex(b'OggS')
+    (granule,) = struct.unpack('<q', data[last + 6:last + 14])
+    return pre_skip / 48000, granule / 48000
+
+
+def mp4_boxes(data, at, end):
+    while at + 8 <= end:
+        size, kind = struct.unpack('>I4s', data[at:at + 8])
+        header = 8
+        if size == 1:
+            (size,) = struct.unpack('>Q', data[at + 8:at + 16])
+            header = 16
+        elif size == 0:
+            size = end - at
+        yield kind, at + header, at + size
+        at += size
+
+
+def mp4_find(data, path, at=0, end=None):
+    end = len(data) if end is None else end
+    for kind, body, stop in mp4_boxes(data, at, end):
+        if kind == path[0]:
+            return (body, stop) if len(path) == 1 else mp4_find(data, path[1:], body, stop)
+    return None
+
+
+def m4a_timing(path):
+    """(lead, whole) in seconds: the edit list's start (the encoder's priming) and every packet's samples, the
+    padding at the end too (the table of sample times cuts the last packet short: an AAC-LC packet is 1024)."""
+    data = open(path, 'rb').read()
+    body, _ = mp4_find(data, [b'moov', b'trak', b'mdia', b'mdhd'])
+    (scale,) = struct.unpack('>I', data[body + 20:body + 24] if data[body] == 1 else data[body + 12:body + 16])
+    body, _ = mp4_find(data, [b'moov', b'trak', b'mdia', b'minf', b'stbl', b'stts'])
+    (entries,) = struct.unpack('>I', data[body + 4:body + 8])
+    length = 1024 * sum(count for count, _ in struct.iter_unpack('>II', data[body + 8:body + 8 + 8 * entries]))
+    lead = 0
+    elst = mp4_find(data, [b'moov', b'trak', b'edts', b'elst'])
+    if elst:
+        body = elst[0]
+        # The first entry's media time, in the track's time scale.
+        if data[body] == 1:
+            (lead,) = struct.unpack('>q', data[body + 16:body + 24])
+        else:
+            (lead,) = struct.unpack('>i', data[body + 12:body + 16])
+    return max(0, lead) / scale, length / scale
+
+
 def write_if_changed(path, data):
     # Unchanged files keep their times, so the page is packed again only when they change.
     if os.path.exists(path) and open(path, 'rb').read() == data:
@@ -119,7 +186,7 @@ def write_if_changed(path, data):
 
 
 staged_files = set()
-jobs, sounds, images = [], {}, set()
+jobs, mapping, sounds, images = [], {}, {}, set()
 for dirpath, _, files in os.walk(assets):
     for name in sorted(files):
         src = os.path.join(dirpath, name)
@@ -131,23 +198,35 @@ for dirpath, _, files in os.walk(assets):
             write_if_changed(staged, png_without_pixels(src))
             jobs.append(('image', src, rel[:-4]))
             images.add(rel)
+            continue
         elif name.endswith('.wav'):
             write_if_changed(staged, b'')
             dst = os.path.join('assets', rel[:-4] + '.opus')
-            jobs.append(('sound', src, os.path.join(out, dst)))
-            sounds[rel] = dst
+            jobs.append(('opus', src, os.path.join(out, dst)))
+            alternate = os.path.join('assets', rel[:-4] + '.m4a')
+            jobs.append(('m4a', src, os.path.join(out, alternate)))
+            with wave.open(src) as w:
+                seconds = w.getnframes() / w.getframerate()
+            sounds[rel] = {'seconds': seconds, 'opus': {'file': dst}, 'm4a': {'file': alternate}}
         else:
             write_if_changed(staged, open(src, 'rb').read())
+            continue
+        mapping[rel] = dst
 for dirpath, _, files in os.walk(fs):
     for name in files:
         if os.path.abspath(os.path.join(dirpath, name)) not in staged_files:
             os.remove(os.path.join(dirpath, name))
 with ThreadPoolExecutor(max_workers=os.cpu_count()) as pool:
     list(pool.map(convert, jobs))
+for sound in sounds.values():
+    for kind, timing in (('opus', opus_timing), ('m4a', m4a_timing)):
+        entry = sound[kind]
+        entry['lead'], entry['whole'] = timing(os.path.join(out, entry['file']))
+        entry['bytes'] = os.path.getsize(os.path.join(out, entry['file']))
 title = [line.strip() for line in open(title_list) if line.strip()]
 missing = [rel for rel in title if rel not in images]
 if missing:
     sys.exit(f"stage.py: the title's images are not built: {missing}")
-manifest = {'files': sounds, 'order': scene_order(images, sounds), 'title': title, 'packs': write_packs(title),
-            'tiers': list(TIERS), 'formats': list(FORMATS)}
+manifest = {'files': mapping, 'sounds': sounds, 'order': scene_order(images, sounds), 'title': title,
+            'packs': write_packs(title), 'tiers': list(TIERS), 'formats': list(FORMATS)}
 write_if_changed(os.path.join(out, 'assets.json'), json.dumps(manifest, indent=0, sort_keys=True).encode())

@@ -6,9 +6,9 @@
   const params = new URLSearchParams(location.search);
   if (!('serviceWorker' in navigator) || (params.has('script') && !params.has('worker'))) return;
   const register = () => {
-    // The worker keeps the images this page draws: the tier and format the page chose.
+    // The worker keeps the images this page draws (the tier and format it chose) and the sounds it plays.
     caches.open('winter-dress-up-choice')
-      .then((c) => c.put('choice', new Response(SITE.tier + '.' + SITE.format)))
+      .then((c) => c.put('choice', new Response(SITE.tier + '.' + SITE.format + '.' + (window.gameAudioFormat || 'opus'))))
       .catch(() => {})
       .then(() => navigator.serviceWorker.register('sw.js'))
       .then((registration) => { window.gameWorker = registration; })

@@ -6,10 +6,11 @@
 const BUILD = '@BUILD@';
 const BASE = 'v/' + BUILD + '/';
 const CODE = @CODE@;  // under BASE: what every page needs, whatever size it draws
-const TOP = ['./', 'manifest.webmanifest', 'icon.svg'];
+const TOP = @TOP@;  // the page and what it names with fixed addresses: the manifest, the icons
 const PREFIX = 'winter-dress-up-';
 const CACHE = PREFIX + BUILD;
-const CHOICE = PREFIX + 'choice';  // 'TIER.FORMAT' of the images the pages draw, written by the page
+// What the pages take, written by the page: 'TIER.FORMAT.SOUND' (the images' tier and format, the sounds' format).
+const CHOICE = PREFIX + 'choice';
 
 let busy = false, waiting = [];
 self.addEventListener('message', (event) => {
@@ -25,8 +26,9 @@ const idle = () => (busy ? new Promise((resolve) => {
 
 async function fill() {
   const cache = await caches.open(CACHE);
-  const chosen = await caches.open(CHOICE).then((c) => c.match('choice')).then((r) => (r ? r.text() : '1080.webp'));
-  const [tier, format] = chosen.split('.');
+  const chosen = await caches.open(CHOICE).then((c) => c.match('choice'))
+    .then((r) => (r ? r.text() : '1080.webp.opus'));
+  const [tier, format, sound] = chosen.split('.');
   const take = async (url) => {
     if (await cache.match(url)) return;
     await idle();
@@ -37,9 +39,10 @@ async function fill() {
   };
   await take(BASE + 'assets.json');
   const assets = await (await cache.match(BASE + 'assets.json')).json();
-  const urls = [...TOP, ...CODE.map((f) => BASE + f), BASE + assets.packs[chosen],
+  // Sounds in the one format this browser plays.
+  const urls = [...TOP, ...CODE.map((f) => BASE + f), BASE + assets.packs[tier + '.' + format],
                 ...assets.order.map((rel) => (rel.endsWith('.png')
-                  ? `${BASE}img/${tier}/${rel.slice(0, -4)}.${format}` : BASE + assets.files[rel]))];
+                  ? `${BASE}img/${tier}/${rel.slice(0, -4)}.${format}` : BASE + assets.sounds[rel][sound].file))];
   // A few at a time: one after another, each request's round trip would add up to most of a minute on a phone.
   let next = 0;
   const worker = async () => {
