@@ -1,7 +1,7 @@
 // scripts/bench --web: the game's web build against a plain WebGL page and PixiJS drawing the same draw lists in
 // headless Chromium (CPU of all its processes per frame over 10 s, draw calls per frame), the bytes a player
 // downloads, and the time to the first title frame, cold and from the service worker's cache.
-// Writes build/bench/web.json.
+// Writes build/bench/web.json. Usage: node bench/web/bench.mjs DIR (the draw lists: DIR/draw-list-SCENE.json).
 import {spawn} from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
@@ -9,9 +9,17 @@ import {launch, peek, root, serve, until} from '../../tests/web/lib.mjs';
 
 const W = 1920, H = 1080, SECONDS = Number(process.env.BENCH_SECONDS || 10);
 const web = path.join(root, 'build/web');
-const lists = {title: process.argv[2], showcase: process.argv[3]};
-// The showcase as `scripts/bench --draw-list showcase` reaches it, from the snowman; then the game goes on live.
-const toShowcase = 'wait 3\ntap PHat3\nwait 0.5\ntap DoneBtn\nwait 10\n';
+// Every scene, each reached as `scripts/bench --draw-list SCENE` reaches it (build/bench/draw-list-SCENE.json): the
+// title live; the others by a script from where the scene starts (the showcase from the snowman), then live.
+const scenes = {
+  title: null,
+  level_select: ['LevelSelect', 'wait 4\n'],
+  dress_up_elsa: ['Level1', 'wait 3.5\n'],
+  dress_up_anna: ['Level2', 'wait 3\n'],
+  snowman: ['Level3', 'wait 3\n'],
+  showcase: ['Level3', 'wait 3\ntap PHat3\nwait 0.5\ntap DoneBtn\nwait 10\n'],
+};
+const lists = Object.fromEntries(Object.keys(scenes).map((k) => [k, path.join(process.argv[2], `draw-list-${k}.json`)]));
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 // CPU seconds of every process below this one (the browser and its renderer, GPU and utility processes).
@@ -58,7 +66,7 @@ async function measure(server, url, framesExpr, ready) {
   const page = await context.newPage();
   await page.route('**/bench/**', (route) => {
     const name = new URL(route.request().url()).pathname.replace(/^\/bench\//, '');
-    if (name === 'showcase.play') return route.fulfill({body: toShowcase});
+    if (name.endsWith('.play')) return route.fulfill({body: scenes[name.slice(0, -5)][1]});
     if (name === 'pixi.min.js') return route.fulfill({path: path.join(root, 'build/node/node_modules/pixi.js/dist/pixi.min.js')});
     if (name.startsWith('list-')) return route.fulfill({path: lists[name.slice(5, -5)], contentType: 'application/json'});
     return route.fulfill({path: path.join(root, 'bench/web', name)});
@@ -230,9 +238,10 @@ async function memory(server) {
 
 const server = await serve();
 const result = {viewport: `${W}x${H}`, seconds: SECONDS, scenes: {}};
-for (const scene of (process.env.BENCH_SCENES ?? 'title,showcase').split(',').filter(Boolean)) {
+for (const scene of (process.env.BENCH_SCENES ?? Object.keys(scenes).join(',')).split(',').filter(Boolean)) {
   // Every frame drawn, as the peers draw theirs (a still frame is otherwise neither drawn nor presented).
-    const ours = scene === 'title' ? '?render=all' : '?render=all&scene=Level3&script=bench/showcase.play&clock=2024-03-05T13:07:09';
+  const ours = scene === 'title' ? '?render=all'
+    : `?render=all&scene=${scenes[scene][0]}&script=bench/${scene}.play&clock=2024-03-05T13:07:09`;
   const oursReady = scene === 'title' ? 'window.gameStarted > 0' : 'window.gameExit === 0';
   const r = {
     ours: await measure(server, ours, 'gameFrames', oursReady),
@@ -275,10 +284,9 @@ for (const [scene, r] of Object.entries(result.scenes)) {
     console.log(`${scene.padEnd(9)} ${name.padEnd(13)} ${String(m.cpu_ms_per_frame).padStart(12)} ${String(m.fps).padStart(5)} ${String(m.draws_per_frame).padStart(13)}`);
   }
 }
-for (const k of ['cpu_ratio_title', 'cpu_ratio_showcase', 'cpu_ratio_webgl_title', 'cpu_ratio_webgl_showcase',
+for (const k of [...Object.keys(result).filter((k) => k.startsWith('cpu_ratio_')),
                  'bytes_title', 'bytes_total', 'first_frame_ms_cold', 'first_frame_ms_cached',
                  'first_visit_picture_ms', 'first_visit_playable_ms', 'first_visit_cached_all_ms',
-                 'warm_visit_playable_ms', 'memory_pss_mb', 'memory_pss_mb_plain_webgl_title',
-                 'memory_pss_mb_plain_webgl_showcase']) {
+                 'warm_visit_playable_ms', ...Object.keys(result).filter((k) => k.startsWith('memory_pss_mb'))]) {
   console.log(`${k.padEnd(26)} ${result[k]}`);
 }
