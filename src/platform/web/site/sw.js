@@ -1,8 +1,8 @@
 // Keeps the game for playing offline after one visit. A build's files live under v/BUILD/ and never change, so
 // whatever cache holds an address answers for it, and a page only ever asks for its own build's files: a new
 // worker may take over at once while an older page plays on. A build's cache goes when no open page runs it.
-// The whole game is fetched only once the title is playable, one file at a time in the order the scenes come,
-// paused while the page waits for files of its own.
+// The whole game is fetched only once the title is playable (the page registers the worker then), a few files at
+// a time in the order the scenes come, paused while the page waits for files of its own.
 const BUILD = '@BUILD@';
 const BASE = 'v/' + BUILD + '/';
 const CODE = @CODE@;  // under BASE: what every page needs, whatever size it draws
@@ -30,9 +30,9 @@ async function fill() {
     .then((r) => (r ? r.text() : '1080.webp.opus'));
   const [tier, format, sound] = chosen.split('.');
   const take = async (url) => {
+    // This build's cache only: another build's may hold a top-level file of the same name.
     if (await cache.match(url)) return;
     await idle();
-    // Another build's cache may hold the same top-level file; only this build's copy is right.
     const response = await fetch(url);
     if (!response.ok) throw new Error(url + ': HTTP ' + response.status);
     await cache.put(url, response);
