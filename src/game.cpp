@@ -23,16 +23,16 @@ template <class Script, auto... Table>
 std::unique_ptr<eng::SceneScript> make(kit::GameContext& game) {
   return std::make_unique<Script>(game, *Table...);
 }
-template <const dress_up::Doll* Doll>
+template <const dress_up::DollLevel* Level>
 kit::SceneNeeds doll_needs() {
-  return dress_up::DressUpLevel::needs(*Doll);
+  return dress_up::DressUpLevel::needs(*Level);
 }
 
 const Scene kScenes[] = {
     {scenes::kTitle, make<title::Title>, title::Title::needs},
     {scenes::kLevelSelect, make<level_select::LevelSelect>, level_select::LevelSelect::needs},
-    {scenes::kElsaLevel, make<dress_up::DressUpLevel, &dress_up::kElsa>, doll_needs<&dress_up::kElsa>},
-    {scenes::kAnnaLevel, make<dress_up::DressUpLevel, &dress_up::kAnna>, doll_needs<&dress_up::kAnna>},
+    {scenes::kElsaLevel, make<dress_up::DressUpLevel, &dress_up::kElsaLevel>, doll_needs<&dress_up::kElsaLevel>},
+    {scenes::kAnnaLevel, make<dress_up::DressUpLevel, &dress_up::kAnnaLevel>, doll_needs<&dress_up::kAnnaLevel>},
     {scenes::kSnowmanLevel, make<snowman::SnowmanLevel>, snowman::SnowmanLevel::needs},
 };
 

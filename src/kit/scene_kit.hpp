@@ -34,7 +34,7 @@ class SceneKit : public eng::SceneScript {
   bool back_enabled = false;  // "Can_Exit"
   QuitDialog quit_dialog;
 
-  // The object the last tap found by its hit name ("clickobject").
+  // The object the last tap hit ("clickobject").
   eng::Obj tapped;
   eng::Obj effect_player;  // "Audio Source": every effect sound of the scene is a one-shot on it
   eng::Obj curtain;        // "Trans"
@@ -62,8 +62,8 @@ class SceneKit : public eng::SceneScript {
   // One frame of input: the layout, Back, then the press, which goes to on_tap (the scene's own taps, after the
   // pop) or on_dialog_tap. Scenes call it from update().
   void handle_input();
-  virtual void on_tap(const std::string& name) = 0;
-  virtual void on_dialog_tap(const std::string& name) { quit_dialog.tap(name); }
+  virtual void on_tap(eng::Obj hit) = 0;
+  virtual void on_dialog_tap(eng::Obj hit) { quit_dialog.tap(hit); }
   // Fits the scene to the screen, from the screen's size alone: at scene start (fit_to_screen) and whenever the
   // screen changes size.
   virtual void layout() {}
@@ -73,7 +73,7 @@ class SceneKit : public eng::SceneScript {
   eng::Obj point_hit() const;
 
   // The taps every scene shares: the music button and the two link buttons. True when it was one of them.
-  bool shared_tap(const std::string& name);
+  bool shared_tap(eng::Obj hit);
   void music_tap();
   void open_url(const std::string& address) { engine->open_url(address); }
 
@@ -89,7 +89,7 @@ class SceneKit : public eng::SceneScript {
  private:
   plat::Size laid_out_for_{};
   void show_music_icon();
-  eng::Obj music_button_;
+  eng::Obj music_button_, social_button_, store_link_;
 };
 
 }  // namespace kit

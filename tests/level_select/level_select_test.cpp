@@ -23,10 +23,11 @@ TEST(LevelSelectLayout, FitsTheScreen) {
 }
 
 TEST(LevelSelectUnlock, OpensTheLevelButtonAfterThreeSeconds) {
-  for (int n : {1, 2, 3}) {
+  for (state::Level level : state::kLevels) {
+    const int n = static_cast<int>(state::index(level)) + 1;
     SCOPED_TRACE(n);
     Harness h({.width = 1024, .height = 768, .scene = "Title"});
-    h.state().open_level = n;
+    h.state().open_level = level;
     h.engine().load_scene("LevelSelect");
     h.frames(1);
     const std::string button = "Level" + std::to_string(n);
@@ -50,10 +51,11 @@ TEST(LevelSelectUnlock, OpensTheLevelButtonAfterThreeSeconds) {
 }
 
 TEST(LevelSelectEnter, TheOpenLevelLoadsBehindTheCurtainAndTheOthersOnlyPop) {
-  for (int n : {1, 2, 3}) {
+  for (state::Level level : state::kLevels) {
+    const int n = static_cast<int>(state::index(level)) + 1;
     SCOPED_TRACE(n);
     Harness h({.scene = "Title"});
-    h.state().open_level = n;
+    h.state().open_level = level;
     h.engine().load_scene("LevelSelect");
     h.frames(1);
     h.advance(3.1);
@@ -75,13 +77,13 @@ TEST(LevelSelectEnter, TheOpenLevelLoadsBehindTheCurtainAndTheOthersOnlyPop) {
     h.advance(5.5);
     EXPECT_NEAR(h.time_of("anim", "clip", "Trans_in", m) - tap, 0.5 + 1.0 / 60, 1e-6);
     EXPECT_NEAR(h.time_of("scene", "name", "Level" + std::to_string(n), m) - tap, 5.5, 1e-6);
-    EXPECT_EQ(h.state().open_level, n);
+    EXPECT_EQ(h.state().open_level, level);
   }
 }
 
 TEST(LevelSelectEnter, TapsBeforeTheOpeningEndsAreIgnored) {
   Harness h({.scene = "LevelSelect"});
-  h.state().open_level = 1;
+  h.state().open_level = state::Level::elsa;
   h.advance(2.4);
   const std::size_t m = h.mark();
   h.tap("fbBtn");
@@ -102,9 +104,9 @@ TEST(LevelSelectScene, BothSpellingsLoadOneScene) {
   }
 }
 
-TEST(LevelSelectUnlock, NoButtonOpensForAnOutOfRangeLevel) {
+TEST(LevelSelectUnlock, NoButtonOpensBeforeTheTitleOpensALevel) {
   Harness h({.scene = "LevelSelect"});
-  h.state().open_level = 0;
+  h.state().open_level = std::nullopt;
   h.advance(4);
   for (const char* b : {"Level1", "Level2", "Level3"}) EXPECT_NE(h.obj(b).sprite_name(), b);
   EXPECT_FALSE(h.engine().find("Unlock_fx"));

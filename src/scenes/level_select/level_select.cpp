@@ -7,13 +7,15 @@ namespace level_select {
 
 namespace {
 constexpr const char* kUnlockFx = "Unlock_fx";
-std::string unlocked_sprite(int n) { return "Sprites/Level Select/Level" + std::to_string(n); }
+// A level button's picture once its level is open ("Level1" for the first).
+std::string unlocked_sprite(state::Level level) {
+  return "Sprites/Level Select/Level" + std::to_string(state::index(level) + 1);
+}
 }  // namespace
 
 std::span<const kit::Lookup<LevelSelect>> LevelSelect::lookups() {
   static const kit::Lookup<LevelSelect> table[] = {
-      {scenes::kElsaLevel, &LevelSelect::level1_},  {scenes::kAnnaLevel, &LevelSelect::level2_},
-      {scenes::kSnowmanLevel, &LevelSelect::level3_}, {"levelselectpad", &LevelSelect::pad_},
+      {"levelselectpad", &LevelSelect::pad_},
       {"Top UI", &LevelSelect::top_ui_},
   };
   return table;
@@ -23,9 +25,11 @@ kit::SceneNeeds LevelSelect::needs() {
   kit::SceneNeeds n{scenes::kLevelSelect};
   add_common_needs(n);
   n.add(lookups());
-  for (int i = 1; i <= 3; ++i) {
-    n.tapped.push_back(scenes::level(i));
-    n.sprites.push_back(unlocked_sprite(i));
+  for (state::Level level : state::kLevels) {
+    // The buttons are named for their levels' scenes.
+    n.objects.push_back({scenes::level_scene(level)});
+    n.tapped.push_back(scenes::level_scene(level));
+    n.sprites.push_back(unlocked_sprite(level));
   }
   n.tapped.push_back("fbBtn");
   n.template_fields = {kUnlockFx};
@@ -40,9 +44,9 @@ void LevelSelect::scene_start() {
   request_interstitial();
   start(opening({.curtain = kit::Curtain::already_opening, .wait = 2.5}));
   find_all(*this, lookups());
+  for (state::Level level : state::kLevels) level_buttons_[state::index(level)] = find(scenes::level_scene(level));
   // The button about to open twinkles while the child waits for it; the unlock ends it.
-  const int open = game.state.open_level;
-  if (open >= 1 && open <= 3) kit::show_coming(button(open), true);
+  if (const auto open = game.state.open_level) kit::show_coming(button(*open), true);
   engine->prefetch_sprites({"Sprites/Level Select/"});
   start(unlock_open_level());
   fit_to_screen();
@@ -55,10 +59,10 @@ void LevelSelect::layout() {
   pad_.set_local_scale({s, s, 0});
 }
 
-void LevelSelect::on_tap(const std::string& name) {
-  for (int n = 1; n <= 3; ++n)
-    if (name == scenes::level(n) && game.state.open_level == n) start(enter_level(n));
-  shared_tap(name);
+void LevelSelect::on_tap(eng::Obj hit) {
+  for (state::Level level : state::kLevels)
+    if (hit == button(level) && game.state.open_level == level) start(enter_level(level));
+  shared_tap(hit);
 }
 
 void LevelSelect::request_interstitial() {
@@ -66,7 +70,7 @@ void LevelSelect::request_interstitial() {
   interstitial_->load(ads::AdRequest{});
 }
 
-eng::Sequence LevelSelect::enter_level(int n) {
+eng::Sequence LevelSelect::enter_level(state::Level level) {
   back_enabled = false;
   taps = kit::Taps::none;
   co_await wait(0.5);
@@ -74,9 +78,9 @@ eng::Sequence LevelSelect::enter_level(int n) {
   request_interstitial();
   // The curtain starts closing in the next frame, behind the ad; the level loads 5 s after the ad.
   start(close_curtain_next_frame());
-  engine->prefetch_scene(scenes::level(n));
+  engine->prefetch_scene(scenes::level_scene(level));
   co_await wait(5);
-  engine->load_scene(scenes::level(n));
+  engine->load_scene(scenes::level_scene(level));
 }
 
 eng::Sequence LevelSelect::close_curtain_next_frame() {
@@ -87,10 +91,10 @@ eng::Sequence LevelSelect::close_curtain_next_frame() {
 // The open level's button lights up once the curtain has opened.
 eng::Sequence LevelSelect::unlock_open_level() {
   co_await wait(3);
-  const int n = game.state.open_level;
-  if (n < 1 || n > 3) co_return;
-  const eng::Obj button = this->button(n);
-  button.set_sprite(load_sprite(unlocked_sprite(n)));
+  const auto open = game.state.open_level;
+  if (!open) co_return;
+  const eng::Obj button = this->button(*open);
+  button.set_sprite(load_sprite(unlocked_sprite(*open)));
   // The effect takes the pad's scale so it matches the screen fit.
   eng::Obj fx = engine->clone(unlock_fx_, button.position());
   fx.set_local_scale(pad_.local_scale());

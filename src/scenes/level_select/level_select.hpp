@@ -2,6 +2,7 @@
 // The level select: three level buttons; the open level's button is unlocked 3 s after the screen starts and
 // enters that level behind the curtain, after the interstitial.
 
+#include <array>
 #include <memory>
 
 #include "kit/scene_kit.hpp"
@@ -20,14 +21,14 @@ class LevelSelect final : public kit::SceneKit {
  private:
   static std::span<const kit::Lookup<LevelSelect>> lookups();
   void layout() override;
-  void on_tap(const std::string& name) override;
+  void on_tap(eng::Obj hit) override;
   void request_interstitial();
   eng::Sequence unlock_open_level();
-  eng::Sequence enter_level(int n);
+  eng::Sequence enter_level(state::Level level);
   eng::Sequence close_curtain_next_frame();
 
-  eng::Obj level1_, level2_, level3_;
-  eng::Obj button(int n) const { return n == 1 ? level1_ : n == 2 ? level2_ : level3_; }
+  std::array<eng::Obj, state::kLevels.size()> level_buttons_;  // by level
+  eng::Obj button(state::Level level) const { return level_buttons_[state::index(level)]; }
   eng::Obj pad_;         // "levelselectpad"
   eng::Obj top_ui_;
   const eng::ObjectDef* unlock_fx_ = nullptr;
