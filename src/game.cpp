@@ -58,7 +58,7 @@ eng::Registry Game::registry() {
   return r;
 }
 
-void Game::attach(eng::Engine& engine) {
+void Game::attached(eng::Engine& engine) {
   // On the fixed step (scripted play, tests) loads are settled at once by the fill mode, so runs repeat exactly.
   ads_ = std::make_unique<ads::Service>(ads::ServiceOptions{
       .scripted = engine.options().fixed_step > 0,
@@ -69,21 +69,28 @@ void Game::attach(eng::Engine& engine) {
   context_.emplace(kit::GameContext{state_, music_, *ads_, rewards_});
   // The toast in the game's dusk blue.
   engine.toast_style() = {.box = {45, 42, 110, 220}, .text = {255, 255, 255, 255}};
+}
 
-  engine.state_dump = [this] { return state_.dump(rewards_.waiting()); };
-  engine.frame_begin = [this] { ads_->frame(); };
-  engine.overlay = [this](plat::Platform& platform) { return ads_->draw_card(platform); };
-  engine.overlay_input = [this](const plat::FrameInput&) { return ads_->tap_card(); };
-  engine.commands["ads"] = [this](const std::vector<std::string>& args) -> std::string {
+void Game::frame_begin() { ads_->frame(); }
+
+bool Game::draw_overlay(plat::Platform& platform) { return ads_->draw_card(platform); }
+
+bool Game::overlay_input(const plat::FrameInput&) { return ads_->tap_card(); }
+
+eng::Json Game::state_dump() { return state_.dump(rewards_.waiting()); }
+
+std::optional<std::string> Game::command(const std::string& verb, const std::vector<std::string>& args) {
+  if (verb == "ads") {
     if (args.size() != 1 || (args[0] != "ready" && args[0] != "empty")) return "expected \"ads ready\" or \"ads empty\"";
     ads_->set_fill(args[0] == "ready");
-    return {};
-  };
-  engine.commands["reward"] = [this](const std::vector<std::string>& args) -> std::string {
+    return "";
+  }
+  if (verb == "reward") {
     if (!args.empty()) return "reward takes no arguments";
     ads_->grant_reward();
-    return {};
-  };
+    return "";
+  }
+  return std::nullopt;
 }
 
 }  // namespace game

@@ -14,9 +14,8 @@
 #include <sstream>
 #include <string>
 
-#include "engine/engine.hpp"
+#include "boot.hpp"
 #include "engine/scripted_play.hpp"
-#include "game.hpp"
 #include "platform/headless/headless_platform.hpp"
 #include "platform/sdl/sdl_platform.hpp"
 
@@ -199,25 +198,25 @@ int main(int argc, char** argv) {
   std::unique_ptr<plat::Platform> platform = make_platform(a, headless);
   if (!platform) return 1;
 
-  eng::Trace trace;
-  trace.keep_in_memory = false;
-  if (!a.trace.empty() && !trace.open_file(a.trace)) return usage_error("cannot write the trace " + a.trace);
-
-  const eng::EngineOptions options = engine_options(a, argv[0]);
-  game::Game game;
-  eng::Engine engine(*platform, game.registry(), options, trace);
-  game.attach(engine);
-  // Debug lines only when asked for; problems always.
-  engine.console = [&](const std::string& text, bool problem) {
-    if (!problem && !a.verbose) return;
-    std::cerr << "[" << eng::Json(std::round(engine.time() * 1000) / 1000) << "] " << text << "\n";
-  };
-  if (!engine.boot(a.scene)) {
-    std::cerr << "winter-dress-up: no scene named " << a.scene << " in " << options.assets << "/scenes\n";
+  std::string error;
+  const auto app = game::boot(
+      {.platform = std::move(platform),
+       .engine = engine_options(a, argv[0]),
+       .scene = a.scene,
+       .trace_file = a.trace,
+       .trace_in_memory = false,
+       // Debug lines only when asked for; problems always.
+       .console = [&](double time, const std::string& text, bool problem) {
+         if (!problem && !a.verbose) return;
+         std::cerr << "[" << eng::Json(std::round(time * 1000) / 1000) << "] " << text << "\n";
+       }},
+      error);
+  if (!app) {
+    std::cerr << "winter-dress-up: " << error << "\n";
     return 2;
   }
-  if (!a.script.empty()) return run_script(engine, commands, a, headless, trace);
-  run_window(engine, *platform, a.exit_after_first_frame);
-  trace.close();
+  if (!a.script.empty()) return run_script(*app->engine, commands, a, headless, app->trace);
+  run_window(*app->engine, *app->platform, a.exit_after_first_frame);
+  app->trace.close();
   return 0;
 }

@@ -12,12 +12,18 @@
 
 namespace eng {
 
-Engine::Engine(plat::Platform& platform, Registry registry, EngineOptions options, Trace& trace)
-    : record_(platform),
+namespace {
+GameHooks no_hooks;
+}  // namespace
+
+Engine::Engine(EngineDef def)
+    : record_(*def.platform),
       platform_(record_),
-      registry_(std::move(registry)),
-      options_(std::move(options)),
-      trace_(trace),
+      registry_(std::move(def.registry)),
+      options_(std::move(def.options)),
+      trace_(*def.trace),
+      hooks_(def.hooks ? *def.hooks : no_hooks),
+      console_(std::move(def.console)),
       resources_(
           record_,
           [&] {
@@ -28,7 +34,7 @@ Engine::Engine(plat::Platform& platform, Registry registry, EngineOptions option
           jobs_),
       world_(resources_),
       renderer_(record_, resources_, world_),
-      pictures_(record_, jobs_, trace),
+      pictures_(record_, jobs_, trace_),
       sequences_(clock_) {
   index_.add_directory(options_.assets + "/scenes");
   for (const auto& dir : options_.extra_roots) index_.add_directory(dir + "/scenes");
@@ -57,6 +63,7 @@ Engine::Engine(plat::Platform& platform, Registry registry, EngineOptions option
   world_.hooks.anim_event = [this](Obj, const std::string& call) {
     if (script_) script_->call(call);
   };
+  hooks_.attached(*this);
 }
 
 Engine::~Engine() {
@@ -320,7 +327,7 @@ bool Engine::start_frame(const plat::FrameInput& in) {
   // Between frames: what background work finished (a written picture, decoded images).
   jobs_.deliver();
   resources_.make_prefetched_textures(options_.texture_budget_ms);
-  if (frame_begin) frame_begin();
+  hooks_.frame_begin();
   return true;
 }
 
@@ -329,7 +336,7 @@ void Engine::take_input(const plat::FrameInput& in) {
   // A card over the game takes a tap or Back first (Back closes an ad, as on a phone); a Back that closed one is
   // kept from the game until it is let go.
   if (!in.back_held) back_swallowed_ = false;
-  if ((in.pointer_pressed || (in.back_held && !back_swallowed_)) && overlay_input && overlay_input(in)) {
+  if ((in.pointer_pressed || (in.back_held && !back_swallowed_)) && hooks_.overlay_input(in)) {
     input_.pointer_pressed = false;
     if (in.back_held) back_swallowed_ = true;
   }
@@ -401,7 +408,7 @@ void Engine::render(bool overlays) {
 }
 
 void Engine::render_overlays() {
-  if (overlay) overlay(platform_);
+  hooks_.draw_overlay(platform_);
   toast_.draw(platform_, world_, camera(), clock_.now());
 }
 
@@ -419,12 +426,12 @@ plat::ImageRgb Engine::screenshot() {
 
 void Engine::log(const std::string& text) {
   trace_.emit("log", {{"text", text}});
-  if (console) console(text, false);
+  if (console_) console_(clock_.now(), text, false);
 }
 
 void Engine::problem(const std::string& text) {
   trace_.emit("log", {{"text", text}});
-  if (console) console(text, true);
+  if (console_) console_(clock_.now(), text, true);
 }
 
 void Engine::toast(const std::string& text, double seconds) {

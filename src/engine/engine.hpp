@@ -56,9 +56,46 @@ struct Input {
   bool back_held = false;
 };
 
+class Engine;
+
+// What a game adds to the engine's frame, called at fixed points of it. Each does nothing unless the game says
+// otherwise.
+class GameHooks {
+ public:
+  virtual ~GameHooks() = default;
+  // Once, as the engine's construction ends and before the first scene: the game takes what it needs of it.
+  virtual void attached(Engine&) {}
+  // At the start of every frame, before input and scripts (the ads service's main-thread work).
+  virtual void frame_begin() {}
+  // Drawn over the scene, under the toast (the ads card). True while it covers the game.
+  virtual bool draw_overlay(plat::Platform&) { return false; }
+  // Gets a tap or a Back press first; true when it took it (a card that closes).
+  virtual bool overlay_input(const plat::FrameInput&) { return false; }
+  // The game's state for the trace's "state" event.
+  virtual Json state_dump() { return Json::object(); }
+  // A scripted-play command of the game's ("reward", "ads"): none when the verb is not one of them, else why it
+  // could not be carried out ("" when it was).
+  virtual std::optional<std::string> command(const std::string& verb, const std::vector<std::string>& args) {
+    (void)verb;
+    (void)args;
+    return std::nullopt;
+  }
+};
+
+// Everything an engine is made from.
+struct EngineDef {
+  plat::Platform* platform = nullptr;  // required; outlives the engine
+  Trace* trace = nullptr;              // required; outlives the engine
+  Registry registry;                   // the scene scripts and behaviours by name
+  GameHooks* hooks = nullptr;          // none: no game hooks; else outlives the engine
+  EngineOptions options;
+  // Where log lines and problems go besides the trace (the console), with the game time; `problem` tells which.
+  std::function<void(double time, const std::string& text, bool problem)> console;
+};
+
 class Engine {
  public:
-  Engine(plat::Platform& platform, Registry registry, EngineOptions options, Trace& trace);
+  explicit Engine(EngineDef def);
   ~Engine();
 
   // Scenes
@@ -106,8 +143,6 @@ class Engine {
   void log(const std::string& text);
   // Something is wrong (a missing file, a broken scene): into the trace as a log line, and always to the console.
   void problem(const std::string& text);
-  // Where log lines and problems go besides the trace (the console); `problem` tells which one it is.
-  std::function<void(const std::string& text, bool problem)> console;
   void toast(const std::string& text, double seconds = 2.0);
   void open_url(const std::string& address);
   void quit();
@@ -129,17 +164,7 @@ class Engine {
   // The toast's look (the game's palette).
   ToastStyle& toast_style() { return toast_.style; }
   const EngineTimings& timings() const { return timings_; }
-
-  // Game-wide hooks
-  // At the start of every frame, before input and scripts (the ads service's main-thread work).
-  std::function<void()> frame_begin;
-  // Drawn over the scene, under the toast (the ads card). Returns true while it covers the game.
-  std::function<bool(plat::Platform&)> overlay;
-  // Gets a tap or a Back press first; true when it took it (a card that closes).
-  std::function<bool(const plat::FrameInput&)> overlay_input;
-  std::function<Json()> state_dump;
-  // Scripted-play commands the game adds ("reward", "ads").
-  std::map<std::string, std::function<std::string(const std::vector<std::string>& args)>> commands;
+  GameHooks& hooks() { return hooks_; }
 
  private:
   // The phases of a frame, in the order step() runs them.
@@ -165,6 +190,8 @@ class Engine {
   Registry registry_;
   EngineOptions options_;
   Trace& trace_;
+  GameHooks& hooks_;
+  std::function<void(double time, const std::string& text, bool problem)> console_;
   BackgroundJobs jobs_;
   Resources resources_;
   World world_;

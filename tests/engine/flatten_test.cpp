@@ -84,7 +84,7 @@ struct Flatten : ::testing::Test {
     eng::EngineOptions options;
     options.assets = GAME_TEST_ASSET_DIR;
     options.extra_roots = {root.string()};
-    engine = std::make_unique<eng::Engine>(platform, eng::Registry{}, options, trace);
+    engine = std::make_unique<eng::Engine>(eng::EngineDef{.platform = &platform, .trace = &trace, .options = options});
     ASSERT_TRUE(engine->boot("Dolls"));
   }
   void TearDown() override {

@@ -91,7 +91,7 @@ struct Game {
   Game(const fs::path& assets, const std::string& scene) {
     eng::EngineOptions options;
     options.assets = assets.string();
-    engine = std::make_unique<eng::Engine>(platform, eng::Registry{}, options, trace);
+    engine = std::make_unique<eng::Engine>(eng::EngineDef{.platform = &platform, .trace = &trace, .options = options});
     EXPECT_TRUE(engine->boot(scene));
   }
 };

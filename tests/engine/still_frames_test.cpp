@@ -100,7 +100,7 @@ struct StillFrames : ::testing::Test {
     options.draw_unchanged_frames = draw_unchanged;
     eng::Registry registry;
     registry.scripts["Waiter"] = [] { return std::make_unique<Waiter>(); };
-    engine = std::make_unique<eng::Engine>(platform, registry, options, trace);
+    engine = std::make_unique<eng::Engine>(eng::EngineDef{.platform = &platform, .trace = &trace, .registry = registry, .options = options});
     ASSERT_TRUE(engine->boot(scene));
   }
   // Frames; how many of them were presented.

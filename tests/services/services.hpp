@@ -17,7 +17,7 @@ inline kit::RewardedLevel& level(test::Harness& h) { return *static_cast<kit::Re
 
 // The scripted-play commands, as a play script gives them.
 inline void command(test::Harness& h, const std::string& verb, std::vector<std::string> args = {}) {
-  const std::string error = h.engine().commands.at(verb)(args);
+  const std::string error = h.game().command(verb, args).value_or("no such command");
   if (!error.empty()) throw std::runtime_error(verb + ": " + error);
 }
 inline void ads_fill(test::Harness& h, bool ready) { command(h, "ads", {ready ? "ready" : "empty"}); }

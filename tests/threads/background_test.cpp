@@ -11,7 +11,7 @@
 #include "engine/engine.hpp"
 #include "engine/jobs.hpp"
 #include "engine/resources.hpp"
-#include "game.hpp"
+#include "boot.hpp"
 #include "platform/headless/headless_platform.hpp"
 
 namespace {
@@ -92,10 +92,8 @@ TEST(ImageDecode, TwoThreadsAfterOneImageDecodeItOnce) {
 // The game in a window: background work runs free, and the frame never waits for it.
 struct FreeRunning : ::testing::Test {
   std::string dir = (std::filesystem::temp_directory_path() / ("free-running-" + std::to_string(getpid()))).string();
-  plat::HeadlessPlatform platform{{640, 360, false, dir}};
-  eng::Trace trace;
-  game::Game game;
-  std::unique_ptr<eng::Engine> engine;
+  std::unique_ptr<game::App> app;
+  eng::Engine* engine = nullptr;  // the app's
   void SetUp() override {
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
@@ -103,17 +101,21 @@ struct FreeRunning : ::testing::Test {
     options.assets = GAME_ASSET_DIR;
     options.data_dir = dir;
     options.settle_background_work = false;
-    engine = std::make_unique<eng::Engine>(platform, game.registry(), options, trace);
-    game.attach(*engine);
-    ASSERT_TRUE(engine->boot("Title"));
+    std::string error;
+    app = game::boot({.platform = std::make_unique<plat::HeadlessPlatform>(plat::HeadlessOptions{640, 360, false, dir}),
+                      .engine = std::move(options)},
+                     error);
+    ASSERT_TRUE(app) << error;
+    engine = app->engine.get();
   }
   void TearDown() override {
-    engine.reset();
+    app.reset();
+    engine = nullptr;
     std::filesystem::remove_all(dir);
   }
   int count(const std::string& kind) const {
     int n = 0;
-    for (const auto& e : trace.events()) n += e["event"] == kind;
+    for (const auto& e : app->trace.events()) n += e["event"] == kind;
     return n;
   }
 };

@@ -11,9 +11,8 @@
 #include <sstream>
 #include <string>
 
-#include "engine/engine.hpp"
+#include "boot.hpp"
 #include "engine/scripted_play.hpp"
-#include "game.hpp"
 #include "platform/web/web_platform.hpp"
 
 namespace {
@@ -41,10 +40,9 @@ std::string param(const char* name) {
 }
 
 struct App {
-  std::unique_ptr<plat::web::WebPlatform> platform;
-  game::Game game;
-  eng::Trace trace;
-  std::unique_ptr<eng::Engine> engine;
+  std::unique_ptr<game::App> game;
+  plat::web::WebPlatform* platform = nullptr;  // the game's
+  eng::Engine* engine = nullptr;
   std::unique_ptr<eng::PlayRun> run;
   bool loaded = false;
   bool over = false;
@@ -55,7 +53,7 @@ App* g_app = nullptr;
 void finish_script() {
   App& a = *g_app;
   const eng::PlayResult& r = a.run->result();
-  a.trace.echo = nullptr;
+  a.game->trace.echo = nullptr;
   js_exit(r.exit_code, r.message.c_str());
   a.run.reset();
 }
@@ -151,29 +149,34 @@ void start_script(App& a, std::vector<eng::PlayCommand> commands) {
 int main() {
   g_app = new App;
   App& a = *g_app;
-  a.platform = std::make_unique<plat::web::WebPlatform>();
-  if (!a.platform->started()) return fail(1, "this browser has no WebGL");
+  auto platform = std::make_unique<plat::web::WebPlatform>();
+  if (!platform->started()) return fail(1, "this browser has no WebGL");
+  a.platform = platform.get();
 
   std::vector<eng::PlayCommand> commands;
   const std::string script_url = param("script");
   if (!script_url.empty())
     if (auto stop = read_script(script_url, commands)) return *stop;
 
-  a.trace.keep_in_memory = false;
-  a.trace.echo = [](const eng::Json& line) {
-    js_trace(line.dump().c_str());
-    if (line["event"] == "log") std::cerr << "[" << line["t"] << "] " << line["text"].get<std::string>() << "\n";
-  };
   eng::EngineOptions options;
   if (auto stop = engine_options(!script_url.empty(), options)) return *stop;
 
-  a.engine = std::make_unique<eng::Engine>(*a.platform, a.game.registry(), options, a.trace);
+  std::string error;
+  a.game = game::boot({.platform = std::move(platform),
+                       .engine = std::move(options),
+                       .scene = param("scene").empty() ? "Title" : param("scene"),
+                       .trace_in_memory = false,
+                       .trace_echo =
+                           [](const eng::Json& line) {
+                             js_trace(line.dump().c_str());
+                             if (line["event"] == "log")
+                               std::cerr << "[" << line["t"] << "] " << line["text"].get<std::string>() << "\n";
+                           },
+                       .ads_fill = param("ads") == "ready"},
+                      error);
+  if (!a.game) return fail(2, error);
+  a.engine = a.game->engine.get();
   eng::Engine& engine = *a.engine;
-  a.game.attach(engine);
-  if (param("ads") == "ready") engine.commands["ads"]({"ready"});
-
-  const std::string scene = param("scene").empty() ? "Title" : param("scene");
-  if (!engine.boot(scene)) return fail(2, "no scene named " + scene);
   // The images of the first frame become textures now, so the page fetches and decodes them behind the loading
   // bar; what the scene decodes ahead for later follows during play.
   for (const eng::Renderer::ScreenSprite& s : engine.screen_sprites()) engine.resources().texture(*s.sprite);
