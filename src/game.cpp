@@ -1,6 +1,6 @@
 #include "game.hpp"
 
-#include "kit/destroy.hpp"
+#include "kit/effect_lifetime.hpp"
 #include "kit/scene_names.hpp"
 #include "scenes/dress_up/dress_up_level.hpp"
 #include "scenes/level_select/level_select.hpp"
@@ -50,10 +50,12 @@ Game::~Game() = default;
 eng::Registry Game::registry() {
   eng::Registry r;
   for (const Scene& s : kScenes) r.scripts[s.name] = [this, make = s.make] { return make(context()); };
-  r.behaviours["destroy"] = [] { return std::make_unique<kit::destroy>(); };
+  r.behaviours["destroy"] = [] { return std::make_unique<kit::EffectLifetime>(); };
   r.behaviours["Music"] = [this] { return std::make_unique<services::MusicObject>(music_); };
   r.behaviours["ADManager"] = [this] {
-    return std::make_unique<services::AdManager>(*ads_, rewards_, state_.settings);
+    return std::make_unique<services::AdManager>(
+        *ads_, rewards_,
+        services::AdManager::Ids{state_.settings.ads_app_id, state_.settings.interstitial_unit_id});
   };
   return r;
 }

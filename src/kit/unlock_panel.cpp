@@ -78,7 +78,7 @@ eng::Sequence RewardedLevel::show_reward_video(double delay) {
   co_await wait(delay);
   ads::RewardedVideo& video = game.ads.video();
   if (video.loaded()) video.show();
-  video.load(ads::AdRequest{}, game.state.settings.video_ID);
+  video.load(ads::AdRequest{}, game.state.settings.rewarded_video_unit_id);
 }
 
 eng::Sequence RewardedLevel::close_panel(eng::Obj button, eng::Obj panel) {

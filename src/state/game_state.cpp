@@ -57,9 +57,9 @@ eng::Json GameState::dump(bool reward_waiting) const {
   j["Replay"] = false;
   j["facebook"] = settings.facebook;
   j["play_store"] = settings.play_store;
-  j["interstitial_ID"] = settings.interstitial_ID;
-  j["video_ID"] = settings.video_ID;
-  j["APP_ID"] = settings.APP_ID;
+  j["interstitial_ID"] = settings.interstitial_unit_id;
+  j["video_ID"] = settings.rewarded_video_unit_id;
+  j["APP_ID"] = settings.ads_app_id;
   // The design counts levels from 1, with 0 before the title.
   j["levels"] = open_level ? static_cast<int>(index(*open_level)) + 1 : 0;
   return j;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "harness/harness.hpp"
+#include "harness/timings.hpp"
 #include "scenes/dress_up/dress_up_level.hpp"
 #include "state/game_state.hpp"
 

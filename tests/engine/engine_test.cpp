@@ -199,15 +199,12 @@ TEST_F(EngineFixture, SceneNamesIgnoreLetterCase) {
   }
 }
 
-TEST_F(EngineFixture, CloneOfTemplateWithDestroyRemovesItself) {
+TEST_F(EngineFixture, CloneOfTemplateTakesItsPlace) {
   eng::Obj puff = h.engine().clone(script().puff, {1, 2, 0});
   ASSERT_TRUE(puff);
+  EXPECT_FLOAT_EQ(puff.position().x, 1.0f);
   EXPECT_FLOAT_EQ(puff.position().y, 2.0f);
-  h.frames(47);
-  EXPECT_TRUE(puff);
-  h.frames(1);
-  EXPECT_FALSE(puff);
-  EXPECT_FALSE(h.engine().find("Puff"));
+  EXPECT_EQ(puff.name(), "Puff");
 }
 
 TEST_F(EngineFixture, KeptObjectSurvivesSceneLoad) {

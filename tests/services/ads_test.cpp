@@ -83,10 +83,10 @@ struct CardCase {
 
 void show(Harness& h, ads::AdKind kind) {
   if (kind == ads::AdKind::Video) {
-    h.game().ads().video().load({}, h.state().settings.video_ID);
+    h.game().ads().video().load({}, h.state().settings.rewarded_video_unit_id);
     h.game().ads().video().show();
   } else {
-    ads::Interstitial ad(h.game().ads(), h.state().settings.interstitial_ID);
+    ads::Interstitial ad(h.game().ads(), h.state().settings.interstitial_unit_id);
     ad.load({});
     ad.show();
   }
@@ -166,7 +166,7 @@ TEST(AdCard, ASecondAdWaitsItsTurnAndStaysLoaded) {
   h.frames(1);
   svc::ads_fill(h, true);
   show(h, ads::AdKind::Interstitial);
-  h.game().ads().video().load({}, h.state().settings.video_ID);
+  h.game().ads().video().load({}, h.state().settings.rewarded_video_unit_id);
   const std::size_t m = h.mark();
   h.game().ads().video().show();
   EXPECT_TRUE(svc::ad_events(h, m).empty());
@@ -179,7 +179,7 @@ TEST(RewardedVideo, TheFirstWatchTapOnlyLoadsALaterOneShowsItAndLoadsTheNext) {
   Harness h;
   svc::ads_fill(h, true);
   svc::enter(h, "Level3");
-  h.advance(svc::kLevelOpened);
+  h.advance(svc::kSnowmanLevelOpened);
   svc::open_offer_panel(h);
 
   std::size_t m = h.mark();
@@ -213,7 +213,7 @@ TEST(RewardedVideo, AVideoLoadedInTheElsaLevelIsShownInTheSnowmanLevel) {
   h.state().is_unlocked(ItemGroup::snowman_hats) = false;
   h.state().reward_group = ItemGroup::snowman_hats;
   svc::enter(h, "Level3");
-  h.advance(svc::kLevelOpened);
+  h.advance(svc::kSnowmanLevelOpened);
   svc::open_offer_panel(h);
   const std::size_t m = h.mark();
   h.tap("watch");
@@ -232,7 +232,7 @@ TEST(RewardedVideo, AVideoLoadedInTheElsaLevelIsShownInTheSnowmanLevel) {
 TEST(RewardedVideo, TwoWatchTapsCallTheVideoTwice) {
   Harness h;
   svc::enter(h, "Level3");
-  h.advance(svc::kLevelOpened);
+  h.advance(svc::kSnowmanLevelOpened);
   svc::open_offer_panel(h);
   const std::size_t m = h.mark();
   h.tap("watch");
@@ -272,7 +272,7 @@ TEST(Reward, WithoutTheAdsScriptNothingReceivesIt) {
 }
 
 TEST(Reward, WhileTheQuitDialogIsOpenTheDialogStopsAnsweringButBackStillClosesIt) {
-  for (auto [scene, opened] : {std::pair{"Level1", svc::kElsaLevelOpened}, {"Level3", svc::kLevelOpened}}) {
+  for (auto [scene, opened] : {std::pair{"Level1", svc::kElsaLevelOpened}, {"Level3", svc::kSnowmanLevelOpened}}) {
     SCOPED_TRACE(scene);
     Harness h;
     svc::enter(h, scene);

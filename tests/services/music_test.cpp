@@ -74,7 +74,7 @@ void quit_dialog_open_and_no(Harness& h) {
 void level_select_unlock(Harness& h) { h.advance(3.1); }
 
 void showcase(Harness& h) {
-  h.advance(svc::kLevelOpened);
+  h.advance(svc::kSnowmanLevelOpened);
   h.tap("PHat1");
   h.tap("DoneBtn");
   h.advance(8);
@@ -89,7 +89,7 @@ void dress_up_finish(Harness& h) {
 }
 
 void reward_closes_offer_panel(Harness& h) {
-  h.advance(svc::kLevelOpened);
+  h.advance(svc::kSnowmanLevelOpened);
   svc::open_offer_panel(h);
   h.tap("Close");
   h.advance(1);

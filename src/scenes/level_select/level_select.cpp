@@ -66,7 +66,7 @@ void LevelSelect::on_tap(eng::Obj hit) {
 }
 
 void LevelSelect::request_interstitial() {
-  interstitial_ = std::make_unique<ads::Interstitial>(game.ads, game.state.settings.interstitial_ID);
+  interstitial_ = std::make_unique<ads::Interstitial>(game.ads, game.state.settings.interstitial_unit_id);
   interstitial_->load(ads::AdRequest{});
 }
 
