@@ -4,8 +4,8 @@
 
 #include <emscripten.h>
 
+#include <cmath>
 #include <fstream>
-#include <iostream>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -28,6 +28,8 @@ EM_JS(void, js_started, (), { WDU.started(); });
 EM_JS(void, js_game_time, (double t, int frame), { WDU.gameTime(t, frame); });
 EM_JS(void, js_screenshot, (const char* name), { WDU.downloadCanvas(UTF8ToString(name)); });
 EM_JS(double, js_now, (), { return performance.now(); });
+EM_JS(void, js_no_webgl, (), { WDU.cannotRun('webgl', 'this browser has no WebGL'); });
+EM_JS(void, js_say, (double t, const char* text, int problem), { WDU.say(t, UTF8ToString(text), !!problem); });
 // The main thread's time in the game's frame (the engine and its WebGL calls), for the benchmark.
 EM_JS(void, js_step_ms, (double ms), { window.gameStepMs = (window.gameStepMs || 0) + ms; });
 
@@ -98,7 +100,6 @@ void frame() {
 }
 
 int fail(int code, const std::string& message) {
-  std::cerr << "winter-dress-up: " << message << "\n";
   js_exit(code, message.c_str());
   return code;
 }
@@ -150,7 +151,10 @@ int main() {
   g_app = new App;
   App& a = *g_app;
   auto platform = std::make_unique<plat::web::WebPlatform>();
-  if (!platform->started()) return fail(1, "this browser has no WebGL");
+  if (!platform->started()) {
+    js_no_webgl();
+    return 1;
+  }
   a.platform = platform.get();
 
   std::vector<eng::PlayCommand> commands;
@@ -166,11 +170,11 @@ int main() {
                        .engine = std::move(options),
                        .scene = param("scene").empty() ? "Title" : param("scene"),
                        .trace_in_memory = false,
-                       .trace_echo =
-                           [](const eng::Json& line) {
-                             js_trace(line.dump().c_str());
-                             if (line["event"] == "log")
-                               std::cerr << "[" << line["t"] << "] " << line["text"].get<std::string>() << "\n";
+                       .trace_echo = [](const eng::Json& line) { js_trace(line.dump().c_str()); },
+                       // Debug lines reach the console only with ?verbose (as --verbose); problems always.
+                       .console =
+                           [](double time, const std::string& text, bool problem) {
+                             js_say(std::round(time * 1000) / 1000, text.c_str(), problem ? 1 : 0);
                            },
                        .ads_fill = param("ads") == "ready"},
                       error);
