@@ -99,7 +99,7 @@ std::unique_ptr<Game> open_game(plat::Size size, const std::string& data_dir, bo
   plat::SdlOptions o;
   o.width = size.w;
   o.height = size.h;
-  o.renderer = plat::RendererChoice::Software;
+  o.renderer = plat::RendererChoice::software;
   std::string error;
   game->sdl = plat::make_sdl_platform(o, error);
   if (!game->sdl) {

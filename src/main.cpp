@@ -128,9 +128,9 @@ std::unique_ptr<plat::Platform> make_platform(const Args& a, plat::HeadlessPlatf
   o.height = a.height;
   o.fullscreen = a.fullscreen;
   o.verbose = a.verbose;
-  o.renderer = a.renderer == "gpu"        ? plat::RendererChoice::Gpu
-               : a.renderer == "software" ? plat::RendererChoice::Software
-                                          : plat::RendererChoice::Auto;
+  o.renderer = a.renderer == "gpu"        ? plat::RendererChoice::gpu
+               : a.renderer == "software" ? plat::RendererChoice::software
+                                          : plat::RendererChoice::automatic;
   std::string error;
   auto platform = plat::make_sdl_platform(o, error);
   if (!platform)

@@ -156,7 +156,7 @@ void collect_sprite_paths(const ObjectDef& def, std::vector<std::string>& out) {
   if (def.anim) {
     for (const auto& [name, clip] : def.anim->clips)
       for (const AnimTrack& track : clip->tracks)
-        if (track.prop == AnimProp::Sprite)
+        if (track.prop == AnimProp::sprite)
           for (const AnimKey& key : track.keys) out.push_back(key.text);
   }
   for (const ObjectDef& child : def.children) collect_sprite_paths(child, out);
@@ -264,7 +264,7 @@ void Engine::want_sprites_of(const Object& o) {
   if (o.sprite && o.sprite->sprite) resources_.want(*o.sprite->sprite);
   for (const auto& [clip_name, clip] : o.clips)
     for (const AnimTrack& track : clip->tracks)
-      if (track.prop == AnimProp::Sprite)
+      if (track.prop == AnimProp::sprite)
         for (const AnimKey& key : track.keys) resources_.sprite(key.text);
 }
 

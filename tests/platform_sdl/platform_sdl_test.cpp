@@ -162,7 +162,7 @@ class SdlTest : public ::testing::Test {
     if (!has_display()) GTEST_SKIP() << "no display";
   }
 
-  void open(RendererChoice renderer = RendererChoice::Software, bool fullscreen = false) {
+  void open(RendererChoice renderer = RendererChoice::software, bool fullscreen = false) {
     plat::SdlOptions options;
     options.fullscreen = fullscreen;
     options.width = 320;
@@ -254,11 +254,11 @@ TEST(SoftwareRasteriserTest, RecognisesCpuRenderers) {
 class SdlDrawTest : public SdlTest, public ::testing::WithParamInterface<RendererChoice> {};
 
 INSTANTIATE_TEST_SUITE_P(Renderers, SdlDrawTest,
-                         ::testing::Values(RendererChoice::Software, RendererChoice::Gpu, RendererChoice::Auto),
+                         ::testing::Values(RendererChoice::software, RendererChoice::gpu, RendererChoice::automatic),
                          [](const auto& info) {
                            switch (info.param) {
-                             case RendererChoice::Software: return std::string("Software");
-                             case RendererChoice::Gpu: return std::string("Gpu");
+                             case RendererChoice::software: return std::string("Software");
+                             case RendererChoice::gpu: return std::string("Gpu");
                              default: return std::string("Auto");
                            }
                          });
@@ -267,9 +267,9 @@ TEST_P(SdlDrawTest, RendererIsTheOneAskedFor) {
   open(GetParam());
   const std::string name = renderer_name();
   ASSERT_FALSE(name.empty());
-  if (GetParam() == RendererChoice::Software) {
+  if (GetParam() == RendererChoice::software) {
     EXPECT_EQ(name, "software");
-  } else if (GetParam() == RendererChoice::Gpu) {
+  } else if (GetParam() == RendererChoice::gpu) {
     EXPECT_NE(name, "software");
   }
 }
@@ -333,7 +333,7 @@ TEST_F(SdlTest, TheOpenGlProbeLeavesNoThreadsBehind) {
   };
   const std::size_t before = thread_names().size();
   const auto rasteriser_before = rasteriser_threads();
-  open(RendererChoice::Auto);
+  open(RendererChoice::automatic);
   if (renderer_name() != "software") GTEST_SKIP() << "OpenGL here is a GPU, whose driver the game uses";
   EXPECT_EQ(rasteriser_threads(), rasteriser_before);
   // SDL's sound thread (and its device watch) at most.
@@ -735,7 +735,7 @@ TEST_F(SdlTest, AWindowThatLostItsPictureAsksForOneRedraw) {
 }
 
 TEST_F(SdlTest, SoftwareRendererCapsTheFrameRate) {
-  open(RendererChoice::Software);
+  open(RendererChoice::software);
   platform_->poll();
   const auto start = std::chrono::steady_clock::now();
   double total_dt = 0;

@@ -82,7 +82,7 @@ struct CardCase {
 };
 
 void show(Harness& h, ads::AdKind kind) {
-  if (kind == ads::AdKind::Video) {
+  if (kind == ads::AdKind::video) {
     h.game().ads().video().load({}, h.state().settings.rewarded_video_unit_id);
     h.game().ads().video().show();
   } else {
@@ -99,10 +99,10 @@ bool pixel_is(const plat::ImageRgb& image, int x, int y, plat::Rgba c) {
 
 TEST(AdCard, CoversTheGameUntilItsTimeIsUpOrATapAndOnlyAFullVideoRewards) {
   const CardCase cases[] = {
-      {"interstitial to its end", ads::AdKind::Interstitial, 3, false, false},
-      {"interstitial tapped away", ads::AdKind::Interstitial, 1, true, false},
-      {"video to its end", ads::AdKind::Video, 5, false, true},
-      {"video tapped away", ads::AdKind::Video, 4.5, true, false},
+      {"interstitial to its end", ads::AdKind::interstitial, 3, false, false},
+      {"interstitial tapped away", ads::AdKind::interstitial, 1, true, false},
+      {"video to its end", ads::AdKind::video, 5, false, true},
+      {"video tapped away", ads::AdKind::video, 4.5, true, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -147,7 +147,7 @@ TEST(AdCard, BackClosesTheCardAndDoesNotReachTheGameUntilLetGo) {
   Harness h({.width = 1280, .height = 720});
   h.frames(1);
   svc::ads_fill(h, true);
-  show(h, ads::AdKind::Video);
+  show(h, ads::AdKind::video);
   ASSERT_TRUE(card_showing(h));
   const std::size_t m = h.mark();
   h.back(1.0);  // held well past the quit dialog's opening
@@ -165,7 +165,7 @@ TEST(AdCard, ASecondAdWaitsItsTurnAndStaysLoaded) {
   Harness h;
   h.frames(1);
   svc::ads_fill(h, true);
-  show(h, ads::AdKind::Interstitial);
+  show(h, ads::AdKind::interstitial);
   h.game().ads().video().load({}, h.state().settings.rewarded_video_unit_id);
   const std::size_t m = h.mark();
   h.game().ads().video().show();

@@ -40,7 +40,7 @@ TEST(BackgroundJobs, UrgentWorkGoesFirstAndWhatFollowsRunsOnTheCallingThread) {
   jobs.post([&] {
     ran.push_back("urgent");
     return Jobs::Then([&] { followed_on.push_back(std::this_thread::get_id()); });
-  }, Jobs::Priority::Urgent);
+  }, Jobs::Priority::urgent);
   EXPECT_EQ(jobs.deliver(), 0);
   release = true;
   jobs.settle_urgent();
@@ -61,7 +61,7 @@ TEST(BackgroundJobs, StoppingFinishesUrgentWorkAndDropsWorkQueuedAhead) {
       return Jobs::Then{};
     });
     for (int i = 0; i < 3; ++i) jobs.post([&] { ++ahead_done; return Jobs::Then{}; });
-    jobs.post([&] { ++urgent_done; return Jobs::Then{}; }, Jobs::Priority::Urgent);
+    jobs.post([&] { ++urgent_done; return Jobs::Then{}; }, Jobs::Priority::urgent);
     std::thread([&] {
       std::this_thread::sleep_for(20ms);
       release = true;

@@ -158,7 +158,7 @@ std::vector<Problem> check_content(const std::string& assets) {
         if (o.anim)
           for (const auto& [name, clip] : o.anim->clips)
             for (const auto& t : clip->tracks)
-              if (t.prop == eng::AnimProp::Sprite)
+              if (t.prop == eng::AnimProp::sprite)
                 for (const auto& k : t.keys) need_sprite(file, o.name + " clip " + name, k.text);
       });
     };

@@ -51,14 +51,14 @@ constexpr Pull kPulls[] = {
 };
 constexpr int kDefaultPull = 3;
 
-enum class Action { TapObject, TapAnywhere, BackShort, BackLong, Resize, Reward, AdsFill };
+enum class Action { tap_object, tap_anywhere, back_short, back_long, resize, reward, ads_fill };
 struct ActionWeight {
   Action action;
   int weight;
 };
 constexpr ActionWeight kActions[] = {
-    {Action::TapObject, 60}, {Action::TapAnywhere, 15}, {Action::BackShort, 2}, {Action::BackLong, 1},
-    {Action::Resize, 2},     {Action::Reward, 3},       {Action::AdsFill, 1},
+    {Action::tap_object, 60}, {Action::tap_anywhere, 15}, {Action::back_short, 2}, {Action::back_long, 1},
+    {Action::resize, 2},     {Action::reward, 3},       {Action::ads_fill, 1},
 };
 
 // Log lines that mean the game met something it could not do.
@@ -315,7 +315,7 @@ void Run::hold_back(long frames) {
 void Run::act() {
   static const std::vector<ActionWeight> actions(std::begin(kActions), std::end(kActions));
   switch (weighted(actions, [](const ActionWeight& a) { return a.weight; }).action) {
-    case Action::TapObject: {
+    case Action::tap_object: {
       const std::vector<Target> ts = targets();
       if (ts.empty()) break;
       const Target& t = weighted(ts, [](const Target& c) {
@@ -328,7 +328,7 @@ void Run::act() {
       tap(t.x, t.y);
       break;
     }
-    case Action::TapAnywhere: {
+    case Action::tap_anywhere: {
       const plat::Size s = engine_->screen_size();
       const float x = static_cast<float>(below(static_cast<std::uint64_t>(s.w)));
       const float y = static_cast<float>(below(static_cast<std::uint64_t>(s.h)));
@@ -336,15 +336,15 @@ void Run::act() {
       tap(x, y);
       break;
     }
-    case Action::BackShort:
+    case Action::back_short:
       ++back_short_;
       hold_back(1);
       break;
-    case Action::BackLong:
+    case Action::back_long:
       ++back_long_;
       hold_back(between(kFps, 3 * kFps));
       break;
-    case Action::Resize: {
+    case Action::resize: {
       plat::Size next = screen_;
       while (next == screen_) next = kScreens[below(std::size(kScreens))];
       screen_ = next;
@@ -352,13 +352,13 @@ void Run::act() {
       ++resizes_;
       break;
     }
-    case Action::Reward:
+    case Action::reward:
       // The ads service's own thread raises the reward; this returns once its handlers have run, so the same
       // seed sees it on the same frame.
       game_->ads().grant_reward();
       ++rewards_;
       break;
-    case Action::AdsFill:
+    case Action::ads_fill:
       ads_fill_ = !ads_fill_;
       game_->ads().set_fill(ads_fill_);
       ++ads_fill_changes_;

@@ -92,7 +92,7 @@ class SdlPlatform final : public Platform {
   bool open(std::string& error) {
     // Before SDL starts here: the probe's process must not share this one's display connection.
     std::optional<GlProbe> probe;
-    if (options_.renderer == RendererChoice::Auto) probe = probe_gl_apart();
+    if (options_.renderer == RendererChoice::automatic) probe = probe_gl_apart();
     if (!session_.start(error)) return false;
     if (!video_.open(options_, probe, error)) return false;
     std::string audio_error;
