@@ -18,7 +18,8 @@ execFileSync('ffmpeg', ['-nostdin', '-v', 'error', '-i', path.join(root, 'build/
 const untrimmed = fs.readFileSync(path.join(tmp, 'untrimmed.m4a'));
 
 async function open(query, {init, route} = {}) {
-  const context = await browser.newContext({viewport: {width: 640, height: 360}});
+  // No service worker: its own fetches pass by page.route, so the routed files would reach the server instead.
+  const context = await browser.newContext({viewport: {width: 640, height: 360}, serviceWorkers: 'block'});
   if (init) await context.addInitScript(init);
   const page = await context.newPage();
   const asked = [];
