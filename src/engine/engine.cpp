@@ -61,7 +61,9 @@ Engine::Engine(EngineDef def)
     trace_.emit("anim", {{"object", o.name()}, {"clip", clip}});
   };
   world_.hooks.anim_event = [this](Obj, const std::string& call) {
-    if (script_) script_->call(call);
+    if (!script_) return;
+    if (auto handler = scene_events_.find(call); handler != scene_events_.end()) handler->second();
+    else problem("no method " + call + " on this scene's script");
   };
   hooks_.attached(*this);
 }
@@ -234,6 +236,7 @@ void Engine::perform_load(const std::string& name) {
 void Engine::bind_fields() {
   SceneScript::Fields fields;
   script_->declare_fields(fields);
+  scene_events_ = std::move(fields.events);
   for (const auto& [field, value] : scene_->fields) {
     if (!value.empty() && value[0] == '@') {
       auto slot = fields.templates.find(field);

@@ -203,6 +203,7 @@ class Engine {
   SceneIndex index_;
   const SceneFile* scene_ = nullptr;
   std::unique_ptr<SceneScript> script_;
+  std::map<std::string, std::function<void()>> scene_events_;  // the script's, by the names its animations call
   std::string scene_name_;
   std::optional<std::string> pending_scene_;
   std::map<std::string, std::unique_ptr<SceneFile>> scene_cache_;

@@ -14,10 +14,10 @@ struct FixtureScript : eng::SceneScript {
   int hops = 0;
   inline static std::vector<std::string>* journal = nullptr;
 
-  FixtureScript() { method("hopped", [this] { ++hops; }); }
   void declare_fields(Fields& f) override {
     f.templates["puff"] = &puff;
     f.objects["low_kid"] = &low_kid;
+    f.events["hopped"] = [this] { ++hops; };
   }
 
   // Notes when the sequence's frame is destroyed (a scene load ends it).

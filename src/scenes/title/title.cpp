@@ -42,6 +42,7 @@ std::span<const kit::Lookup<Title>> Title::lookups() {
 
 namespace {
 constexpr const char* kPlay = "PlayBtn";
+constexpr const char* kCostumeChange = "costumechange";
 constexpr const char* kButtonFx = "btn_fx";
 }  // namespace
 
@@ -55,19 +56,18 @@ kit::SceneNeeds Title::needs() {
   kit::add_doll_part_fields(n, kit::kAnna);
   n.template_fields = {kButtonFx};
   n.clips.insert(n.clips.end(), {{"Anna_doll", "Dress_1"}, {"Elsa_doll", "Dress_2"}});
-  n.costume_event_clip = "Anna_doll/Dress_1";
+  n.events.push_back({"Anna_doll/Dress_1", kCostumeChange});
   n.sprites = look_sprites();
   return n;
 }
 
-Title::Title(kit::GameContext& game) : SceneKit(game) {
-  method("costumechange", [this] { change_costumes(); });
-}
 
 void Title::declare_fields(Fields& f) {
   kit::bind_doll_parts(f, kit::kElsa, elsa_);
   kit::bind_doll_parts(f, kit::kAnna, anna_);
   f.templates[kButtonFx] = &button_fx_;
+  // The dance's events change the costumes.
+  f.events[kCostumeChange] = [this] { change_costumes(); };
 }
 
 void Title::scene_start() {

@@ -8,7 +8,7 @@ namespace title {
 
 class Title final : public kit::SceneKit {
  public:
-  explicit Title(kit::GameContext& game);
+  explicit Title(kit::GameContext& game) : SceneKit(game) {}
   void declare_fields(Fields& f) override;
   void scene_start() override;
   void update() override { handle_input(); }

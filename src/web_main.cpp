@@ -2,8 +2,6 @@
 // frames. index.html?script=URL plays a script on the fixed step as --script does; its trace goes to
 // window.gameTrace and its exit code to window.gameExit.
 
-#include <emscripten.h>
-
 #include <cmath>
 #include <fstream>
 #include <memory>
@@ -13,33 +11,12 @@
 
 #include "boot.hpp"
 #include "engine/scripted_play.hpp"
+#include "platform/web/web_page.hpp"
 #include "platform/web/web_platform.hpp"
 
 namespace {
 
-EM_JS(char*, js_param, (const char* name), {
-  const v = WDU.param(UTF8ToString(name));
-  return v === null ? 0 : allocateUTF8(v);
-});
-EM_JS(void, js_trace, (const char* line), { WDU.trace(UTF8ToString(line)); });
-EM_JS(void, js_exit, (int code, const char* message), { WDU.exit(code, UTF8ToString(message)); });
-EM_JS(int, js_loading, (), { return WDU.loading(); });
-EM_JS(void, js_started, (), { WDU.started(); });
-EM_JS(void, js_game_time, (double t, int frame), { WDU.gameTime(t, frame); });
-EM_JS(void, js_screenshot, (const char* name), { WDU.downloadCanvas(UTF8ToString(name)); });
-EM_JS(double, js_now, (), { return performance.now(); });
-EM_JS(void, js_no_webgl, (), { WDU.cannotRun('webgl', 'this browser has no WebGL'); });
-EM_JS(void, js_say, (double t, const char* text, int problem), { WDU.say(t, UTF8ToString(text), !!problem); });
-// The main thread's time in the game's frame (the engine and its WebGL calls), for the benchmark.
-EM_JS(void, js_step_ms, (double ms), { window.gameStepMs = (window.gameStepMs || 0) + ms; });
-
-std::string param(const char* name) {
-  char* v = js_param(name);
-  if (!v) return {};
-  std::string s = v;
-  free(v);
-  return s;
-}
+using namespace plat::web;
 
 struct App {
   std::unique_ptr<game::App> game;
@@ -56,7 +33,7 @@ void finish_script() {
   App& a = *g_app;
   const eng::PlayResult& r = a.run->result();
   a.game->trace.echo = nullptr;
-  js_exit(r.exit_code, r.message.c_str());
+  page::exit(r.exit_code, r.message);
   a.run.reset();
 }
 
@@ -66,41 +43,41 @@ void frame() {
   if (!a.loaded) {
     // The first scene's images and sounds arrive before its first frame, behind the loading bar.
     a.platform->follow_canvas();
-    if (js_loading() > 0) return;
+    if (page::loading() > 0) return;
     a.loaded = true;
-    js_started();
+    page::started();
   }
   if (a.run) {
     a.platform->deliver();
     a.platform->follow_canvas();
     // A picture being encoded holds the run, as the native run writes it within its frame; so do images on their
     // way, so that what a run draws never depends on how fast they arrive.
-    if (a.platform->picture_pending() || js_loading() > 0) return;
-    const double start = js_now();
+    if (a.platform->picture_pending() || page::loading() > 0) return;
+    const double start = page::now_ms();
     bool going = true;
     do {
       // As many steps as fit in half a frame; only the last is drawn.
-      a.platform->set_draws(js_now() - start >= 8);
+      a.platform->set_draws(page::now_ms() - start >= 8);
       going = a.run->advance(1);
-      if (a.platform->picture_pending() || js_loading() > 0) break;
-    } while (going && js_now() - start < 8);
+      if (a.platform->picture_pending() || page::loading() > 0) break;
+    } while (going && page::now_ms() - start < 8);
     a.platform->set_draws(true);
-    js_game_time(a.engine->time(), static_cast<int>(a.engine->frame()));
+    page::game_time(a.engine->time(), static_cast<int>(a.engine->frame()));
     if (!going) finish_script();
     return;
   }
-  const double start = js_now();
+  const double start = page::now_ms();
   if (!a.engine->step(a.platform->poll())) {
     a.over = true;
-    emscripten_cancel_main_loop();
+    page::stop_frames();
     return;
   }
-  js_step_ms(js_now() - start);
-  js_game_time(a.engine->time(), static_cast<int>(a.engine->frame()));
+  page::add_step_ms(page::now_ms() - start);
+  page::game_time(a.engine->time(), static_cast<int>(a.engine->frame()));
 }
 
 int fail(int code, const std::string& message) {
-  js_exit(code, message.c_str());
+  page::exit(code, message);
   return code;
 }
 
@@ -120,7 +97,7 @@ std::optional<int> read_script(const std::string& url, std::vector<eng::PlayComm
 // The engine's options from the page's parameters; an exit code when one is wrong.
 std::optional<int> engine_options(bool scripted, eng::EngineOptions& options) {
   options.assets = "/assets";
-  const std::string clock = param("clock");
+  const std::string clock = page::param("clock");
   if (!clock.empty()) {
     std::string spaced = clock;
     if (auto t = spaced.find('T'); t != std::string::npos) spaced[t] = ' ';
@@ -130,7 +107,7 @@ std::optional<int> engine_options(bool scripted, eng::EngineOptions& options) {
   options.fixed_step = scripted ? 1.0 / 60.0 : 0.0;
   options.settle_background_work = options.fixed_step > 0;
   // &render=all: every frame drawn even when it looks as the last (timing the renderer), as --render-all.
-  options.draw_unchanged_frames = param("render") == "all";
+  options.draw_unchanged_frames = page::param("render") == "all";
   return std::nullopt;
 }
 
@@ -139,7 +116,7 @@ void start_script(App& a, std::vector<eng::PlayCommand> commands) {
   hooks.resize = [](int w, int h) { g_app->platform->set_screen_size({w, h}); };
   hooks.screenshot = [](const std::string& file) {
     g_app->engine->screenshot();
-    js_screenshot(file.c_str());
+    page::download_canvas(file);
     return std::string();
   };
   a.run = std::make_unique<eng::PlayRun>(*a.engine, std::move(commands), std::move(hooks));
@@ -152,13 +129,13 @@ int main() {
   App& a = *g_app;
   auto platform = std::make_unique<plat::web::WebPlatform>();
   if (!platform->started()) {
-    js_no_webgl();
+    page::cannot_run_without_webgl();
     return 1;
   }
   a.platform = platform.get();
 
   std::vector<eng::PlayCommand> commands;
-  const std::string script_url = param("script");
+  const std::string script_url = page::param("script");
   if (!script_url.empty())
     if (auto stop = read_script(script_url, commands)) return *stop;
 
@@ -168,15 +145,15 @@ int main() {
   std::string error;
   a.game = game::boot({.platform = std::move(platform),
                        .engine = std::move(options),
-                       .scene = param("scene").empty() ? "Title" : param("scene"),
+                       .scene = page::param("scene").empty() ? "Title" : page::param("scene"),
                        .trace_in_memory = false,
-                       .trace_echo = [](const eng::Json& line) { js_trace(line.dump().c_str()); },
+                       .trace_echo = [](const eng::Json& line) { page::trace(line.dump()); },
                        // Debug lines reach the console only with ?verbose (as --verbose); problems always.
                        .console =
                            [](double time, const std::string& text, bool problem) {
-                             js_say(std::round(time * 1000) / 1000, text.c_str(), problem ? 1 : 0);
+                             page::say(std::round(time * 1000) / 1000, text, problem);
                            },
-                       .ads_fill = param("ads") == "ready"},
+                       .ads_fill = page::param("ads") == "ready"},
                       error);
   if (!a.game) return fail(2, error);
   a.engine = a.game->engine.get();
@@ -186,18 +163,18 @@ int main() {
   for (const eng::Renderer::ScreenSprite& s : engine.screen_sprites()) engine.resources().texture(*s.sprite);
 
   if (!script_url.empty()) start_script(a, std::move(commands));
-  emscripten_set_main_loop(frame, 0, false);
+  page::run_frames(frame);
   return 0;
 }
 
 // For test drivers: what can be tapped (screen pixels) and one object's state, as the trace has them.
-extern "C" EMSCRIPTEN_KEEPALIVE const char* web_touchables() {
+WEB_EXPORT const char* web_touchables() {
   static std::string out;
   out = g_app && g_app->engine ? eng::touchables(*g_app->engine).dump() : "[]";
   return out.c_str();
 }
 
-extern "C" EMSCRIPTEN_KEEPALIVE const char* web_dump(const char* name) {
+WEB_EXPORT const char* web_dump(const char* name) {
   static std::string out;
   out = g_app && g_app->engine ? eng::dump_object(*g_app->engine, name).dump() : "{}";
   return out.c_str();
