@@ -4,7 +4,7 @@
 #include "kit/scene_names.hpp"
 #include "scenes/dress_up/dress_up_level.hpp"
 #include "scenes/level_select/level_select.hpp"
-#include "scenes/snowman/level3.hpp"
+#include "scenes/snowman/snowman_level.hpp"
 #include "scenes/title/title.hpp"
 #include "services/ad_manager.hpp"
 

@@ -1,6 +1,6 @@
 // The end of the game: the showcase, the saved picture and the replay.
 #include "kit/scene_names.hpp"
-#include "scenes/snowman/level3.hpp"
+#include "scenes/snowman/snowman_level.hpp"
 
 namespace snowman {
 

@@ -1,4 +1,4 @@
-#include "scenes/snowman/level3.hpp"
+#include "scenes/snowman/snowman_level.hpp"
 
 #include "kit/items.hpp"
 #include "kit/marks.hpp"
