@@ -357,7 +357,7 @@ void Engine::run_scene(double dt) {
 }
 
 // A picture shows the scene as this frame ends, before a scene change and without the overlays; then the next
-// scene loads, and the frame is drawn, or held back when it looks as the last one.
+// scene loads, and the frame is drawn, or held back when it looks as the last one (frame diffing).
 void Engine::draw_frame(const plat::FrameInput& in) {
   const bool draws = !quit_ && platform_.draws_every_frame();
   bool scene_drawn = false;

@@ -38,7 +38,8 @@ struct EngineOptions {
   bool settle_background_work = true;
   // Main-thread time per frame for making textures of images decoded ahead.
   double texture_budget_ms = 3.0;
-  // Where the platform draws every frame, a frame that looks as the last one is neither drawn nor presented;
+  // Frame diffing: where the platform draws every frame, a frame that looks as the last one is neither drawn nor
+  // presented;
   // on: drawn all the same (timing the renderer).
   bool draw_unchanged_frames = false;
 };
@@ -103,8 +104,8 @@ class Engine {
   void load_scene(const std::string& name);       // at the end of this frame
   // Decodes the images of a scene about to be loaded (while a curtain closes), so that its load does not wait.
   void prefetch_scene(const std::string& name);
-  // Decodes ahead sprites a script will load later ("Sprites/Elsa/EDress1"), or every sprite of a folder
-  // ("Sprites/Elsa/").
+  // Decodes ahead sprites a script will load later ("Sprites/Props/Lamp1"), or every sprite of a folder
+  // ("Sprites/Props/").
   void prefetch_sprites(const std::vector<std::string>& paths_or_folders);
   const std::string& scene_name() const { return scene_name_; }
   const SceneFile* scene() const { return scene_; }

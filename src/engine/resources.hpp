@@ -1,5 +1,5 @@
 #pragma once
-// Sprites and sound clips by resource path ("Sprites/Elsa/EDress1", "Audio/click"), each loaded once per run.
+// Sprites and sound clips by resource path ("Sprites/Props/Lamp1", "Audio/click"), each loaded once per run.
 //
 // A sprite exists as soon as its image's header is read (its size is all a scene needs to lay itself out); its
 // pixels decode on the background thread and become a texture between frames. A sprite drawn before that takes
@@ -118,7 +118,7 @@ class Resources {
   std::size_t pending() const { return pending_.size() + releasing_.size(); }
   // Images this thread had to decode itself, because it needed them before the background got to them.
   std::size_t decoded_here() const { return decoded_here_; }
-  // The sprite paths of every image in a folder of any root ("Sprites/Elsa/" gives "Sprites/Elsa/EDress1", ...).
+  // The sprite paths of every image in a folder of any root ("Sprites/Props/" gives "Sprites/Props/Lamp1", ...).
   std::vector<std::string> sprites_in(const std::string& folder) const;
   // "" when no root has the file.
   std::string file_for_sprite(const std::string& path) const { return find_file(path + ".png"); }

@@ -48,11 +48,24 @@ class SceneKit : public eng::SceneScript {
   const eng::Sprite* load_sprite(const std::string& path) { return engine->load_sprite(path); }
   const eng::Clip* load_clip(const std::string& path) { return engine->load_clip(path); }
 
-  // Screen aspect in single precision, and half the screen width in reference pixels (720 high).
+  // Layout. The scene files place things in reference pixels: 720 to the screen's height, 100 to a world unit.
+  static constexpr float kPixelsPerUnit = 100.0f;
+  // The art is drawn for a screen this wide; on a narrower one the dolls and pads shrink with the aspect.
+  static constexpr float kArtAspect = 1.7f;
+  // Screen aspect in single precision, and half the screen width in reference pixels.
   float aspect() const;
   float half_width() const { return 720.0f * aspect() * 0.5f; }
   // A screen counts as wide above 16:10.
   bool wide() const { return aspect() > 1.6f; }
+  // The x, in world units, of a point `margin` reference pixels (which grow with the aspect) in from the right
+  // side of the screen (side +1) or the left (-1).
+  float x_from_side(float side, float margin) const {
+    return (half_width() - margin * aspect()) / (side * kPixelsPerUnit);
+  }
+  // The x of a doll standing a quarter of the screen and 100 reference pixels from the middle, on one side.
+  float doll_x(float side) const { return side * (100 + half_width() * 0.5f) / kPixelsPerUnit; }
+  // 1 on a wide screen; on a narrower one, the aspect over the aspect the art was drawn for.
+  float fit_scale(float art_aspect = kArtAspect) const { return wide() ? 1.0f : aspect() / art_aspect; }
 
   // The shared objects every scene has: effect player, curtain, quit dialog, music button (with its icon).
   void find_common_objects();

@@ -23,6 +23,14 @@ constexpr const char* kCategoryButtons[] = {"DressBtn", "ChainBtn", "HairBtn", "
 constexpr const char* kShelfPages[] = {"DressPage1", "DressPage2", "DressPage3", "HairPage", "ChainPage", "StudPage"};
 constexpr Part kPageParts[] = {Part::dress, Part::dress, Part::dress, Part::hair, Part::necklace, Part::earrings};
 constexpr const char* kDressShelf = "Sprites/UI/Shelf0";
+// Margins from the screen's sides, in reference pixels: the shelf and the top buttons on the right, the store
+// button on the left.
+constexpr float kShelfMargin = 20;
+constexpr float kStoreMargin = 40;
+// The shelf is drawn for a 1.6 screen, and for a 1.4 one below screens of 1.38.
+constexpr float kShelfArtAspect = 1.6f;
+constexpr float kShelfStepAspect = 1.38f;
+constexpr float kNarrowShelfArtAspect = 1.4f;
 constexpr const char* kAccessoryShelf = "Sprites/UI/Shelf1";
 }  // namespace
 
@@ -143,16 +151,18 @@ void DressUpLevel::layout() {
   const float half = half_width();
   auto put_x = [](eng::Obj o, float x) { o.set_position({x, o.position().y, 0}); };
 
-  const float right = (half - 20 * a) / 100;
+  const float right = x_from_side(+1, kShelfMargin);
   put_x(shelf_group_, right);
   put_x(top_ui_, right);
-  put_x(store_button_, (half - 40 * a) / -100);
+  put_x(store_button_, x_from_side(-1, kStoreMargin));
 
-  const float s = wide() ? 1.0f : a / 1.7f;
+  const float s = fit_scale();
   doll_obj_.set_local_scale({s, s, 0});
-  // The finish show has the doll glide to the middle and the store button go.
-  if (!finishing_) put_x(doll_obj_, (wide() ? 100 - 0.5f * half : -0.5f * half) / 100);
-  const float k = wide() ? 1.0f : a > 1.38f ? a / 1.6f : a / 1.4f;
+  // The doll stands a quarter of the screen left of the middle, 100 reference pixels further right on a wide
+  // screen. The finish show has it glide to the middle and the store button go.
+  if (!finishing_) put_x(doll_obj_, (wide() ? 100 - 0.5f * half : -0.5f * half) / kPixelsPerUnit);
+  // The shelf shrinks in two steps on narrower screens.
+  const float k = wide() ? 1.0f : a > kShelfStepAspect ? a / kShelfArtAspect : a / kNarrowShelfArtAspect;
   shelf_group_.set_local_scale({k, k, 0});
   store_button_.set_active(store_in_scene_ && wide() && !finishing_);
 }

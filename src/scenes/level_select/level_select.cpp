@@ -7,6 +7,8 @@ namespace level_select {
 
 namespace {
 constexpr const char* kUnlockFx = "Unlock_fx";
+// The top buttons' margin from the right side, in reference pixels.
+constexpr float kTopUiMargin = 40;
 // A level button's picture once its level is open ("Level1" for the first).
 std::string unlocked_sprite(state::Level level) {
   return "Sprites/Level Select/Level" + std::to_string(state::index(level) + 1);
@@ -53,9 +55,8 @@ void LevelSelect::scene_start() {
 }
 
 void LevelSelect::layout() {
-  const float a = aspect();
-  top_ui_.set_position({(half_width() - a * 40) / 100, top_ui_.position().y, 0});
-  const float s = wide() ? 1.0f : a / 1.7f;
+  top_ui_.set_position({x_from_side(+1, kTopUiMargin), top_ui_.position().y, 0});
+  const float s = fit_scale();
   pad_.set_local_scale({s, s, 0});
 }
 

@@ -46,6 +46,14 @@ constexpr const char* kReplay = "ReLoadBtn";
 constexpr const char* kDecorFx = "Snow_decor_FX";
 constexpr const char* kButtonFx = "btn_fx";
 constexpr const char* kScarfLock = "S_lock";
+// The panels' and the side buttons' margin from the screen's sides, in reference pixels.
+constexpr float kSideMargin = 20;
+// The picture button's place in its row (world units): beside the store button, or alone.
+constexpr eng::Vec3 kPictureBesideStore{2.448f, 0, 0};
+constexpr eng::Vec3 kPictureAlone{1, 0, 0};
+// The narrowest screen that shows the store button, and the screen the snowman is drawn for.
+constexpr float kStoreAspect = 1.3f;
+constexpr float kSnowmanArtAspect = 1.5f;
 constexpr const char* kHatLock = "H_lock";
 
 }  // namespace
@@ -176,29 +184,24 @@ void SnowmanLevel::dress_dolls() {
 
 void SnowmanLevel::layout() {
   const float a = aspect();
-  const float w = half_width();
-  const float margin = w + a * -20;
   auto put_x = [](eng::Obj o, float x) { o.set_position({x, o.position().y, 0}); };
-  put_x(left_panel_, margin / -100);
-  put_x(right_panel_, margin / 100);
-  put_x(top_ui_, margin / 100);
-  put_x(right_ui_, margin / 100);
-  put_x(left_ui_, margin / -100);
+  for (eng::Obj o : {left_panel_, left_ui_}) put_x(o, x_from_side(-1, kSideMargin));
+  for (eng::Obj o : {right_panel_, top_ui_, right_ui_}) put_x(o, x_from_side(+1, kSideMargin));
 
   // Where the picture button sits follows whether the scene has a store button; the store button shows on
   // wide screens and hides on the narrowest.
-  picture_button_.set_local_position(store_in_scene_ ? eng::Vec3{2.448f, 0, 0} : eng::Vec3{1, 0, 0});
-  if (!taking_picture_) store_button_.set_active(wide() || (store_in_scene_ && a >= 1.3f));
+  picture_button_.set_local_position(store_in_scene_ ? kPictureBesideStore : kPictureAlone);
+  if (!taking_picture_) store_button_.set_active(wide() || (store_in_scene_ && a >= kStoreAspect));
 
   if (dolls_in_) {
     put_x(elsa_doll_, showcase_x(-1));
     put_x(anna_doll_, showcase_x(+1));
   }
-  const float s = wide() ? 1.0f : a / 1.7f;
+  const float s = fit_scale();
   anna_doll_.set_local_scale({s, s, 0});
   elsa_doll_.set_local_scale({s, s, 0});
   category_group_.set_local_scale({s, s, wide() ? 1.0f : 0.0f});
-  const float k = wide() ? 1.0f : a / 1.5f;
+  const float k = fit_scale(kSnowmanArtAspect);
   snowman_.set_local_scale({k, k, wide() ? 1.0f : 0.0f});
 }
 

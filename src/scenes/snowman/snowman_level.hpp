@@ -65,7 +65,7 @@ class SnowmanLevel final : public kit::RewardedLevel {
   bool taking_picture_ = false;
   bool dolls_in_ = false;  // the showcase has brought the dolls in
   // Where a doll stands in the showcase: -1 left (Elsa), +1 right (Anna).
-  float showcase_x(float side) const { return side * (100 + half_width() * 0.5f) / 100; }
+  float showcase_x(float side) const { return doll_x(side); }
 };
 
 }  // namespace snowman

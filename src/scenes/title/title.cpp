@@ -42,6 +42,8 @@ std::span<const kit::Lookup<Title>> Title::lookups() {
 
 namespace {
 constexpr const char* kPlay = "PlayBtn";
+// The top buttons' margin from the right side, in reference pixels.
+constexpr float kTopUiMargin = 40;
 constexpr const char* kCostumeChange = "costumechange";
 constexpr const char* kButtonFx = "btn_fx";
 }  // namespace
@@ -92,12 +94,10 @@ void Title::scene_start() {
 }
 
 void Title::layout() {
-  const float a = aspect();
-  const float b = half_width();
-  top_ui_.set_position({(b - 40 * a) / 100, top_ui_.position().y, 0});
-  anna_doll_.set_position({(b * 0.5f + 100) / 100, anna_doll_.position().y, 0});
-  elsa_doll_.set_position({(-100 - b * 0.5f) / 100, elsa_doll_.position().y, 0});
-  const float s = wide() ? 1.0f : a / 1.7f;
+  top_ui_.set_position({x_from_side(+1, kTopUiMargin), top_ui_.position().y, 0});
+  anna_doll_.set_position({doll_x(+1), anna_doll_.position().y, 0});
+  elsa_doll_.set_position({doll_x(-1), elsa_doll_.position().y, 0});
+  const float s = fit_scale();
   title_.set_local_scale({s, s, 0});
   ui_.set_local_scale({s, s, 0});
 }
