@@ -10,6 +10,7 @@
 #include <string>
 
 #include "boot.hpp"
+#include "options.hpp"
 #include "engine/scripted_play.hpp"
 #include "platform/web/web_page.hpp"
 #include "platform/web/web_platform.hpp"
@@ -94,21 +95,18 @@ std::optional<int> read_script(const std::string& url, std::vector<eng::PlayComm
   return std::nullopt;
 }
 
-// The engine's options from the page's parameters; an exit code when one is wrong.
-std::optional<int> engine_options(bool scripted, eng::EngineOptions& options) {
-  options.assets = "/assets";
-  const std::string clock = page::param("clock");
-  if (!clock.empty()) {
-    std::string spaced = clock;
-    if (auto t = spaced.find('T'); t != std::string::npos) spaced[t] = ' ';
-    options.clock = eng::parse_time(spaced);
-    if (!options.clock) return fail(2, "clock takes a local time like 2024-03-05T13:07:09");
+// The page's parameters as the command line's words: ?clock=2024-03-05T13:07:09 as --clock "2024-03-05 13:07:09",
+// &scene=NAME, &render=all as --render-all, &ads=ready, ?script=URL as --script (the page fetches it).
+std::vector<std::string> page_words() {
+  std::vector<std::string> words;
+  if (std::string clock = page::param("clock"); !clock.empty()) {
+    if (auto t = clock.find('T'); t != std::string::npos) clock[t] = ' ';
+    words.insert(words.end(), {"--clock", clock});
   }
-  options.fixed_step = scripted ? 1.0 / 60.0 : 0.0;
-  options.settle_background_work = options.fixed_step > 0;
-  // &render=all: every frame drawn even when it looks as the last (timing the renderer), as --render-all.
-  options.draw_unchanged_frames = page::param("render") == "all";
-  return std::nullopt;
+  for (const char* name : {"scene", "ads", "script"})
+    if (const std::string value = page::param(name); !value.empty()) words.insert(words.end(), {std::string("--") + name, value});
+  if (page::param("render") == "all") words.push_back("--render-all");
+  return words;
 }
 
 void start_script(App& a, std::vector<eng::PlayCommand> commands) {
@@ -134,18 +132,18 @@ int main() {
   }
   a.platform = platform.get();
 
+  game::Options options;
+  bool help = false;
+  if (auto wrong = game::parse_options(page_words(), options, help)) return fail(2, *wrong);
   std::vector<eng::PlayCommand> commands;
-  const std::string script_url = page::param("script");
+  const std::string script_url = options.script;
   if (!script_url.empty())
     if (auto stop = read_script(script_url, commands)) return *stop;
 
-  eng::EngineOptions options;
-  if (auto stop = engine_options(!script_url.empty(), options)) return *stop;
-
   std::string error;
   a.game = game::boot({.platform = std::move(platform),
-                       .engine = std::move(options),
-                       .scene = page::param("scene").empty() ? "Title" : page::param("scene"),
+                       .engine = game::engine_options(options, "/assets"),
+                       .scene = options.scene,
                        .trace_in_memory = false,
                        .trace_echo = [](const eng::Json& line) { page::trace(line.dump()); },
                        // Debug lines reach the console only with ?verbose (as --verbose); problems always.
@@ -153,7 +151,7 @@ int main() {
                            [](double time, const std::string& text, bool problem) {
                              page::say(std::round(time * 1000) / 1000, text, problem);
                            },
-                       .ads_fill = page::param("ads") == "ready"},
+                       .ads_fill = options.ads_fill},
                       error);
   if (!a.game) return fail(2, error);
   a.engine = a.game->engine.get();
