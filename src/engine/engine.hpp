@@ -18,6 +18,7 @@
 #include "engine/renderer.hpp"
 #include "engine/resources.hpp"
 #include "engine/scene_file.hpp"
+#include "engine/scene_services.hpp"
 #include "engine/script.hpp"
 #include "engine/sequence.hpp"
 #include "engine/toast.hpp"
@@ -49,12 +50,6 @@ struct EngineTimings {
   int loads = 0, captures = 0;
   double load_ms = 0;     // the last scene change: the new scene built and its first frame drawn
   double capture_ms = 0;  // the last picture: the frame read back and handed to the background thread
-};
-
-struct Input {
-  bool pointer_pressed = false;
-  float pointer_x = 0, pointer_y = 0;
-  bool back_held = false;
 };
 
 class Engine;
@@ -94,62 +89,62 @@ struct EngineDef {
   std::function<void(double time, const std::string& text, bool problem)> console;
 };
 
-class Engine {
+class Engine final : public SceneServices {
  public:
   explicit Engine(EngineDef def);
-  ~Engine();
+  ~Engine() override;
 
   // Scenes
   bool boot(const std::string& first_scene);      // loads at once; false if there is no such scene
-  void load_scene(const std::string& name);       // at the end of this frame
+  void load_scene(const std::string& name) override;  // at the end of this frame
   // Decodes the images of a scene about to be loaded (while a curtain closes), so that its load does not wait.
-  void prefetch_scene(const std::string& name);
+  void prefetch_scene(const std::string& name) override;
   // Decodes ahead sprites a script will load later ("Sprites/Props/Lamp1"), or every sprite of a folder
   // ("Sprites/Props/").
-  void prefetch_sprites(const std::vector<std::string>& paths_or_folders);
+  void prefetch_sprites(const std::vector<std::string>& paths_or_folders) override;
   const std::string& scene_name() const { return scene_name_; }
   const SceneFile* scene() const { return scene_; }
   SceneScript* script() const { return script_.get(); }
 
   // One frame of the game with this input. Returns false once the game has quit.
   bool step(const plat::FrameInput& input);
-  std::uint64_t frame() const { return frame_; }
+  std::uint64_t frame() const override { return frame_; }
   double time() const { return clock_.now(); }
   // Seconds of game time in which nothing on the screen can change unless the player does something: until the
   // next sequence wakes or the toast ends; infinity when only input can change anything. 0 while something moves
   // (a tween, a clip, an overlay's drawing), the last frame changed, Back is held or work is under way.
   double quiet_for();
 
-  World& world() { return world_; }
+  World& world() override { return world_; }
   Resources& resources() { return resources_; }
-  SequenceRunner& sequences() { return sequences_; }
-  const Input& input() const { return input_; }
+  SequenceRunner& sequences() override { return sequences_; }
+  const Input& input() const override { return input_; }
   const EngineOptions& options() const { return options_; }
   Trace& trace() { return trace_; }
 
   // Objects
-  Obj find(const std::string& name) { return world_.find(name); }
-  Obj clone(const ObjectDef* templ, Vec3 position, Vec3 rotation = {});
-  const Sprite* load_sprite(const std::string& path);
-  const Clip* load_clip(const std::string& path);
+  Obj find(const std::string& name) override { return world_.find(name); }
+  Obj clone(const ObjectDef* templ, Vec3 position, Vec3 rotation = {}) override;
+  const Sprite* load_sprite(const std::string& path) override;
+  const Clip* load_clip(const std::string& path) override;
 
   // The camera, for the screen as it is now.
-  plat::Size screen_size() const { return platform_.screen_size(); }
-  Camera camera() const { return {screen_size()}; }
+  plat::Size screen_size() const override { return platform_.screen_size(); }
+  Camera camera() const override { return {screen_size()}; }
   // Every sprite the player sees this frame, in draw order, whether drawn by itself or in its group's picture.
   std::vector<Renderer::ScreenSprite> screen_sprites() { return renderer_.screen_sprites(camera()); }
 
   // Services
   // A debug line: into the trace (as "log"), and to the console only when it asks for debug lines.
-  void log(const std::string& text);
+  void log(const std::string& text) override;
   // Something is wrong (a missing file, a broken scene): into the trace as a log line, and always to the console.
   void problem(const std::string& text);
-  void toast(const std::string& text, double seconds = 2.0);
-  void open_url(const std::string& address);
-  void quit();
+  void toast(const std::string& text, double seconds = 2.0) override;
+  void open_url(const std::string& address) override;
+  void quit() override;
   bool has_quit() const { return quit_; }
-  LocalTime local_time() const;
-  std::string data_dir() const;
+  LocalTime local_time() const override;
+  std::string data_dir() const override;
   // The scene as the player sees it, without toasts or ad cards, at the screen's size.
   plat::ImageRgb capture_screen();
   // Everything the player sees.
@@ -158,7 +153,7 @@ class Engine {
   // data folder, under a new name (stem.png, "stem (2).png", ...), never replacing a file. Encoding and writing
   // happen on the background thread; `done` runs on the main thread once the file is safely written, or not. The
   // trace gets "file" (path, bytes) or "file_error" (path, error) then.
-  void save_screen(const std::string& stem, std::function<void(const SaveResult&)> done) {
+  void save_screen(const std::string& stem, std::function<void(const SaveResult&)> done) override {
     pictures_.request(stem, std::move(done));
   }
   PictureSaver& pictures() { return pictures_; }

@@ -1,6 +1,6 @@
 #include "engine/script.hpp"
 
-#include "engine/engine.hpp"
+#include "engine/scene_services.hpp"
 
 namespace eng {
 

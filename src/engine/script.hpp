@@ -12,7 +12,7 @@
 
 namespace eng {
 
-class Engine;
+class SceneServices;
 
 class SceneScript {
  public:
@@ -30,7 +30,8 @@ class SceneScript {
   };
   virtual void declare_fields(Fields&) {}
 
-  Engine* engine = nullptr;
+  // What the script sees of the engine.
+  SceneServices* engine = nullptr;
 
  protected:
   SequenceHandle start(Sequence s);

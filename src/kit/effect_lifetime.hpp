@@ -11,7 +11,7 @@ class EffectLifetime final : public eng::Behaviour {
   void start() override;
 
  private:
-  static eng::Sequence remove_later(eng::Engine* engine, eng::Obj self);
+  static eng::Sequence remove_later(eng::SceneServices* engine, eng::Obj self);
 };
 
 }  // namespace kit

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "engine/engine.hpp"
+#include "engine/scene_services.hpp"
 #include "engine/script.hpp"
 #include "kit/context.hpp"
 #include "kit/quit_dialog.hpp"
