@@ -32,6 +32,7 @@
 #include "draw_list.hpp"
 #include "engine/cpu_time.hpp"
 #include "engine/engine.hpp"
+#include "engine/engine_testing.hpp"
 #include "engine/scripted_play.hpp"
 #include "boot.hpp"
 #include "platform/sdl/sdl_platform.hpp"
@@ -277,10 +278,10 @@ PlayResult play_through(plat::Size size, const std::string& script_file, const s
   std::size_t decoded_before_load = 0;
   auto note_timings = [&] {
     result.texture_mb_max = std::max(result.texture_mb_max, mb(double(game->platform->texture_bytes())));
-    const eng::EngineTimings& t = engine.timings();
+    const eng::EngineTimings& t = eng::testing::EngineView(engine).timings();
     if (t.captures != seen.captures) result.captures.push_back({engine.frame(), "capture", 0, t.capture_ms});
     if (t.loads != seen.loads) {
-      result.scene_changes.push_back({engine.frame() - 1, engine.scene_name(), 0, t.load_ms});
+      result.scene_changes.push_back({engine.frame() - 1, eng::testing::EngineView(engine).scene_name(), 0, t.load_ms});
       result.scene_changes.back().decoded_here = int(engine.resources().decoded_here() - decoded_before_load);
     }
     decoded_before_load = engine.resources().decoded_here();

@@ -53,6 +53,9 @@ struct EngineTimings {
 };
 
 class Engine;
+namespace testing {
+class EngineView;
+}
 
 // What a game adds to the engine's frame, called at fixed points of it. Each does nothing unless the game says
 // otherwise.
@@ -102,9 +105,6 @@ class Engine final : public SceneServices {
   // Decodes ahead sprites a script will load later ("Sprites/Props/Lamp1"), or every sprite of a folder
   // ("Sprites/Props/").
   void prefetch_sprites(const std::vector<std::string>& paths_or_folders) override;
-  const std::string& scene_name() const { return scene_name_; }
-  const SceneFile* scene() const { return scene_; }
-  SceneScript* script() const { return script_.get(); }
 
   // One frame of the game with this input. Returns false once the game has quit.
   bool step(const plat::FrameInput& input);
@@ -145,8 +145,6 @@ class Engine final : public SceneServices {
   bool has_quit() const { return quit_; }
   LocalTime local_time() const override;
   std::string data_dir() const override;
-  // The scene as the player sees it, without toasts or ad cards, at the screen's size.
-  plat::ImageRgb capture_screen();
   // Everything the player sees.
   plat::ImageRgb screenshot();
   // Saves the scene as the player sees it at the end of this frame (without toasts or ad cards) as a PNG in the
@@ -156,13 +154,15 @@ class Engine final : public SceneServices {
   void save_screen(const std::string& stem, std::function<void(const SaveResult&)> done) override {
     pictures_.request(stem, std::move(done));
   }
-  PictureSaver& pictures() { return pictures_; }
   // The toast's look (the game's palette).
   ToastStyle& toast_style() { return toast_.style; }
-  const EngineTimings& timings() const { return timings_; }
   GameHooks& hooks() { return hooks_; }
 
  private:
+  friend class testing::EngineView;
+  // The scene as the player sees it, without toasts or ad cards, at the screen's size.
+  plat::ImageRgb capture_screen();
+
   // The phases of a frame, in the order step() runs them.
   bool start_frame(const plat::FrameInput& in);
   void take_input(const plat::FrameInput& in);

@@ -36,7 +36,7 @@ inline const DollCase kDolls[] = {
 
 // Only the script's public members (taps, Back, the quit dialog) are read through this.
 inline dress_up::DressUpLevel& level(test::Harness& h) {
-  return *static_cast<dress_up::DressUpLevel*>(h.engine().script());
+  return *static_cast<dress_up::DressUpLevel*>(h.inspect().script());
 }
 
 inline state::Outfit& outfit(test::Harness& h, const DollCase& d) { return h.state().outfit(d.name); }

@@ -38,7 +38,7 @@ TEST(DressUpPlay, DressesBothDollsFromTheTitle) {
   EXPECT_TRUE(h.state().is_complete(state::Level::anna));
   EXPECT_FALSE(h.state().is_complete(state::Level::snowman));
   EXPECT_EQ(h.state().open_level, state::Level::snowman);
-  EXPECT_EQ(h.engine().scene_name(), "LevelSelect");
+  EXPECT_EQ(h.inspect().scene_name(), "LevelSelect");
   EXPECT_EQ(h.obj("Level3").sprite_name(), "Level3");
   EXPECT_TRUE(h.obj("Level3").has_collider());
   const auto states = h.events("state");

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "boot.hpp"
+#include "engine/engine_testing.hpp"
 #include "platform/headless/headless_platform.hpp"
 
 namespace test {
@@ -24,6 +25,8 @@ class Harness {
   explicit Harness(HarnessOptions options = {});
 
   eng::Engine& engine() { return *app_->engine; }
+  // What only tests read of the engine (its scene, script, picture saver).
+  eng::testing::EngineView inspect() { return eng::testing::EngineView(*app_->engine); }
   game::Game& game() { return app_->game; }
   state::GameState& state() { return game().state(); }
   plat::HeadlessPlatform& platform() { return *platform_; }

@@ -8,8 +8,8 @@ namespace {
 // An effect clone of the game's scenes goes by itself once its lifetime is over, not a frame before.
 TEST(EffectLifetime, AnEffectCloneRemovesItselfAfterItsLifetime) {
   test::Harness h({.scene = "Title"});
-  ASSERT_TRUE(h.engine().scene()->templates.contains("btn_fx"));
-  const eng::Obj clone = h.engine().clone(&h.engine().scene()->templates.at("btn_fx"), {1, 2, 0});
+  ASSERT_TRUE(h.inspect().scene()->templates.contains("btn_fx"));
+  const eng::Obj clone = h.engine().clone(&h.inspect().scene()->templates.at("btn_fx"), {1, 2, 0});
   ASSERT_TRUE(clone);
   const int lifetime_frames = static_cast<int>(kit::EffectLifetime::kLifetime * 60);
   h.frames(lifetime_frames - 1);

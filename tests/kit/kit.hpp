@@ -9,7 +9,7 @@
 
 namespace kittest {
 
-inline kit::SceneKit& kit(test::Harness& h) { return *static_cast<kit::SceneKit*>(h.engine().script()); }
+inline kit::SceneKit& kit(test::Harness& h) { return *static_cast<kit::SceneKit*>(h.inspect().script()); }
 
 // Loads a scene the way a scene's own sequence does, and runs its first frame.
 inline void enter(test::Harness& h, const std::string& scene) {

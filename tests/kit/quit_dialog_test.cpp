@@ -128,8 +128,8 @@ TEST(QuitDialogBack, DoesNothingWhileASceneOpensOrClosesOrDuringTheReplay) {
     const int frames = static_cast<int>(std::lround(c.seconds * 60));
     for (int i = 0; i < frames; ++i) {
       h.frames(1, {.back_held = true});
-      ASSERT_NE(h.engine().script(), nullptr);
-      ASSERT_EQ(dialog(h), Dialog::closed) << "at " << h.engine().scene_name() << " " << h.time();
+      ASSERT_NE(h.inspect().script(), nullptr);
+      ASSERT_EQ(dialog(h), Dialog::closed) << "at " << h.inspect().scene_name() << " " << h.time();
       ASSERT_FLOAT_EQ(h.obj("Quit").position().y, 12.0f);
     }
   }

@@ -99,7 +99,7 @@ TEST(LevelSelectScene, BothSpellingsLoadOneScene) {
     Harness h;
     h.engine().load_scene(name);
     h.frames(1);
-    EXPECT_EQ(h.engine().scene_name(), "LevelSelect");
+    EXPECT_EQ(h.inspect().scene_name(), "LevelSelect");
     EXPECT_TRUE(h.engine().find("levelselectpad"));
   }
 }

@@ -22,7 +22,7 @@ TEST(MusicButton, MutingCarriesToTheNextScreenAndTheSecondTapRestoresTheSound) {
   h.advance(0.5);
   h.tap("PlayBtn");
   h.advance(6);
-  ASSERT_EQ(h.engine().scene_name(), "LevelSelect");
+  ASSERT_EQ(h.inspect().scene_name(), "LevelSelect");
   EXPECT_EQ(h.obj("MusicBtn").sprite_name(), "Mute");
   EXPECT_TRUE(svc::music_muted(h));
 

@@ -13,8 +13,8 @@
 
 namespace svc {
 
-inline kit::SceneKit& kit(test::Harness& h) { return *static_cast<kit::SceneKit*>(h.engine().script()); }
-inline kit::RewardedLevel& level(test::Harness& h) { return *static_cast<kit::RewardedLevel*>(h.engine().script()); }
+inline kit::SceneKit& kit(test::Harness& h) { return *static_cast<kit::SceneKit*>(h.inspect().script()); }
+inline kit::RewardedLevel& level(test::Harness& h) { return *static_cast<kit::RewardedLevel*>(h.inspect().script()); }
 
 // The scripted-play commands, as a play script gives them.
 inline void command(test::Harness& h, const std::string& verb, std::vector<std::string> args = {}) {

@@ -38,7 +38,7 @@ TEST(Level3Dolls, DressedFromTheOutfitChoices) {
     h.state().anna = {.dress = c.anna[0], .hair = c.anna[1], .necklace = c.anna[3], .earrings = c.anna[2]};
     h.engine().load_scene("Level3");
     h.frames(1);
-    ASSERT_EQ(h.engine().scene_name(), "Level3");
+    ASSERT_EQ(h.inspect().scene_name(), "Level3");
     EXPECT_EQ(look(h, "Elsa"), c.elsa_look);
     EXPECT_EQ(look(h, "Anna"), c.anna_look);
     for (const auto& line : h.logs()) EXPECT_NE(line.rfind("missing", 0), 0u) << line;

@@ -108,7 +108,7 @@ TEST(Level3Replay, ClearsTheChoicesAndReturnsToTheTitle) {
   EXPECT_NEAR(h.time_of("anim", "clip", "Trans_in", m) - tap, 0.8, 1e-6);
   const double title = h.time_of("scene", "name", "Title", m);
   EXPECT_NEAR(title - tap, 5.8, 1e-6);
-  EXPECT_EQ(h.engine().scene_name(), "Title");
+  EXPECT_EQ(h.inspect().scene_name(), "Title");
   // The title opens its curtain and clears the replay flag.
   EXPECT_FALSE(s.from_replay);
   EXPECT_NEAR(h.time_of("anim", "clip", "Trans_out", m), title, 1e-6);

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "engine/engine.hpp"
+#include "engine/engine_testing.hpp"
 #include "engine/jobs.hpp"
 #include "engine/resources.hpp"
 #include "boot.hpp"
@@ -128,7 +129,7 @@ TEST_F(FreeRunning, ThePictureIsWrittenWhileFramesGoOnAndItsNewsComesAfterTheFil
     exists_when_told = r.ok && std::filesystem::file_size(r.path) > 0;
   });
   engine->step({});
-  EXPECT_EQ(engine->timings().captures, 1);
+  EXPECT_EQ(eng::testing::EngineView(*engine).timings().captures, 1);
   int frames = 1;
   while (told == 0 && frames < 600) {
     engine->step({});
@@ -156,7 +157,7 @@ TEST_F(FreeRunning, AScenePrefetchedDuringItsCurtainHasItsTexturesBeforeItLoads)
   EXPECT_NE(doll->texture, 0);
   engine->load_scene("Level1");
   engine->step({});
-  EXPECT_EQ(engine->scene_name(), "Level1");
+  EXPECT_EQ(eng::testing::EngineView(*engine).scene_name(), "Level1");
 }
 
 }  // namespace

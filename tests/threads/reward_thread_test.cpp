@@ -10,6 +10,7 @@
 
 #include "engine/scripted_play.hpp"
 #include "boot.hpp"
+#include "engine/engine_testing.hpp"
 #include "harness/harness.hpp"
 #include "kit/unlock_panel.hpp"
 #include "services/ads.hpp"
@@ -85,7 +86,7 @@ struct RewardThreadInAWindow : ::testing::Test {
     const eng::Vec2 p = engine->camera().to_screen({(r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2, 0});
     frames(1, {.pointer_pressed = true, .pointer_x = p.x, .pointer_y = p.y});
   }
-  kit::RewardedLevel& level() { return *static_cast<kit::RewardedLevel*>(engine->script()); }
+  kit::RewardedLevel& level() { return *static_cast<kit::RewardedLevel*>(eng::testing::EngineView(*engine).script()); }
   // The rewarded video's ad events (the title's interstitial loads in the background too).
   std::vector<std::string> ad_actions(std::size_t since) const {
     std::vector<std::string> out;
