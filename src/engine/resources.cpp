@@ -121,6 +121,8 @@ const Sprite* Resources::sprite(const std::string& path) {
   if (made) {
     made->width = float(made->pixels_w) / kPixelsPerUnit;
     made->height = float(made->pixels_h) / kPixelsPerUnit;
+    made->slot = states_.size();
+    states_.emplace_back();
     want(*made);
   }
   // A broken sprite is remembered too, so it is looked for once.
@@ -128,15 +130,16 @@ const Sprite* Resources::sprite(const std::string& path) {
 }
 
 void Resources::want(const Sprite& sprite) {
-  sprite.wanted_in = scene_;
+  state(sprite).wanted_in = scene_;
   // A flat colour needs its picture only if it is drawn turned.
   if (!sprite.fill) request_decode(sprite);
 }
 
 void Resources::request_decode(const Sprite& sprite) {
-  if (sprite.texture || sprite.decode || sprite.broken) return;
-  sprite.decode = std::make_shared<ImageDecode>(sprite.file, scale_);
-  jobs_.post([decode = sprite.decode, &platform = platform_] {
+  SpriteState& st = state(sprite);
+  if (st.texture || st.decode || st.broken) return;
+  st.decode = std::make_shared<ImageDecode>(sprite.file, scale_);
+  jobs_.post([decode = st.decode, &platform = platform_] {
     decode->run(platform);
     return BackgroundJobs::Then{};
   });
@@ -144,7 +147,8 @@ void Resources::request_decode(const Sprite& sprite) {
 }
 
 void Resources::make_texture(const Sprite& sprite) {
-  std::shared_ptr<ImageDecode> decode = std::move(sprite.decode);
+  SpriteState& st = state(sprite);
+  std::shared_ptr<ImageDecode> decode = std::move(st.decode);
   // Not asked for ahead (a flat colour drawn turned): decoded here.
   if (!decode) decode = std::make_shared<ImageDecode>(sprite.file, scale_);
   // Not started in the background: decode here rather than wait behind the queue.
@@ -153,18 +157,18 @@ void Resources::make_texture(const Sprite& sprite) {
   const std::string path = sprite.path;
   if (decode->image) {
     const plat::TextureInfo tex = platform_.add_texture(std::move(decode->image));
-    sprite.texture = tex.id;
+    st.texture = tex.id;
     if (!tex.id) note_problem("sprite", path, "the image could not become a texture");
   } else {
     note_problem("sprite", path, decode->file() + ": " + decode->error);
   }
-  sprite.broken = sprite.texture == 0;
+  st.broken = st.texture == 0;
   std::erase(pending_, &sprite);
 }
 
 plat::TextureId Resources::texture(const Sprite& sprite) {
-  if (!sprite.texture && !sprite.broken) make_texture(sprite);
-  return sprite.texture;
+  if (!state(sprite).texture && !state(sprite).broken) make_texture(sprite);
+  return state(sprite).texture;
 }
 
 void Resources::prefetch(const std::vector<std::string>& paths) {
@@ -173,19 +177,21 @@ void Resources::prefetch(const std::vector<std::string>& paths) {
 
 void Resources::release_unwanted() {
   for (const auto& [path, s] : sprites_) {
-    if (!s || s->wanted_in == scene_) continue;
-    released_ += s->texture || s->decode;
-    if (s->texture) releasing_.push_back(s->texture);
-    s->texture = 0;
-    if (s->decode) s->decode->cancel();
-    s->decode.reset();
+    if (!s) continue;
+    SpriteState& st = state(*s);
+    if (st.wanted_in == scene_) continue;
+    released_ += st.texture || st.decode;
+    if (st.texture) releasing_.push_back(st.texture);
+    st.texture = 0;
+    if (st.decode) st.decode->cancel();
+    st.decode.reset();
   }
-  std::erase_if(pending_, [](const Sprite* s) { return !s->decode; });
+  std::erase_if(pending_, [this](const Sprite* s) { return !state(*s).decode; });
 }
 
 std::size_t Resources::textures_held() const {
   std::size_t n = 0;
-  for (const auto& [path, s] : sprites_) n += s && s->texture;
+  for (const auto& [path, s] : sprites_) n += s && state(*s).texture;
   return n;
 }
 
@@ -202,7 +208,8 @@ void Resources::make_prefetched_textures(double budget_ms) {
   }
   for (std::size_t i = 0; i < pending_.size();) {
     const Sprite* s = pending_[i];
-    if (!s->decode || !s->decode->done()) {
+    const std::shared_ptr<ImageDecode>& decode = state(*s).decode;
+    if (!decode || !decode->done()) {
       ++i;
       continue;
     }

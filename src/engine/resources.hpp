@@ -62,12 +62,8 @@ struct Sprite {
   int pixels_w = 0, pixels_h = 0;  // of the whole image
   PixelRect trim;  // what the file's picture covers (all of it unless trimmed)
   std::optional<plat::Rgba> fill;  // one flat colour: drawn as a rectangle
-  // Filled in by Resources when the texture is made; 0 until then, after a release, and for good if the image is
-  // broken.
-  mutable plat::TextureId texture = 0;
-  mutable std::shared_ptr<ImageDecode> decode;
-  mutable bool broken = false;
-  mutable std::uint64_t wanted_in = 0;  // the last scene that wanted it
+  // Where Resources keeps what becomes of it (its texture, its decode): a sprite itself never changes.
+  std::size_t slot = 0;
 };
 
 struct Clip {
@@ -90,6 +86,8 @@ class Resources {
   const Sprite* sprite(const std::string& path);
   // The sprite's texture, made now if it is not yet (0 for a broken image).
   plat::TextureId texture(const Sprite& sprite);
+  // The texture the sprite holds now, made or not (0: none).
+  plat::TextureId texture_held(const Sprite& sprite) const { return state(sprite).texture; }
   const Clip* clip(const std::string& path);
   // Why a sprite or clip path gave nothing: the file that is missing, or the file and what is wrong with it.
   std::string problem(const std::string& path) const;
@@ -132,11 +130,23 @@ class Resources {
   void request_decode(const Sprite& sprite);
   void note_problem(const std::string& kind, const std::string& path, const std::string& detail);
 
+  // What becomes of a sprite, by its slot.
+  struct SpriteState {
+    // 0 until the texture is made, after a release, and for good if the image is broken.
+    plat::TextureId texture = 0;
+    std::shared_ptr<ImageDecode> decode;
+    bool broken = false;
+    std::uint64_t wanted_in = 0;  // the last scene that wanted it
+  };
+  SpriteState& state(const Sprite& sprite) { return states_[sprite.slot]; }
+  const SpriteState& state(const Sprite& sprite) const { return states_[sprite.slot]; }
+
   plat::Platform& platform_;
   std::vector<std::string> roots_;
   BackgroundJobs& jobs_;
   float scale_ = 1;
   std::unordered_map<std::string, std::unique_ptr<Sprite>> sprites_;
+  std::vector<SpriteState> states_;
   std::unordered_map<std::string, std::unique_ptr<Clip>> clips_;
   std::vector<const Sprite*> pending_;  // in the order their decodes were asked for
   std::vector<plat::TextureId> releasing_;

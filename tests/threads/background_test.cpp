@@ -154,7 +154,7 @@ TEST_F(FreeRunning, AScenePrefetchedDuringItsCurtainHasItsTexturesBeforeItLoads)
     std::this_thread::sleep_for(1ms);
   }
   EXPECT_EQ(engine->resources().pending(), 0u);
-  EXPECT_NE(doll->texture, 0);
+  EXPECT_NE(engine->resources().texture_held(*doll), 0);
   engine->load_scene("Level1");
   engine->step({});
   EXPECT_EQ(eng::testing::EngineView(*engine).scene_name(), "Level1");
