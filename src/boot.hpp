@@ -21,8 +21,8 @@ struct BootDef {
   std::function<void(const eng::Json& line)> trace_echo;
   std::function<void(double time, const std::string& text, bool problem)> console;
   std::optional<eng::Registry> registry;  // fixtures: scripts other than the game's
-  bool ads_fill = false;                  // scripted ad loads fill from the start ("ads ready")
   state::Settings settings;
+  bool ads_fill = false;                  // scripted ad loads fill from the start ("ads ready")
 };
 
 // A started game. Made in the members' order, torn down in the reverse.

@@ -68,16 +68,21 @@ void Game::attached(eng::Engine& engine) {
         engine.trace().emit("ad", {{"kind", kind}, {"action", action}});
       },
       .now = [&engine] { return engine.time(); }});
-  context_.emplace(kit::GameContext{state_, music_, *ads_, rewards_});
+  gate_.emplace(engine, state_.settings.parental_gate);
+  context_.emplace(kit::GameContext{state_, music_, *ads_, rewards_, *gate_});
   // The toast in the game's dusk blue.
   engine.toast_style() = {.box = {45, 42, 110, 220}, .text = {255, 255, 255, 255}};
 }
 
 void Game::frame_begin() { ads_->frame(); }
 
-bool Game::draw_overlay(plat::Platform& platform) { return ads_->draw_card(platform); }
+// The ads card covers the game whole; the grown-ups' gate is a card over the game, under an ad.
+bool Game::draw_overlay(plat::Platform& platform) {
+  const bool gate = gate_->draw(platform);
+  return ads_->draw_card(platform) || gate;
+}
 
-bool Game::overlay_input(const plat::FrameInput&) { return ads_->tap_card(); }
+bool Game::overlay_input(const plat::FrameInput& in) { return ads_->tap_card() || gate_->take_input(in); }
 
 eng::Json Game::state_dump() { return state_.dump(rewards_.waiting()); }
 

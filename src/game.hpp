@@ -38,6 +38,7 @@ class Game final : public eng::GameHooks {
   ads::Service& ads() { return *ads_; }
   services::RewardInbox& rewards() { return rewards_; }
   kit::GameContext& context() { return *context_; }
+  kit::ParentalGate& gate() { return *gate_; }
 
  private:
   state::GameState state_;
@@ -45,6 +46,7 @@ class Game final : public eng::GameHooks {
   std::unique_ptr<ads::Service> ads_;
   // After the service: its subscription ends before the service goes.
   services::RewardInbox rewards_;
+  std::optional<kit::ParentalGate> gate_;
   std::optional<kit::GameContext> context_;
 };
 

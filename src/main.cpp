@@ -100,10 +100,9 @@ void run_window(eng::Engine& engine, plat::Platform& platform, bool exit_after_f
 }
 
 int run_script(eng::Engine& engine, const std::vector<eng::PlayCommand>& commands, const Args& a,
-               plat::HeadlessPlatform* headless, eng::Trace& trace) {
-  auto resize = [&](int w, int h) {
-    if (headless) headless->set_screen_size({w, h});
-  };
+               plat::Platform& platform, eng::Trace& trace) {
+  // Headless, the screen takes the size at once; a window is resized as a player would.
+  auto resize = [&](int w, int h) { platform.request_size({w, h}); };
   const eng::PlayResult result = eng::run_play_script(engine, commands, resize);
   trace.close();
   if (result.exit_code != 0) std::cerr << "winter-dress-up: " << a.script << ": " << result.message << "\n";
@@ -142,13 +141,14 @@ int main(int argc, char** argv) {
          if (!problem && !a.verbose) return;
          std::cerr << "[" << eng::Json(std::round(time * 1000) / 1000) << "] " << text << "\n";
        },
+       .settings = {.parental_gate = a.parental_gate},
        .ads_fill = a.ads_fill},
       error);
   if (!app) {
     std::cerr << "winter-dress-up: " << error << "\n";
     return 2;
   }
-  if (!a.script.empty()) return run_script(*app->engine, commands, a, headless, app->trace);
+  if (!a.script.empty()) return run_script(*app->engine, commands, a, *app->platform, app->trace);
   run_window(*app->engine, *app->platform, a.exit_after_first_frame);
   app->trace.close();
   return 0;

@@ -11,7 +11,7 @@ const char* const kUsage =
     "                       [--headless] [--render-all] [--script FILE] [--trace OUT.jsonl]\n"
     "                       [--clock \"YYYY-MM-DD HH:MM:SS\"] [--data-dir DIR] [--scene NAME]\n"
     "                       [--assets DIR] [--extra-assets DIR] [--ads ready|empty] [--exit-after-first-frame]\n"
-    "                       [--verbose]\n";
+    "                       [--verbose] [--parental-gate on|off]\n";
 
 namespace {
 
@@ -53,6 +53,10 @@ std::optional<std::string> parse_options(const std::vector<std::string>& args, O
       {"--scene", nullptr, store(a.scene), "a scene name"},
       {"--assets", nullptr, store(a.assets), "a folder"},
       {"--extra-assets", nullptr, [&](const std::string& v) { a.extra_assets.push_back(v); return true; }, "a folder"},
+      {"--parental-gate", nullptr, [&](const std::string& v) {
+         a.parental_gate = v == "on";
+         return v == "on" || v == "off";
+       }, "on or off"},
       {"--ads", nullptr, [&](const std::string& v) {
          a.ads_fill = v == "ready";
          return v == "ready" || v == "empty";

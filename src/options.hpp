@@ -14,6 +14,7 @@ struct Options {
   int width = 1280, height = 720;
   bool fullscreen = false, headless = false, render_all = false, exit_after_first_frame = false, verbose = false;
   bool ads_fill = false;  // scripted ad loads fill from the start
+  bool parental_gate = true;  // a grown-ups' question before a link leaves the game
   std::string renderer = "auto", script, trace, clock, data_dir, scene = "Title", assets;
   std::vector<std::string> extra_assets;
 };

@@ -96,7 +96,7 @@ std::optional<int> read_script(const std::string& url, std::vector<eng::PlayComm
 }
 
 // The page's parameters as the command line's words: ?clock=2024-03-05T13:07:09 as --clock "2024-03-05 13:07:09",
-// &scene=NAME, &render=all as --render-all, &ads=ready, ?script=URL as --script (the page fetches it).
+// &scene=NAME, &render=all as --render-all, &ads=ready, &gate=off, ?script=URL as --script (the page fetches it).
 std::vector<std::string> page_words() {
   std::vector<std::string> words;
   if (std::string clock = page::param("clock"); !clock.empty()) {
@@ -106,6 +106,8 @@ std::vector<std::string> page_words() {
   for (const char* name : {"scene", "ads", "script"})
     if (const std::string value = page::param(name); !value.empty()) words.insert(words.end(), {std::string("--") + name, value});
   if (page::param("render") == "all") words.push_back("--render-all");
+  // &gate=off: link buttons open at once, as --parental-gate off.
+  if (page::param("gate") == "off") words.insert(words.end(), {"--parental-gate", "off"});
   return words;
 }
 
@@ -151,6 +153,7 @@ int main() {
                            [](double time, const std::string& text, bool problem) {
                              page::say(std::round(time * 1000) / 1000, text, problem);
                            },
+                       .settings = {.parental_gate = options.parental_gate},
                        .ads_fill = options.ads_fill},
                       error);
   if (!a.game) return fail(2, error);

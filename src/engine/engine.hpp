@@ -109,7 +109,7 @@ class Engine final : public SceneServices {
   // One frame of the game with this input. Returns false once the game has quit.
   bool step(const plat::FrameInput& input);
   std::uint64_t frame() const override { return frame_; }
-  double time() const { return clock_.now(); }
+  double time() const override { return clock_.now(); }
   // Seconds of game time in which nothing on the screen can change unless the player does something: until the
   // next sequence wakes or the toast ends; infinity when only input can change anything. 0 while something moves
   // (a tween, a clip, an overlay's drawing), the last frame changed, Back is held or work is under way.
@@ -133,6 +133,8 @@ class Engine final : public SceneServices {
   Camera camera() const override { return {screen_size()}; }
   // Every sprite the player sees this frame, in draw order, whether drawn by itself or in its group's picture.
   std::vector<Renderer::ScreenSprite> screen_sprites() { return renderer_.screen_sprites(camera()); }
+  // Where an object and what is drawn under it show, in screen pixels; nullopt when it draws nothing.
+  std::optional<Rect> screen_bounds(Obj o) { return renderer_.screen_bounds(o.id(), camera()); }
 
   // Services
   // A debug line: into the trace (as "log"), and to the console only when it asks for debug lines.

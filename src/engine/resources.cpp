@@ -121,8 +121,6 @@ const Sprite* Resources::sprite(const std::string& path) {
   if (made) {
     made->width = float(made->pixels_w) / kPixelsPerUnit;
     made->height = float(made->pixels_h) / kPixelsPerUnit;
-    made->slot = states_.size();
-    states_.emplace_back();
     want(*made);
   }
   // A broken sprite is remembered too, so it is looked for once.
@@ -130,25 +128,73 @@ const Sprite* Resources::sprite(const std::string& path) {
 }
 
 void Resources::want(const Sprite& sprite) {
-  state(sprite).wanted_in = scene_;
+  sprite.wanted_in = scene_;
   // A flat colour needs its picture only if it is drawn turned.
   if (!sprite.fill) request_decode(sprite);
 }
 
-void Resources::request_decode(const Sprite& sprite) {
-  SpriteState& st = state(sprite);
-  if (st.texture || st.decode || st.broken) return;
-  st.decode = std::make_shared<ImageDecode>(sprite.file, scale_);
-  jobs_.post([decode = st.decode, &platform = platform_] {
+std::shared_ptr<ImageDecode> Resources::post_decode(const Sprite& sprite) {
+  auto decode = std::make_shared<ImageDecode>(sprite.file, scale_);
+  jobs_.post([decode, &platform = platform_] {
     decode->run(platform);
     return BackgroundJobs::Then{};
   });
+  return decode;
+}
+
+void Resources::request_decode(const Sprite& sprite) {
+  if (sprite.texture || sprite.decode || sprite.broken) return;
+  sprite.decode = post_decode(sprite);
   pending_.push_back(&sprite);
 }
 
+void Resources::request_redo(const Sprite& sprite) {
+  if (sprite.redo) sprite.redo->cancel();
+  else redoing_.push_back(&sprite);
+  sprite.redo = post_decode(sprite);
+}
+
+void Resources::set_scale(float scale) {
+  if (scale == scale_) return;
+  scale_ = scale;
+  if (!platform_.prepares_for_scale()) return;
+  // Decodes on their way finish at the old scale and are made again once they are textures (make_texture).
+  for (const auto& [path, s] : sprites_) {
+    if (!s || !s->texture) continue;
+    if (s->texture_scale != scale_) request_redo(*s);
+    else if (s->redo) {
+      // Back to the scale it has: the redo is not wanted.
+      s->redo->cancel();
+      s->redo.reset();
+      std::erase(redoing_, s.get());
+    }
+  }
+}
+
+void Resources::finish_remaking() {
+  while (!redoing_.empty()) {
+    const Sprite* s = redoing_.front();
+    s->redo->wait();
+    take_redo(*s);
+  }
+}
+
+// The texture made again takes the old one's place; the old one goes in the following frames' texture time.
+void Resources::take_redo(const Sprite& sprite) {
+  std::shared_ptr<ImageDecode> redo = std::move(sprite.redo);
+  std::erase(redoing_, &sprite);
+  if (!redo->image) return;  // the old texture stays
+  const plat::TextureInfo tex = platform_.add_texture(std::move(redo->image));
+  if (!tex.id) return;
+  // A platform may hand back the texture it has (an image too small to scale comes out the same).
+  if (sprite.texture && sprite.texture != tex.id) releasing_.push_back(sprite.texture);
+  sprite.texture = tex.id;
+  sprite.texture_scale = redo->scale();
+  ++remade_;
+}
+
 void Resources::make_texture(const Sprite& sprite) {
-  SpriteState& st = state(sprite);
-  std::shared_ptr<ImageDecode> decode = std::move(st.decode);
+  std::shared_ptr<ImageDecode> decode = std::move(sprite.decode);
   // Not asked for ahead (a flat colour drawn turned): decoded here.
   if (!decode) decode = std::make_shared<ImageDecode>(sprite.file, scale_);
   // Not started in the background: decode here rather than wait behind the queue.
@@ -157,18 +203,21 @@ void Resources::make_texture(const Sprite& sprite) {
   const std::string path = sprite.path;
   if (decode->image) {
     const plat::TextureInfo tex = platform_.add_texture(std::move(decode->image));
-    st.texture = tex.id;
+    sprite.texture = tex.id;
+    sprite.texture_scale = decode->scale();
     if (!tex.id) note_problem("sprite", path, "the image could not become a texture");
+    // Decoded for a screen size that has changed since: made again for this one.
+    else if (sprite.texture_scale != scale_ && platform_.prepares_for_scale()) request_redo(sprite);
   } else {
     note_problem("sprite", path, decode->file() + ": " + decode->error);
   }
-  st.broken = st.texture == 0;
+  sprite.broken = sprite.texture == 0;
   std::erase(pending_, &sprite);
 }
 
 plat::TextureId Resources::texture(const Sprite& sprite) {
-  if (!state(sprite).texture && !state(sprite).broken) make_texture(sprite);
-  return state(sprite).texture;
+  if (!sprite.texture && !sprite.broken) make_texture(sprite);
+  return sprite.texture;
 }
 
 void Resources::prefetch(const std::vector<std::string>& paths) {
@@ -177,21 +226,22 @@ void Resources::prefetch(const std::vector<std::string>& paths) {
 
 void Resources::release_unwanted() {
   for (const auto& [path, s] : sprites_) {
-    if (!s) continue;
-    SpriteState& st = state(*s);
-    if (st.wanted_in == scene_) continue;
-    released_ += st.texture || st.decode;
-    if (st.texture) releasing_.push_back(st.texture);
-    st.texture = 0;
-    if (st.decode) st.decode->cancel();
-    st.decode.reset();
+    if (!s || s->wanted_in == scene_) continue;
+    released_ += s->texture || s->decode;
+    if (s->texture) releasing_.push_back(s->texture);
+    s->texture = 0;
+    if (s->decode) s->decode->cancel();
+    s->decode.reset();
+    if (s->redo) s->redo->cancel();
+    s->redo.reset();
   }
-  std::erase_if(pending_, [this](const Sprite* s) { return !state(*s).decode; });
+  std::erase_if(pending_, [](const Sprite* s) { return !s->decode; });
+  std::erase_if(redoing_, [](const Sprite* s) { return !s->redo; });
 }
 
 std::size_t Resources::textures_held() const {
   std::size_t n = 0;
-  for (const auto& [path, s] : sprites_) n += s && state(*s).texture;
+  for (const auto& [path, s] : sprites_) n += s && s->texture;
   return n;
 }
 
@@ -208,14 +258,21 @@ void Resources::make_prefetched_textures(double budget_ms) {
   }
   for (std::size_t i = 0; i < pending_.size();) {
     const Sprite* s = pending_[i];
-    const std::shared_ptr<ImageDecode>& decode = state(*s).decode;
-    if (!decode || !decode->done()) {
+    if (!s->decode || !s->decode->done()) {
       ++i;
       continue;
     }
     make_texture(*s);  // takes it off the list
-    if (std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() >= budget_ms)
-      break;
+    if (spent() >= budget_ms) return;
+  }
+  for (std::size_t i = 0; i < redoing_.size();) {
+    const Sprite* s = redoing_[i];
+    if (!s->redo->done()) {
+      ++i;
+      continue;
+    }
+    take_redo(*s);  // takes it off the list
+    if (spent() >= budget_ms) return;
   }
 }
 

@@ -34,6 +34,8 @@ class SceneServices {
   virtual Obj clone(const ObjectDef* templ, Vec3 position, Vec3 rotation = {}) = 0;
   virtual SequenceRunner& sequences() = 0;
   virtual std::uint64_t frame() const = 0;
+  // Seconds of game time since the start.
+  virtual double time() const = 0;
   virtual const Sprite* load_sprite(const std::string& path) = 0;
   virtual const Clip* load_clip(const std::string& path) = 0;
   // Decodes ahead sprites a script will load later ("Sprites/Props/Lamp1"), or every sprite of a folder.

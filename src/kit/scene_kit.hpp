@@ -66,6 +66,9 @@ class SceneKit : public eng::SceneScript {
   float doll_x(float side) const { return side * (100 + half_width() * 0.5f) / kPixelsPerUnit; }
   // 1 on a wide screen; on a narrower one, the aspect over the aspect the art was drawn for.
   float fit_scale(float art_aspect = kArtAspect) const { return wide() ? 1.0f : aspect() / art_aspect; }
+  // An x for a group near the right edge that keeps its touch areas on a screen narrower than 4:3: the x given,
+  // or less where that would push a button past the edge.
+  float inside_right(eng::Obj group, float x) const;
 
   // The shared objects every scene has: effect player, curtain, quit dialog, music button (with its icon).
   void find_common_objects();

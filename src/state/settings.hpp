@@ -12,6 +12,8 @@ struct Settings {
   std::string ads_app_id = "sim-app-winter-dress-up";
   std::string interstitial_unit_id = "sim-interstitial-test";
   std::string rewarded_video_unit_id = "sim-rewarded-test";
+  // A grown-up answers a question before a link leaves the game; off, links open at once (scripted checks).
+  bool parental_gate = true;
 };
 
 }  // namespace state

@@ -26,7 +26,8 @@ Harness::Harness(HarnessOptions o) {
                      .console = [boot_lines](double, const std::string& text, bool) {
                        if (*boot_lines) **boot_lines += "\n  " + text;
                      },
-                     .registry = std::move(o.registry)},
+                     .registry = std::move(o.registry),
+                     .settings = {.parental_gate = o.parental_gate}},
                     error);
   if (!app_) throw std::runtime_error("cannot boot scene " + o.scene + ": " + error + **boot_lines);
   boot_lines->reset();

@@ -31,6 +31,8 @@ constexpr float kStoreMargin = 40;
 constexpr float kShelfArtAspect = 1.6f;
 constexpr float kShelfStepAspect = 1.38f;
 constexpr float kNarrowShelfArtAspect = 1.4f;
+// The finish show's bubble keeps this far (world units) from the right edge of a narrow screen.
+constexpr float kBubbleEdgeRoom = 0.1f;
 constexpr const char* kAccessoryShelf = "Sprites/UI/Shelf1";
 }  // namespace
 
@@ -112,6 +114,7 @@ void DressUpLevel::scene_start() {
   find_unlock_panels();
 
   find_all(*this, lookups());
+  bubble_home_x_ = bubble_.position().x;
   done_button_.set_active(false);
   for (std::size_t i = 0; i < category_buttons_.size(); ++i)
     category_buttons_[i] = engine->world().find_path(kCategoryButtons[i]);
@@ -157,7 +160,15 @@ void DressUpLevel::layout() {
   put_x(store_button_, x_from_side(-1, kStoreMargin));
 
   const float s = fit_scale();
-  doll_obj_.set_local_scale({s, s, 0});
+  // In the finish show the doll stands full size on the stage, whatever the screen's shape.
+  const float doll_scale = finishing_ ? 1.0f : s;
+  doll_obj_.set_local_scale({doll_scale, doll_scale, 0});
+  // The bubble keeps a tenth of a unit from the right edge of a narrow screen.
+  if (const eng::Sprite* b = bubble_.sprite()) {
+    const float pivot = bubble_.get()->sprite->pivot.x;
+    const float reach = b->width * (float(b->trim.x + b->trim.w) / float(b->pixels_w) - pivot);
+    put_x(bubble_, std::min(bubble_home_x_, half / kPixelsPerUnit - kBubbleEdgeRoom - reach));
+  }
   // The doll stands a quarter of the screen left of the middle, 100 reference pixels further right on a wide
   // screen. The finish show has it glide to the middle and the store button go.
   if (!finishing_) put_x(doll_obj_, (wide() ? 100 - 0.5f * half : -0.5f * half) / kPixelsPerUnit);

@@ -1,5 +1,7 @@
 #include "scenes/level_select/level_select.hpp"
 
+#include <cmath>
+
 #include "kit/marks.hpp"
 #include "kit/scene_names.hpp"
 
@@ -55,14 +57,19 @@ void LevelSelect::scene_start() {
 }
 
 void LevelSelect::layout() {
-  top_ui_.set_position({x_from_side(+1, kTopUiMargin), top_ui_.position().y, 0});
+  top_ui_.set_position({inside_right(top_ui_, x_from_side(+1, kTopUiMargin)), top_ui_.position().y, 0});
   const float s = fit_scale();
   pad_.set_local_scale({s, s, 0});
 }
 
 void LevelSelect::on_tap(eng::Obj hit) {
-  for (state::Level level : state::kLevels)
-    if (hit == button(level) && game.state.open_level == level) start(enter_level(level));
+  const std::optional<state::Level> open = game.state.open_level;
+  for (state::Level level : state::kLevels) {
+    if (hit != button(level)) continue;
+    if (open == level) start(enter_level(level));
+    // "Not yet": a level after the open one.
+    else if (!open || state::index(level) > state::index(*open)) start(shake(level));
+  }
   shared_tap(hit);
 }
 
@@ -103,6 +110,25 @@ eng::Sequence LevelSelect::unlock_open_level() {
   button.add_box_collider();
   button.set_active(true);
   kit::show_coming(button, false);
+}
+
+eng::Sequence LevelSelect::shake(state::Level level) {
+  bool& shaking = shaking_[state::index(level)];
+  if (shaking) co_return;
+  shaking = true;
+  const eng::Obj b = button(level);
+  const eng::Vec3 home = b.local_position();
+  // About 0.35 s: three swings that die away, in the pad's own units so that it shakes alike at every fit.
+  constexpr double kTime = 0.35;
+  for (const double start = engine->time();;) {
+    const double t = (engine->time() - start) / kTime;
+    if (t >= 1) break;
+    const double swing = 0.12 * (1 - t) * std::sin(t * 3 * 2 * 3.14159265358979);
+    b.set_local_position({home.x + static_cast<float>(swing), home.y, home.z});
+    co_await wait(0);
+  }
+  b.set_local_position(home);
+  shaking = false;
 }
 
 }  // namespace level_select

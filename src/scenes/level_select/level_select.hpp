@@ -26,9 +26,12 @@ class LevelSelect final : public kit::SceneKit {
   eng::Sequence unlock_open_level();
   eng::Sequence enter_level(state::Level level);
   eng::Sequence close_curtain_next_frame();
+  // "Not yet": a locked button (and the lock on it) shakes from side to side and comes to rest where it was.
+  eng::Sequence shake(state::Level level);
 
   std::array<eng::Obj, state::kLevels.size()> level_buttons_;  // by level
   eng::Obj button(state::Level level) const { return level_buttons_[state::index(level)]; }
+  std::array<bool, state::kLevels.size()> shaking_{};
   eng::Obj pad_;         // "levelselectpad"
   eng::Obj top_ui_;
   const eng::ObjectDef* unlock_fx_ = nullptr;

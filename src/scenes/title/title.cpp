@@ -94,7 +94,7 @@ void Title::scene_start() {
 }
 
 void Title::layout() {
-  top_ui_.set_position({x_from_side(+1, kTopUiMargin), top_ui_.position().y, 0});
+  top_ui_.set_position({inside_right(top_ui_, x_from_side(+1, kTopUiMargin)), top_ui_.position().y, 0});
   anna_doll_.set_position({doll_x(+1), anna_doll_.position().y, 0});
   elsa_doll_.set_position({doll_x(-1), elsa_doll_.position().y, 0});
   const float s = fit_scale();
