@@ -74,7 +74,8 @@ struct Window {
   // Texture and the scale it was made for, of every sprite on the screen.
   std::map<const eng::Sprite*, std::pair<plat::TextureId, float>> on_screen() {
     std::map<const eng::Sprite*, std::pair<plat::TextureId, float>> out;
-    for (const auto& s : engine->screen_sprites()) out[s.sprite] = {s.sprite->texture, s.sprite->texture_scale};
+    const eng::Resources& r = engine->resources();
+    for (const auto& s : engine->screen_sprites()) out[s.sprite] = {r.texture_held(*s.sprite), r.texture_scale(*s.sprite)};
     return out;
   }
 };
@@ -95,7 +96,7 @@ TEST(Rescale, AResizedScreenGetsTexturesForItsSizeFromTheBackgroundWhileTheOldOn
   run.scaling->set_screen_size({1280, 720});
   run.frame();
   // The frame after the resize draws what it had: no texture went missing, none waited for a decode.
-  for (const auto& [sprite, tex] : run.on_screen()) EXPECT_NE(sprite->texture, 0) << sprite->path;
+  for (const auto& [sprite, tex] : run.on_screen()) EXPECT_NE(run.engine->resources().texture_held(*sprite), 0) << sprite->path;
   run.settle();
   for (const auto& [sprite, tex] : run.on_screen()) {
     SCOPED_TRACE(sprite->path);
