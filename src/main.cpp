@@ -74,6 +74,7 @@ std::unique_ptr<plat::Platform> make_platform(const Args& a, plat::HeadlessPlatf
   o.height = a.height;
   o.fullscreen = a.fullscreen;
   o.verbose = a.verbose;
+  o.data_dir = a.data_dir;
   o.renderer = a.renderer == "gpu"        ? plat::RendererChoice::gpu
                : a.renderer == "software" ? plat::RendererChoice::software
                                           : plat::RendererChoice::automatic;

@@ -9,11 +9,41 @@
   window.gameTrace = [];
   const verbose = params.has('verbose');
 
-  let assetMap = null;  // built asset path -> converted file, from assets.json
+  const base = SITE.base;
+  let assetMap = null;  // built sound path -> converted file, from assets.json
+  const assetKey = (file) => file.replace(/^\/assets\//, '');
+  // Images by the tier and format the page chose (index.html); sounds as assets.json says.
   const assetUrl = (file) => {
-    const key = file.replace(/^\/assets\//, '');
-    return (assetMap && assetMap[key]) || 'assets/' + key;
+    const key = assetKey(file);
+    if (key.endsWith('.png')) return `${base}img/${SITE.tier}/${key.slice(0, -4)}.${SITE.format}`;
+    return base + ((assetMap && assetMap[key]) || 'assets/' + key);
   };
+  // The title's first images, which came in one file (a 4-byte length, that much JSON of [file, bytes], the
+  // images one after another), decoded as soon as they arrive, while the game's code may still be on its way.
+  const decodeOptions = {premultiplyAlpha: 'premultiply', colorSpaceConversion: 'none'};
+  const packed = new Map();
+  const packReady = SITE.ready.then(() => SITE.pack).then((buffer) => {
+    if (!buffer) return;
+    const length = new DataView(buffer).getUint32(0, true);
+    let at = 4 + length;
+    for (const [file, bytes] of JSON.parse(new TextDecoder().decode(new Uint8Array(buffer, 4, length)))) {
+      const blob = new Blob([new Uint8Array(buffer, at, bytes)], {type: 'image/' + SITE.format});
+      packed.set(file, createImageBitmap(blob, decodeOptions));
+      at += bytes;
+    }
+  }).catch(() => {});
+  // The service worker fetches the rest of the game only while the page waits for nothing.
+  const tellWorker = (message) => {
+    const r = window.gameWorker;
+    for (const w of r ? [r.installing, r.waiting, r.active] : []) if (w) w.postMessage(message);
+  };
+  if ('serviceWorker' in navigator) {
+    // A worker asks which build each page runs before it lets a build's cache go.
+    navigator.serviceWorker.addEventListener('message', (e) => {
+      if (e.data && e.data.ask === 'build' && e.ports[0]) e.ports[0].postMessage({build: SITE.build});
+    });
+    navigator.serviceWorker.startMessages();
+  }
   let total = 0, pending = 0, lastProgress = performance.now();
   window.gameLoadFailures = 0;
   // A problem reaches the console once, however often the file is asked for again.
@@ -75,16 +105,19 @@
   }, 500);
   const track = (promise, what) => {
     ++total;
-    ++pending;
+    if (++pending === 1) tellWorker({busy: true});
     const begun = performance.now();
     promise.finally(() => {
       lastProgress = performance.now();
       window.gameLoads.push([what, Math.round(begun), Math.round(performance.now())]);
-      --pending;
+      if (--pending === 0) tellWorker({busy: false});
       if (bar) bar.style.width = Math.round(100 * (total - pending) / total) + '%';
     });
     return promise;
   };
+
+  const waitingForStart = [];
+  const afterStart = (f) => (window.gameStarted ? f() : waitingForStart.push(f));
 
   // ---- input ---------------------------------------------------------------------------------------------------
   const presses = [];
@@ -167,7 +200,7 @@
     return {buffer, format, start, end: sound ? Math.min(buffer.duration, start + sound.seconds) : buffer.duration};
   };
   const fetchSound = (file, sound, format) =>
-    fetch(sound ? sound[format].file : assetUrl(file)).then((r) => {
+    fetch(sound ? base + sound[format].file : assetUrl(file)).then((r) => {
       if (!r.ok) throw new Error('HTTP ' + r.status);
       return r.arrayBuffer();
     }).then((bytes) => ctx.decodeAudioData(bytes)).then((buffer) => placed(buffer, sound, format));
@@ -203,29 +236,32 @@
       buffers.push(null);
       const key = file.replace(/^\/assets\//, '');
       names[id] = key;
-      const sound = soundFiles[key];
-      const first = formats[0];
-      const decoded = fetchSound(file, sound, first).catch((e) => {
-        const other = formats.find((f) => f !== first);
-        if (!sound) throw e;
-        // This browser cannot decode the first format after all: this sound and every later one take the other.
-        return fetchSound(file, sound, other).then((r) => {
-          if (formats[0] === first) {
-            formats = [other, first];
-            window.gameAudioFormat = other;
+      // No sound is heard before the first tap: none comes before the title's images.
+      afterStart(() => {
+        const sound = soundFiles[key];
+        const first = formats[0];
+        const decoded = fetchSound(file, sound, first).catch((e) => {
+          const other = formats.find((f) => f !== first);
+          if (!sound) throw e;
+          // This browser cannot decode the first format after all: this sound and every later one take the other.
+          return fetchSound(file, sound, other).then((r) => {
+            if (formats[0] === first) {
+              formats = [other, first];
+              window.gameAudioFormat = other;
+            }
+            return r;
+          }, () => { throw e; });
+        });
+        track(decoded.then((buffer) => {
+          buffers[id] = buffer;
+          for (const p of players.values()) {
+            if (p.waiting && p.waiting.sound === id) {
+              p.loop = start(p, buffer, true);
+              p.waiting = null;
+            }
           }
-          return r;
-        }, () => { throw e; });
+        }).catch((e) => failed('sound ' + file, e)), file);
       });
-      track(decoded.then((buffer) => {
-        buffers[id] = buffer;
-        for (const p of players.values()) {
-          if (p.waiting && p.waiting.sound === id) {
-            p.loop = start(p, buffer, true);
-            p.waiting = null;
-          }
-        }
-      }).catch((e) => failed('sound ' + file, e)), file);
       return id;
     },
     play(sound, id, volume, loop) {
@@ -266,10 +302,13 @@
 
   // ---- text ----------------------------------------------------------------------------------------------------
   const textCanvas = document.createElement('canvas');
-  const fontReady = ('FontFace' in window)
-    ? new FontFace('GameFont', 'url(game-font.ttf)').load().then((f) => document.fonts.add(f)).catch(() => {})
-    : Promise.resolve();
-  track(fontReady, 'font');
+  // The title shows no text: the font comes after it.
+  afterStart(() => {
+    if ('FontFace' in window) {
+      track(new FontFace('GameFont', `url(${base}game-font.ttf)`).load().then((f) => document.fonts.add(f))
+        .catch(() => {}), 'font');
+    }
+  });
 
   // ---- pictures ----------------------------------------------------------------------------------------------
   // The frame just drawn as a PNG: the main thread reads its pixels (one copy of the frame) and a worker makes the
@@ -290,7 +329,7 @@
         const pixels = new Uint8Array(w * h * 4);
         GLctx.readPixels(0, 0, w, h, GLctx.RGBA, GLctx.UNSIGNED_BYTE, pixels);
         if (!pictureWorker) {
-          pictureWorker = new Worker('picture_worker.js');
+          pictureWorker = new Worker(base + 'picture_worker.js');
           pictureWorker.onmessage = (e) => {
             const job = pictures.get(e.data.id);
             pictures.delete(e.data.id);
@@ -314,33 +353,33 @@
   let quitting = false, firstFrame = -1, arrived = false;
   window.WDU = {
     param: (name) => params.get(name),
-    canvasSize() {
-      // Device pixels, at most twice the CSS pixels and about a 1080p screen's worth: more costs frames.
-      const w = canvas.clientWidth || innerWidth, h = canvas.clientHeight || innerHeight;
-      let dpr = Math.min(devicePixelRatio || 1, 2);
-      const limit = 2560 * 1440;
-      if (w * h * dpr * dpr > limit) dpr = Math.sqrt(limit / (w * h));
-      return [Math.round(w * dpr), Math.round(h * dpr), dpr];
-    },
+    canvasSize: () => SITE.canvasSize(),
     setCanvas(w, h) {
       canvas.width = w;
       canvas.height = h;
     },
     loadImage(texture, file) {
-      track(fetch(assetUrl(file)).then((r) => {
-        if (!r.ok) throw new Error(r.status);
-        return r.blob();
-      }).then((blob) => createImageBitmap(blob, {premultiplyAlpha: 'premultiply', colorSpaceConversion: 'none'}))
-        .then((bitmap) => {
-          const t = GL.textures[texture];
-          if (t) {
-            arrived = true;
-            GLctx.bindTexture(GLctx.TEXTURE_2D, t);
-            GLctx.texImage2D(GLctx.TEXTURE_2D, 0, GLctx.RGBA, GLctx.RGBA, GLctx.UNSIGNED_BYTE, bitmap);
-            GLctx.bindTexture(GLctx.TEXTURE_2D, null);
-          }
-          bitmap.close();
-        }).catch((e) => failed('image ' + file, e)), file);
+      const key = assetKey(file);
+      track(packReady.then(() => {
+        // A packed picture serves its first load; a texture made again later fetches its file.
+        const early = packed.get(key);
+        packed.delete(key);
+        const fetched = () => fetch(assetUrl(file)).then((r) => {
+          if (!r.ok) throw new Error(r.status);
+          return r.blob();
+        }).then((blob) => createImageBitmap(blob, decodeOptions));
+        return early ? early.catch(fetched) : fetched();
+      }).then((bitmap) => {
+        const t = GL.textures[texture];
+        if (t) {
+          arrived = true;
+          GLctx.bindTexture(GLctx.TEXTURE_2D, t);
+          GLctx.texImage2D(GLctx.TEXTURE_2D, 0, GLctx.RGBA, GLctx.RGBA, GLctx.UNSIGNED_BYTE, bitmap);
+          GLctx.bindTexture(GLctx.TEXTURE_2D, null);
+          Module._web_image_arrived(texture);
+        }
+        bitmap.close();
+      }).catch((e) => failed('image ' + file, e)), file);
     },
     textTexture(texture, text, px, rgba) {
       const g = textCanvas.getContext('2d');
@@ -421,6 +460,8 @@
         document.getElementById('failed').hidden = true;
       }
       window.gameStarted = performance.now();
+      for (const f of waitingForStart.splice(0)) f();
+      dispatchEvent(new Event('gamestarted'));
     },
     frameDrawn(draws) {
       window.gameDraws = draws;
@@ -461,7 +502,7 @@
 
   // ---- start ---------------------------------------------------------------------------------------------------
   const before = [
-    fetch('assets.json').then((r) => (r.ok ? r.json() : null)).then((m) => {
+    fetch(base + 'assets.json').then((r) => (r.ok ? r.json() : null)).then((m) => {
       assetMap = m && m.files;
       soundFiles = (m && m.sounds) || {};
     })
@@ -476,6 +517,7 @@
   }
   window.Module = {
     canvas,
+    locateFile: (name) => base + name,
     preRun: [() => {
       Module.addRunDependency('page');
       Promise.all(before).then(() => {
