@@ -104,7 +104,7 @@ TEST(Shapes, TheShowcaseAndItsPictureHoldBothDollsWhole) {
     h.advance(9);
     expect_touchables_inside(h, s);
     for (const char* doll : {"Elsa", "Anna"}) EXPECT_EQ(outside(bounds(h, doll), s, picture_margin(s)), "") << doll;
-    const plat::ImageRgb picture = h.engine().capture_screen();
+    const plat::ImageRgb picture = h.inspect().capture_screen();
     EXPECT_EQ(picture.width, s.w);
     EXPECT_EQ(picture.height, s.h);
   }

@@ -130,13 +130,13 @@ TEST(TitleReplay, OpensTheCurtainAndTakesTapsAfterItsWait) {
   Harness h;
   // As the showcase's replay leaves it, after the third level.
   h.state().from_replay = true;
-  h.state().open_level = 3;
+  h.state().open_level = state::Level::snowman;
   h.engine().load_scene("Title");
   h.frames(1);
   const double start = h.time();
   EXPECT_FALSE(h.state().from_replay);
   EXPECT_GE(h.time_of("anim", "clip", "Trans_out"), start);
-  EXPECT_EQ(h.state().open_level, 1);
+  EXPECT_EQ(h.state().open_level, state::Level::elsa);
   h.advance(2.4);
   std::size_t m = h.mark();
   h.tap("PlayBtn");
