@@ -66,6 +66,9 @@ class Engine {
   void load_scene(const std::string& name);       // at the end of this frame
   // Decodes the images of a scene about to be loaded (while a curtain closes), so that its load does not wait.
   void prefetch_scene(const std::string& name);
+  // The images and sounds of a scene that have not arrived yet, where the platform fetches them (a browser):
+  // their paths, empty when all are here. A closed curtain waits on it in live play.
+  std::vector<std::string> scene_not_arrived(const std::string& name);
   // Decodes ahead sprites a script will load later ("Sprites/Elsa/EDress1"), or every sprite of a folder
   // ("Sprites/Elsa/").
   void prefetch_sprites(const std::vector<std::string>& paths_or_folders);
@@ -149,6 +152,7 @@ class Engine {
   void draw_frame(const plat::FrameInput& in);
 
   void perform_load(const std::string& name);
+  std::vector<std::string> effect_clips(const SceneFile& scene) const;
   void bind_fields();
   Obj spawn(const ObjectDef& def, Obj parent, std::vector<std::pair<Obj, const ObjectDef*>>& created);
   void bring_to_life(const std::vector<std::pair<Obj, const ObjectDef*>>& created);

@@ -91,6 +91,14 @@ class Resources {
   // The sprite's texture, made now if it is not yet (0 for a broken image).
   plat::TextureId texture(const Sprite& sprite);
   const Clip* clip(const std::string& path);
+  // A clip loaded already (nullptr otherwise), without loading it.
+  const Clip* loaded_clip(const std::string& path) const {
+    const auto found = clips_.find(path);
+    return found == clips_.end() ? nullptr : found->second.get();
+  }
+  // Loads these clips ahead of their first play (a platform that fetches them has them by then). One that is
+  // missing or broken is left for clip() to report when it is played.
+  void prefetch_clips(const std::vector<std::string>& paths);
   // Why a sprite or clip path gave nothing: the file that is missing, or the file and what is wrong with it.
   std::string problem(const std::string& path) const;
   // Problems met since the last call, one line each ("cannot load sprite Sprites/X: FILE: reason"), for the log.

@@ -74,8 +74,8 @@ void frame() {
     a.platform->deliver();
     a.platform->follow_canvas();
     // A picture being encoded holds the run, as the native run writes it within its frame; so do images on their
-    // way, so that what a run draws never depends on how fast they arrive.
-    if (a.platform->picture_pending() || js_loading() > 0) return;
+    // way, so that what a run draws never depends on how fast they arrive, and a lost GPU context.
+    if (!a.platform->gpu_ready() || a.platform->picture_pending() || js_loading() > 0) return;
     const double start = js_now();
     bool going = true;
     do {

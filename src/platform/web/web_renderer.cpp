@@ -76,7 +76,7 @@ bool Renderer::start() {
   glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, r)));
 
   const std::uint8_t white[4] = {255, 255, 255, 255};
-  glGenTextures(1, &white_);
+  if (!white_) glGenTextures(1, &white_);
   glBindTexture(GL_TEXTURE_2D, white_);
   set_texture_params();
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
@@ -85,6 +85,25 @@ bool Renderer::start() {
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
   vertices_.reserve(kMaxQuads * 4);
+  return true;
+}
+
+bool Renderer::restore() {
+  vertices_.clear();
+  runs_.clear();
+  if (!start()) return false;
+  // The targets keep their texture names (the page gave each name a new texture); their storage and frame buffers
+  // are made again, and the engine paints them again.
+  for (Target& t : targets_) {
+    glBindTexture(GL_TEXTURE_2D, t.texture);
+    set_texture_params();
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, t.w, t.h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glGenFramebuffers(1, &t.framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, t.framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.texture, 0);
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glBindTexture(GL_TEXTURE_2D, 0);
   return true;
 }
 

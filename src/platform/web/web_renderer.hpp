@@ -15,6 +15,9 @@ namespace plat::web {
 class Renderer {
  public:
   bool start();
+  // After the GPU context came back, with every texture name given a new, empty texture: the program, buffers and
+  // targets again. Image textures are the page's to fill again.
+  bool restore();
   // Begins a frame on the canvas of this size (device pixels).
   void begin(Size size, Rgba clear);
   // A quad of texture `texture` (0: white) tinted by `colour` (premultiplied by its alpha here).

@@ -76,6 +76,7 @@ eng::Sequence LevelSelect::enter_level(int n) {
   start(close_curtain_next_frame());
   engine->prefetch_scene(scenes::level(n));
   co_await wait(5);
+  co_await arrival_of(scenes::level(n));
   engine->load_scene(scenes::level(n));
 }
 

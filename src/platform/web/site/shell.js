@@ -13,8 +13,26 @@
     const key = file.replace(/^\/assets\//, '');
     return (assetMap && assetMap[key]) || 'assets/' + key;
   };
+  // The loading bar: its first part is the page and the code (known from the start), the rest the files the first
+  // scene asks for, all at once as the game boots; each part only fills, so the bar never goes back.
   let total = 0, pending = 0;
+  const code = {parts: 4, done: 0, data: 0};  // assets.json, the font, game.data's bytes, the runtime
+  const kCodeShare = 0.4;
+  let shown = 0, barDone = false;
+  const showProgress = () => {
+    const first = (code.done + code.data) / code.parts;
+    const files = total ? (total - pending) / total : 0;
+    const at = Math.max(shown, kCodeShare * Math.min(1, first) + (1 - kCodeShare) * files);
+    shown = at;
+    window.gameLoadingShown = (window.gameLoadingShown || []).concat([Math.round(at * 1000) / 1000]).slice(-400);
+    if (bar) bar.style.width = Math.round(100 * at) + '%';
+  };
+  const codePart = () => {
+    ++code.done;
+    showProgress();
+  };
   window.gameLoadFailures = 0;
+  window.gameLoadRetries = 0;
   const failed = (what, e) => {
     ++window.gameLoadFailures;
     console.warn(what + ': ' + e);
@@ -27,9 +45,23 @@
     promise.finally(() => {
       window.gameLoads.push([what, Math.round(begun), Math.round(performance.now())]);
       --pending;
-      if (bar) bar.style.width = Math.round(100 * (total - pending) / total) + '%';
+      if (!barDone) showProgress();
     });
     return promise;
+  };
+  // A file is asked for again after a growing pause before it counts as failed: a phone's network drops now and
+  // then. Resolves with the response's bytes as a Blob.
+  const kRetryPausesMs = [250, 750, 2000];
+  const fetchBlob = (url) => {
+    const attempt = (n) => fetch(url).then((r) => {
+      if (!r.ok) throw new Error('HTTP ' + r.status);
+      return r.blob();
+    }).catch((e) => {
+      if (n >= kRetryPausesMs.length) throw e;
+      ++window.gameLoadRetries;
+      return new Promise((resolve) => setTimeout(resolve, kRetryPausesMs[n])).then(() => attempt(n + 1));
+    });
+    return attempt(0);
   };
 
   // ---- input ---------------------------------------------------------------------------------------------------
@@ -78,18 +110,53 @@
   // ---- sound ---------------------------------------------------------------------------------------------------
   const AudioContextType = window.AudioContext || window.webkitAudioContext;
   const ctx = AudioContextType ? new AudioContextType() : null;
-  let unlocked = false;
+  let unlocked = false, quitting = false;
+  // Sound runs while the page is shown and the player has unlocked it; anything else that stops it (the system
+  // taking the sound for a call, a frozen page thawing, a return from the back-forward cache) is undone as soon as
+  // the browser lets us.
+  const wantSound = () => ctx && unlocked && !document.hidden && !quitting;
+  const keepSound = () => {
+    if (!ctx) return;
+    if (!wantSound()) {
+      if (ctx.state === 'running' && (document.hidden || quitting)) ctx.suspend();
+    } else if (ctx.state !== 'running' && ctx.state !== 'closed') {
+      ctx.resume().catch(() => {});
+    }
+  };
   function unlockAudio() {
     if (!ctx || document.hidden) return;
     unlocked = true;
-    if (ctx.state !== 'running') ctx.resume();
+    keepSound();
   }
-  document.addEventListener('visibilitychange', () => {
-    if (!ctx) return;
-    if (document.hidden) ctx.suspend();
-    else if (unlocked) ctx.resume();
-  });
+  document.addEventListener('visibilitychange', keepSound);
+  if (ctx) {
+    ctx.addEventListener('statechange', () => {
+      window.gameAudioStates = (window.gameAudioStates || []).concat([ctx.state]);
+      keepSound();
+    });
+    // An interruption may end without an event: try again now and then while sound is wanted and not running.
+    setInterval(() => { if (wantSound() && ctx.state !== 'running') keepSound(); }, 1000);
+  }
+  // A frozen or cached page passes no game time, as a hidden one: the next frame counts none.
+  let lifeBreak = false;
+  const lifeEvent = (e) => {
+    if (e.type === 'pageshow' && !e.persisted) return;
+    lifeBreak = true;
+    window.gameLifeEvents = (window.gameLifeEvents || []).concat([e.type]);
+    if (e.type !== 'freeze' && e.type !== 'pagehide') keepSound();
+  };
+  addEventListener('pageshow', lifeEvent);
+  addEventListener('pagehide', lifeEvent);
+  document.addEventListener('freeze', lifeEvent);
+  document.addEventListener('resume', lifeEvent);
   const buffers = [null];
+  const soundState = [null];  // 'coming', 'here' or 'failed', by sound
+  // A one-shot asked for before its sound arrived plays when it arrives within this long, else it is skipped.
+  const kLateOneShotMs = 300;
+  let lateShots = [];  // {sound, id, asked}
+  const lateSkipped = new Set();
+  window.gameSoundStarts = {};  // file -> Web Audio starts
+  const soundFiles = [null];
   const players = new Map();  // player -> {gain, loop, waitingLoop}
   const player = (id) => {
     let p = players.get(id);
@@ -100,30 +167,67 @@
     }
     return p;
   };
-  const start = (p, buffer, loop) => {
+  const start = (p, buffer, loop, sound) => {
     const source = ctx.createBufferSource();
     source.buffer = buffer;
     source.loop = loop;
     source.connect(p.gain);
     source.start();
+    const file = soundFiles[sound];
+    window.gameSoundStarts[file] = (window.gameSoundStarts[file] || 0) + 1;
     return source;
+  };
+  const playOnce = (p, id, sound) => {
+    // Players are numbered afresh for every sound object: one that only played once goes when it is done.
+    const source = start(p, buffers[sound], false, sound);
+    ++p.playing;
+    source.onended = () => {
+      if (--p.playing === 0 && !p.loop && !p.waiting && players.get(id) === p) {
+        p.gain.disconnect();
+        players.delete(id);
+      }
+    };
   };
   const audio = {
     load(file) {
       if (!ctx) return 0;
       const id = buffers.length;
       buffers.push(null);
-      track(fetch(assetUrl(file)).then((r) => r.arrayBuffer()).then((b) => ctx.decodeAudioData(b)).then((buffer) => {
+      soundState.push('coming');
+      soundFiles.push(file);
+      track(fetchBlob(assetUrl(file)).then((b) => b.arrayBuffer()).then((b) => new Promise((resolve, reject) => {
+        // The callback form: older WebKit has no promise from decodeAudioData.
+        ctx.decodeAudioData(b, resolve, reject);
+      })).then((buffer) => {
         buffers[id] = buffer;
+        soundState[id] = 'here';
         for (const p of players.values()) {
           if (p.waiting && p.waiting.sound === id) {
-            p.loop = start(p, buffer, true);
+            p.loop = start(p, buffer, true, id);
             p.waiting = null;
           }
         }
-      }).catch((e) => failed('sound ' + file, e)), file);
+        const now = performance.now();
+        const due = lateShots.filter((s) => s.sound === id);
+        lateShots = lateShots.filter((s) => s.sound !== id);
+        for (const s of due) {
+          const p = players.get(s.id);
+          if (!p) continue;
+          if (now - s.asked <= kLateOneShotMs) {
+            playOnce(p, s.id, id);
+          } else if (!lateSkipped.has(file)) {
+            lateSkipped.add(file);
+            console.warn('sound ' + file + ' arrived ' + Math.round(now - s.asked) + ' ms after it was played: skipped');
+          }
+        }
+      }).catch((e) => {
+        soundState[id] = 'failed';
+        lateShots = lateShots.filter((s) => s.sound !== id);
+        failed('sound ' + file, e);
+      }), file);
       return id;
     },
+    arrived: (sound) => !ctx || soundState[sound] !== 'coming',
     play(sound, id, volume, loop) {
       if (!ctx || !sound) return;
       const p = player(id);
@@ -133,18 +237,12 @@
         p.loop = null;
         p.waiting = null;
         // Music asked for before it has arrived starts when it does.
-        if (buffers[sound]) p.loop = start(p, buffers[sound], true);
+        if (buffers[sound]) p.loop = start(p, buffers[sound], true, sound);
         else p.waiting = {sound};
       } else if (buffers[sound]) {
-        // Players are numbered afresh for every sound object: one that only played once goes when it is done.
-        const source = start(p, buffers[sound], false);
-        ++p.playing;
-        source.onended = () => {
-          if (--p.playing === 0 && !p.loop && !p.waiting && players.get(id) === p) {
-            p.gain.disconnect();
-            players.delete(id);
-          }
-        };
+        playOnce(p, id, sound);
+      } else if (soundState[sound] === 'coming') {
+        lateShots.push({sound, id, asked: performance.now()});
       }
     },
     volume(id, volume) { if (ctx) player(id).gain.gain.value = volume; },
@@ -155,7 +253,9 @@
       p.loop = p.waiting = null;
       p.gain.disconnect();
       players.delete(id);
+      lateShots = lateShots.filter((s) => s.id !== id);
     },
+    context: ctx,
   };
 
   // ---- text ----------------------------------------------------------------------------------------------------
@@ -163,10 +263,84 @@
   const fontReady = ('FontFace' in window)
     ? new FontFace('GameFont', 'url(game-font.ttf)').load().then((f) => document.fonts.add(f)).catch(() => {})
     : Promise.resolve();
-  track(fontReady, 'font');
+  fontReady.then(codePart);
 
   // ---- the page ------------------------------------------------------------------------------------------------
-  let quitting = false, firstFrame = -1, arrived = false;
+  let firstFrame = -1, arrived = false;
+  // Every texture's source, so that a GPU context that comes back can have it all again: an image's file bytes
+  // (a few megabytes for a scene, against tens decoded) or a text's drawing.
+  const images = new Map();  // texture -> {file, blob, state: 'coming' | 'here' | 'failed'}
+  const texts = new Map();   // texture -> [text, px, rgba]
+  const upload = (texture, blob) =>
+    createImageBitmap(blob, {premultiplyAlpha: 'premultiply', colorSpaceConversion: 'none'}).then((bitmap) => {
+      const t = GL.textures[texture];
+      if (t && images.has(texture) && !glLost) {
+        arrived = true;
+        GLctx.bindTexture(GLctx.TEXTURE_2D, t);
+        GLctx.texImage2D(GLctx.TEXTURE_2D, 0, GLctx.RGBA, GLctx.RGBA, GLctx.UNSIGNED_BYTE, bitmap);
+        GLctx.bindTexture(GLctx.TEXTURE_2D, null);
+      }
+      bitmap.close();
+    });
+  const drawText = (texture, text, px, rgba) => {
+    const g = textCanvas.getContext('2d');
+    const font = 'bold ' + Math.round(px) + 'px GameFont, sans-serif';
+    g.font = font;
+    const w = Math.max(1, Math.ceil(g.measureText(text).width) + 4), h = Math.max(1, Math.ceil(px * 1.5));
+    textCanvas.width = w;
+    textCanvas.height = h;
+    g.font = font;
+    g.textBaseline = 'middle';
+    g.fillStyle = 'rgba(' + (rgba >>> 24) + ',' + ((rgba >> 16) & 255) + ',' + ((rgba >> 8) & 255) + ',' +
+                  (rgba & 255) / 255 + ')';
+    g.fillText(text, 2, h / 2);
+    GLctx.bindTexture(GLctx.TEXTURE_2D, GL.textures[texture]);
+    GLctx.pixelStorei(GLctx.UNPACK_PREMULTIPLY_ALPHA_WEBGL, true);
+    GLctx.texImage2D(GLctx.TEXTURE_2D, 0, GLctx.RGBA, GLctx.RGBA, GLctx.UNSIGNED_BYTE, textCanvas);
+    GLctx.pixelStorei(GLctx.UNPACK_PREMULTIPLY_ALPHA_WEBGL, false);
+    GLctx.bindTexture(GLctx.TEXTURE_2D, null);
+    return [w, h];
+  };
+
+  // ---- a lost GPU context ----------------------------------------------------------------------------------------
+  // Phones drop the contexts of background tabs and under memory pressure. The game then draws nothing and passes no
+  // game time, as a hidden tab; when the context comes back every texture name gets a new texture and its pixels
+  // again, and the game goes on from the same frame.
+  let glLost = false, glRestored = false, restoring = 0, restoreBegun = 0;
+  window.gameContextLosses = 0;
+  canvas.addEventListener('webglcontextlost', (e) => {
+    e.preventDefault();  // without it the context never comes back
+    glLost = true;
+    ++window.gameContextLosses;
+  });
+  canvas.addEventListener('webglcontextrestored', () => {
+    glLost = false;
+    glRestored = true;
+    restoreBegun = performance.now();
+  });
+  const remakeTextures = () => {
+    const gl = GLctx;
+    for (let id = 1; id < GL.textures.length; ++id) {
+      if (!GL.textures[id]) continue;
+      const t = gl.createTexture();
+      t.name = id;
+      GL.textures[id] = t;
+      gl.bindTexture(gl.TEXTURE_2D, t);
+      gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MIN_FILTER, gl.LINEAR);
+      gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MAG_FILTER, gl.LINEAR);
+      gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_WRAP_S, gl.CLAMP_TO_EDGE);
+      gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_WRAP_T, gl.CLAMP_TO_EDGE);
+      gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, 1, 1, 0, gl.RGBA, gl.UNSIGNED_BYTE, new Uint8Array(4));
+    }
+    gl.bindTexture(gl.TEXTURE_2D, null);
+    for (const [texture, t] of texts) drawText(texture, ...t);
+    for (const [texture, image] of images) {
+      if (!image.blob) continue;
+      ++restoring;
+      upload(texture, image.blob).catch((e) => console.warn('image ' + image.file + ': ' + e))
+        .finally(() => { --restoring; });
+    }
+  };
   window.WDU = {
     param: (name) => params.get(name),
     canvasSize() {
@@ -182,39 +356,36 @@
       canvas.height = h;
     },
     loadImage(texture, file) {
-      track(fetch(assetUrl(file)).then((r) => {
-        if (!r.ok) throw new Error(r.status);
-        return r.blob();
-      }).then((blob) => createImageBitmap(blob, {premultiplyAlpha: 'premultiply', colorSpaceConversion: 'none'}))
-        .then((bitmap) => {
-          const t = GL.textures[texture];
-          if (t) {
-            arrived = true;
-            GLctx.bindTexture(GLctx.TEXTURE_2D, t);
-            GLctx.texImage2D(GLctx.TEXTURE_2D, 0, GLctx.RGBA, GLctx.RGBA, GLctx.UNSIGNED_BYTE, bitmap);
-            GLctx.bindTexture(GLctx.TEXTURE_2D, null);
-          }
-          bitmap.close();
-        }).catch((e) => failed('image ' + file, e)), file);
+      const image = {file, blob: null, state: 'coming'};
+      images.set(texture, image);
+      track(fetchBlob(assetUrl(file)).then((blob) => {
+        image.blob = blob;
+        return upload(texture, blob);
+      }).then(() => { image.state = 'here'; }).catch((e) => {
+        image.state = 'failed';
+        failed('image ' + file, e);
+      }), file);
     },
+    imageArrived: (texture) => { const i = images.get(texture); return !i || i.state !== 'coming'; },
     textTexture(texture, text, px, rgba) {
-      const g = textCanvas.getContext('2d');
-      const font = 'bold ' + Math.round(px) + 'px GameFont, sans-serif';
-      g.font = font;
-      const w = Math.max(1, Math.ceil(g.measureText(text).width) + 4), h = Math.max(1, Math.ceil(px * 1.5));
-      textCanvas.width = w;
-      textCanvas.height = h;
-      g.font = font;
-      g.textBaseline = 'middle';
-      g.fillStyle = 'rgba(' + (rgba >>> 24) + ',' + ((rgba >> 16) & 255) + ',' + ((rgba >> 8) & 255) + ',' +
-                    (rgba & 255) / 255 + ')';
-      g.fillText(text, 2, h / 2);
-      GLctx.bindTexture(GLctx.TEXTURE_2D, GL.textures[texture]);
-      GLctx.pixelStorei(GLctx.UNPACK_PREMULTIPLY_ALPHA_WEBGL, true);
-      GLctx.texImage2D(GLctx.TEXTURE_2D, 0, GLctx.RGBA, GLctx.RGBA, GLctx.UNSIGNED_BYTE, textCanvas);
-      GLctx.pixelStorei(GLctx.UNPACK_PREMULTIPLY_ALPHA_WEBGL, false);
-      GLctx.bindTexture(GLctx.TEXTURE_2D, null);
-      return [w, h];
+      texts.set(texture, [text, px, rgba]);
+      return drawText(texture, text, px, rgba);
+    },
+    forgetTexture(texture) {
+      images.delete(texture);
+      texts.delete(texture);
+    },
+    // 0: drawing; 1: the context is lost or its textures are on their way back; 2: it has just come back, and the
+    // game's side makes its GL objects again now.
+    gpu() {
+      // The event comes a moment after the loss; no frame runs on a lost context meanwhile.
+      if (glLost || GLctx.isContextLost()) return 1;
+      if (glRestored) {
+        glRestored = false;
+        remakeTextures();
+        return 2;
+      }
+      return restoring > 0 ? 1 : 0;
     },
     audio,
     input: {
@@ -226,7 +397,9 @@
         if (backFrames > 0) --backFrames;
         const images = arrived;
         arrived = false;
-        return {pressed: !!p, x: p ? p[0] : 0, y: p ? p[1] : 0, back, hidden, arrived: images};
+        const paused = hidden || lifeBreak;
+        lifeBreak = false;
+        return {pressed: !!p, x: p ? p[0] : 0, y: p ? p[1] : 0, back, hidden: paused, arrived: images};
       },
     },
     sharesFiles() {
@@ -261,13 +434,14 @@
     quit() {
       // A page cannot close its tab: leave as Back would, or stop on a quiet screen.
       quitting = true;
-      if (ctx) ctx.suspend();
+      keepSound();
       if (history.length > 2 && !params.has('script')) history.go(-2);
       document.getElementById('quit').hidden = false;
     },
     // Loads the first frame waits for: not music that is only waited for by its loop, which joins when it arrives.
     loading: () => pending - [...players.values()].filter((p) => p.waiting && !buffers[p.waiting.sound]).length,
     started() {
+      barDone = true;
       if (loadingBox) loadingBox.hidden = true;
       window.gameStarted = performance.now();
     },
@@ -275,6 +449,16 @@
       window.gameDraws = draws;
       window.gameFrames = (window.gameFrames || 0) + 1;
       if (firstFrame < 0) window.gameFirstFrameMs = firstFrame = performance.now();
+      if (restoreBegun) {
+        window.gameRestoreMs = performance.now() - restoreBegun;
+        restoreBegun = 0;
+      }
+      // For test drivers: runs once right after a frame is drawn, while its pixels are still in the canvas.
+      if (window.gameAfterFrame) {
+        const f = window.gameAfterFrame;
+        window.gameAfterFrame = null;
+        f(GLctx);
+      }
     },
     gameTime(t, frame) {
       window.gameTime = t;
@@ -304,8 +488,8 @@
 
   // ---- start ---------------------------------------------------------------------------------------------------
   const before = [
-    fetch('assets.json').then((r) => (r.ok ? r.json() : null)).then((m) => { assetMap = m && m.files; })
-      .catch(() => {}),
+    fetchBlob('assets.json').then((b) => b.text()).then((t) => { assetMap = JSON.parse(t).files; })
+      .catch(() => {}).then(codePart),
   ];
   const script = params.get('script');
   if (script) {
@@ -325,6 +509,18 @@
     }],
     print: (s) => console.log(s),
     printErr: (s) => console.warn(s),
+    // game.data's download, as the runtime reports it ("Downloading data... (12/34)").
+    setStatus: (text) => {
+      const m = /\((\d+(?:\.\d+)?)\/(\d+(?:\.\d+)?)\)/.exec(text || '');
+      if (m && Number(m[2]) > 0) {
+        code.data = Math.min(1, Number(m[1]) / Number(m[2]));
+        showProgress();
+      }
+    },
+    onRuntimeInitialized: () => {
+      code.data = 1;
+      codePart();
+    },
   };
   document.getElementById('again').addEventListener('click', () => location.reload());
 })();
