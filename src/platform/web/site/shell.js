@@ -467,6 +467,7 @@
     trace(line) { window.gameTrace.push(line); },
     // For test drivers.
     audioState: () => (ctx ? ctx.state : 'none'),
+    redraw() { arrived = true; },  // the next frame is drawn even if it looks as the last
     touchables: () => JSON.parse(Module.ccall('web_touchables', 'string', [], [])),
     dump: (name) => JSON.parse(Module.ccall('web_dump', 'string', ['string'], [name])),
     exit(code, message) {
