@@ -3,7 +3,9 @@
 // window.gameTrace and its exit code to window.gameExit.
 
 #include <emscripten.h>
+#include <malloc.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -15,6 +17,7 @@
 #include "engine/scripted_play.hpp"
 #include "game.hpp"
 #include "platform/web/web_platform.hpp"
+#include "web_soak.hpp"
 
 namespace {
 
@@ -31,6 +34,13 @@ EM_JS(void, js_screenshot, (const char* name), { WDU.downloadCanvas(UTF8ToString
 EM_JS(double, js_now, (), { return performance.now(); });
 // The main thread's time in the game's frame (the engine and its WebGL calls), for the benchmark.
 EM_JS(void, js_step_ms, (double ms), { window.gameStepMs = (window.gameStepMs || 0) + ms; });
+// The page's JS heap in use, in KiB, after a collection where the browser lets the page ask for one.
+EM_JS(double, js_heap_kb, (), {
+  if (typeof gc === 'function') gc();
+  return performance.memory ? performance.memory.usedJSHeapSize / 1024 : 0;
+});
+EM_JS(void, js_soak_done, (const char* report), { window.gameSoakReport = UTF8ToString(report); });
+EM_JS(void, js_soak_progress, (double seconds), { window.gameSoakSeconds = seconds; });
 
 std::string param(const char* name) {
   char* v = js_param(name);
@@ -46,6 +56,7 @@ struct App {
   eng::Trace trace;
   std::unique_ptr<eng::Engine> engine;
   std::unique_ptr<eng::PlayRun> run;
+  std::unique_ptr<soak::WebSoak> soak;
   bool loaded = false;
   bool over = false;
 };
@@ -69,6 +80,27 @@ void frame() {
     if (js_loading() > 0) return;
     a.loaded = true;
     js_started();
+  }
+  if (a.soak) {
+    a.platform->deliver();
+    // As a script: held while files, a picture or the GPU are on their way, so that the same seed plays the same.
+    if (!a.platform->gpu_ready() || a.platform->picture_pending() || js_loading() > 0) return;
+    const double start = js_now();
+    bool going = true;
+    do {
+      a.platform->set_draws(js_now() - start >= 12);
+      going = a.soak->advance(1);
+      if (a.platform->picture_pending() || js_loading() > 0) break;
+    } while (going && js_now() - start < 12);
+    a.platform->set_draws(true);
+    js_game_time(a.engine->time(), static_cast<int>(a.engine->frame()));
+    js_soak_progress(a.soak->game_seconds());
+    if (!going) {
+      js_soak_done(a.soak->report().dump().c_str());
+      a.over = true;
+      emscripten_cancel_main_loop();
+    }
+    return;
   }
   if (a.run) {
     a.platform->deliver();
@@ -164,8 +196,15 @@ int main() {
     js_trace(line.dump().c_str());
     if (line["event"] == "log") std::cerr << "[" << line["t"] << "] " << line["text"].get<std::string>() << "\n";
   };
+  // ?soak=MINUTES[&seed=S]: the seeded random player for that long on the fixed step.
+  const double soak_minutes = param("soak").empty() ? 0 : std::atof(param("soak").c_str());
+  if (soak_minutes > 0) {
+    a.trace.echo = [](const eng::Json& line) {
+      if (g_app->soak) g_app->soak->on_event(line);
+    };
+  }
   eng::EngineOptions options;
-  if (auto stop = engine_options(!script_url.empty(), options)) return *stop;
+  if (auto stop = engine_options(!script_url.empty() || soak_minutes > 0, options)) return *stop;
 
   a.engine = std::make_unique<eng::Engine>(*a.platform, a.game.registry(), options, a.trace);
   eng::Engine& engine = *a.engine;
@@ -179,6 +218,14 @@ int main() {
   for (const eng::Renderer::ScreenSprite& s : engine.screen_sprites()) engine.resources().texture(*s.sprite);
 
   if (!script_url.empty()) start_script(a, std::move(commands));
+  if (soak_minutes > 0) {
+    const std::uint64_t seed = param("seed").empty() ? 1 : std::strtoull(param("seed").c_str(), nullptr, 10);
+    a.soak = std::make_unique<soak::WebSoak>(engine, a.game, soak_minutes * 60, seed, soak::WebSoakHooks{
+        .resize = [](plat::Size size) { g_app->platform->set_screen_size(size); },
+        .memory = [] {
+          return soak::PageMemory{static_cast<long>(mallinfo().uordblks / 1024), static_cast<long>(js_heap_kb())};
+        }});
+  }
   emscripten_set_main_loop(frame, 0, false);
   return 0;
 }

@@ -21,7 +21,9 @@
   let shown = 0, barDone = false;
   const showProgress = () => {
     const first = (code.done + code.data) / code.parts;
-    const files = total ? (total - pending) / total : 0;
+    // Music that only a loop waits for joins when it arrives: not part of the bar.
+    const music = [...players.values()].filter((p) => p.waiting && !buffers[p.waiting.sound]).length;
+    const files = total - music > 0 ? Math.min(1, (total - pending) / (total - music)) : 0;
     const at = Math.max(shown, kCodeShare * Math.min(1, first) + (1 - kCodeShare) * files);
     shown = at;
     window.gameLoadingShown = (window.gameLoadingShown || []).concat([Math.round(at * 1000) / 1000]).slice(-400);
@@ -43,7 +45,8 @@
     ++pending;
     const begun = performance.now();
     promise.finally(() => {
-      window.gameLoads.push([what, Math.round(begun), Math.round(performance.now())]);
+      // The first visit's loads, for the benchmark (a long game would make the list grow for good).
+      if (window.gameLoads.length < 300) window.gameLoads.push([what, Math.round(begun), Math.round(performance.now())]);
       --pending;
       if (!barDone) showProgress();
     });
@@ -181,12 +184,22 @@
     // Players are numbered afresh for every sound object: one that only played once goes when it is done.
     const source = start(p, buffers[sound], false, sound);
     ++p.playing;
-    source.onended = () => {
+    let over = false;
+    const end = () => {
+      if (over) return;
+      over = true;
       if (--p.playing === 0 && !p.loop && !p.waiting && players.get(id) === p) {
         p.gain.disconnect();
         players.delete(id);
       }
     };
+    source.onended = end;
+    // On a context that is not running (sound not unlocked yet, or stopped by the system) it would wait, and sound
+    // late with every other when it runs again: it is over when its time is, as if it had played.
+    setTimeout(() => {
+      try { source.stop(); } catch (e) { /* ended already */ }
+      end();
+    }, buffers[sound].duration * 1000 + 250);
   };
   const audio = {
     load(file) {
@@ -441,6 +454,7 @@
     // Loads the first frame waits for: not music that is only waited for by its loop, which joins when it arrives.
     loading: () => pending - [...players.values()].filter((p) => p.waiting && !buffers[p.waiting.sound]).length,
     started() {
+      showProgress();
       barDone = true;
       if (loadingBox) loadingBox.hidden = true;
       window.gameStarted = performance.now();
