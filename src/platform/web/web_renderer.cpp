@@ -1,5 +1,7 @@
 #include "platform/web/web_renderer.hpp"
 
+#include <emscripten.h>
+
 #include <algorithm>
 
 namespace plat::web {
@@ -33,6 +35,13 @@ GLuint compile(GLenum kind, const char* source) {
   glCompileShader(s);
   return s;
 }
+
+// A texture object under a name given back earlier: the runtime's table of names only grows, by one a name.
+EM_JS(void, js_texture_at, (unsigned name), {
+  const t = GLctx.createTexture();
+  t.name = name;
+  GL.textures[name] = t;
+});
 
 void set_texture_params() {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
@@ -153,9 +162,20 @@ void Renderer::flush() {
   runs_.clear();
 }
 
-GLuint Renderer::create_texture() {
+GLuint Renderer::new_texture_name() {
   GLuint t = 0;
-  glGenTextures(1, &t);
+  if (!free_names_.empty()) {
+    t = free_names_.back();
+    free_names_.pop_back();
+    js_texture_at(t);
+  } else {
+    glGenTextures(1, &t);
+  }
+  return t;
+}
+
+GLuint Renderer::create_texture() {
+  const GLuint t = new_texture_name();
   glBindTexture(GL_TEXTURE_2D, t);
   set_texture_params();
   const std::uint8_t clear[4] = {0, 0, 0, 0};
@@ -165,8 +185,7 @@ GLuint Renderer::create_texture() {
 
 GLuint Renderer::create_target(int w, int h) {
   flush();
-  Target t{0, 0, w, h};
-  glGenTextures(1, &t.texture);
+  Target t{new_texture_name(), 0, w, h};
   glBindTexture(GL_TEXTURE_2D, t.texture);
   set_texture_params();
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
@@ -178,6 +197,7 @@ GLuint Renderer::create_target(int w, int h) {
   if (!complete) {
     glDeleteFramebuffers(1, &t.framebuffer);
     glDeleteTextures(1, &t.texture);
+    free_names_.push_back(t.texture);
     return 0;
   }
   targets_.push_back(t);
@@ -209,6 +229,7 @@ void Renderer::release(GLuint texture) {
     targets_.erase(found);
   }
   glDeleteTextures(1, &texture);
+  free_names_.push_back(texture);
 }
 
 }  // namespace plat::web

@@ -35,6 +35,8 @@ class Renderer {
 
  private:
   void set_view(int w, int h, bool flip);
+  GLuint new_texture_name();
+  std::vector<GLuint> free_names_;  // of textures released, given to the next ones
   struct Vertex {
     float x, y, u, v;
     std::uint8_t r, g, b, a;
