@@ -1,5 +1,7 @@
 #include "kit/scene_kit.hpp"
 
+#include <cmath>
+
 namespace kit {
 
 eng::Sequence pop(eng::Obj target, float half_time) {
@@ -114,10 +116,15 @@ eng::Sequence SceneKit::arrival_of(const char* scene) {
   // for them (its snow falls on), up to a limit, rather than open on a scene with parts missing. Scripted play
   // keeps its fixed timeline (a browser holds the whole run while files are on their way).
   if (engine->options().fixed_step == 0 && !engine->scene_not_arrived(scene).empty()) {
-    const double give_up = engine->time() + kMaxArrivalWait;
+    const double since = engine->time(), give_up = since + kMaxArrivalWait;
+    engine->log("the curtain waits for " + std::to_string(engine->scene_not_arrived(scene).size()) +
+                " images and sounds of " + scene);
     co_await eng::wait_until([this, scene, give_up] {
       return engine->time() >= give_up || engine->scene_not_arrived(scene).empty();
     });
+    const long tenths = std::lround((engine->time() - since) * 10);
+    engine->log("the curtain waited " + std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " s for " +
+                scene);
     if (const auto missing = engine->scene_not_arrived(scene); !missing.empty()) {
       std::string list;
       for (const std::string& path : missing) list += (list.empty() ? "" : ", ") + path;

@@ -45,8 +45,8 @@ async function visit(url, what) {
   await peek(page, 'gameTrace.length = 0; true');
   await tapUntil('Level1', 'Level1');
   const level = (Date.now() - begun) / 1000;
-  // The curtain opens and the level takes taps after 2.5 s; the screen is still from then on.
-  await sleep(4000);
+  // The curtain opens and the level takes taps 2.5 s after it loads; the screen is still from then on.
+  await sleep(2600);
   await peek(page, `window.gameAfterFrame = (gl) => {
     const px = new Uint8Array(${W} * ${H} * 4);
     gl.readPixels(0, 0, ${W}, ${H}, gl.RGBA, gl.UNSIGNED_BYTE, px);
@@ -58,6 +58,8 @@ async function visit(url, what) {
     shot: await peek(page, 'window.shot'),
     bar: await peek(page, 'window.gameLoadingShown || []'),
     failures: await peek(page, 'window.gameLoadFailures'),
+    waits: (await peek(page, 'gameTrace')).map((l) => JSON.parse(l)).filter((e) => e.event === 'log' &&
+      e.text.startsWith('the curtain waited')).map((e) => e.text),
   };
   return result;
 }
@@ -66,6 +68,7 @@ const fast = await visit(server.url, 'unthrottled');
 const slow = await visit(paced, 'paced');
 console.log(`paced first visit: the title at ${slow.title.toFixed(1)} s, Level1 at ${slow.level.toFixed(1)} s ` +
             `(unthrottled ${fast.title.toFixed(1)} s, ${fast.level.toFixed(1)} s)`);
+console.log(`paced, the curtain's waits: ${slow.waits.join('; ') || 'none'}`);
 for (const [name, run] of [['unthrottled', fast], ['paced', slow]]) {
   const backwards = run.bar.findIndex((v, i) => i > 0 && v < run.bar[i - 1]);
   check(run.bar.length > 1 && backwards < 0 && run.bar[run.bar.length - 1] === 1,
