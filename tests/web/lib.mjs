@@ -23,11 +23,24 @@ export async function serve(folder = path.join(root, 'build/web')) {
   return {url, close: () => child.kill()};
 }
 
-export async function launch() {
+export async function launch(args = []) {
   // Playwright lets pages play sound without a gesture; a browser out of the box does not.
   return chromium.launch({executablePath: '/usr/bin/chromium', headless: true,
                           ignoreDefaultArgs: ['--autoplay-policy=no-user-gesture-required'],
-                          args: ['--autoplay-policy=document-user-activation-required', '--no-sandbox']});
+                          args: ['--autoplay-policy=document-user-activation-required', '--no-sandbox', ...args]});
+}
+
+// Before any script of the page: every console call the page's own scripts make, in window.consoleCalls (the
+// browser's own messages, such as its autoplay notice, are not the page's).
+export function recordConsole() {
+  window.consoleCalls = [];
+  for (const kind of ['log', 'info', 'warn', 'error', 'debug']) {
+    const original = console[kind];
+    console[kind] = (...args) => {
+      window.consoleCalls.push(kind + ': ' + args.map(String).join(' '));
+      original.apply(console, args);
+    };
+  }
 }
 
 // Evaluates an expression in the page without giving it a user gesture.

@@ -1,6 +1,7 @@
 // tests/play/whole_game.play in Chromium gives the same scene, sound, anim, url and file events at the same game
-// times as the native headless run; its picture arrives as a download named as natively, a PNG of the canvas's
-// size that looks like the native picture (the showcase).
+// times as the native headless run; its picture arrives as a download named as natively, an 8-bit RGB PNG of the
+// canvas's size with no chunk beyond IHDR, IDAT and IEND, as the desktop writes it, that looks like the native
+// picture (the showcase).
 import {execFileSync} from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
@@ -51,6 +52,12 @@ if (downloads.length) {
   const png = fs.readFileSync(file);
   check(png.subarray(1, 4).toString() === 'PNG' && png.readUInt32BE(16) === W && png.readUInt32BE(20) === H,
         `the download is a ${W}x${H} PNG`);
+  const chunks = [];
+  for (let at = 8; at + 8 <= png.length; at += 12 + png.readUInt32BE(at)) chunks.push(png.subarray(at + 4, at + 8).toString());
+  const kinds = [...new Set(chunks)].join(',');
+  check(png[24] === 8 && png[25] === 2 && kinds === 'IHDR,IDAT,IEND' && chunks.at(-1) === 'IEND',
+        `it is 8-bit RGB (bit depth ${png[24]}, colour type ${png[25]}) with chunks ${kinds}`);
+  console.log(`     the picture took ${(await peek(page, 'window.gamePictureMainMs')).toFixed(1)} ms of the main thread`);
   // Both pictures side by side in the page: the mean difference per channel is filtering, not another scene.
   const diff = await page.evaluate(async ([x, y]) => {
     const load = async (b64) => createImageBitmap(await (await fetch('data:image/png;base64,' + b64)).blob());
@@ -77,10 +84,11 @@ const message = await peek(bad, 'window.gameExitMessage');
 check(await peek(bad, 'window.gameExit') === 2 && message.includes('line 3 (wait two): expected seconds'),
       `a bad line gives exit code 2: ${message}`);
 
-// A picture the browser cannot make (a refused share, a blocked download) gives the failure toast; the game goes on.
+// A picture the browser cannot make (no encoder, a refused share, a blocked download) gives the failure toast; the
+// game goes on.
 const failing = await browser.newContext({viewport: {width: W, height: H}});
 await failing.addInitScript(() => {
-  HTMLCanvasElement.prototype.toBlob = function (callback) { setTimeout(() => callback(null), 0); };
+  window.Worker = class { constructor() { throw new Error('no workers here'); } };
 });
 const refused = await failing.newPage();
 await refused.route('**/picture.play', (route) => route.fulfill({

@@ -7,6 +7,7 @@
   const bar = document.getElementById('loading-bar');
   const loadingBox = document.getElementById('loading');
   window.gameTrace = [];
+  const verbose = params.has('verbose');
 
   let assetMap = null;  // built asset path -> converted file, from assets.json
   const assetUrl = (file) => {
@@ -15,7 +16,7 @@
   };
   // The loading bar: its first part is the page and the code (known from the start), the rest the files the first
   // scene asks for, all at once as the game boots; each part only fills, so the bar never goes back.
-  let total = 0, pending = 0;
+  let total = 0, pending = 0, lastProgress = performance.now();
   const code = {parts: 4, done: 0, data: 0};  // assets.json, the font, game.data's bytes, the runtime
   const kCodeShare = 0.4;
   let shown = 0, barDone = false;
@@ -35,16 +36,68 @@
   };
   window.gameLoadFailures = 0;
   window.gameLoadRetries = 0;
+  // A problem reaches the console once, however often the file is asked for again.
+  const said = new Set();
+  const sayOnce = (text, prefix = '') => {
+    if (said.has(text)) return;
+    said.add(text);
+    console.warn(prefix + text);
+  };
   const failed = (what, e) => {
     ++window.gameLoadFailures;
-    console.warn(what + ': ' + e);
+    sayOnce(what + ': ' + e);
   };
   window.gameLoads = [];
+
+  // ---- when the game cannot run -----------------------------------------------------------------------------
+  // A picture for the child and one sentence for the grown-up, in place of the loading bar.
+  const reasons = {
+    webgl: 'This browser cannot draw the game: it has no WebGL. Turn on hardware acceleration in its settings, ' +
+           'or try another browser.',
+    old: 'This browser is too old for the game. Update it, or try another browser.',
+    network: 'The game could not download. Check the internet connection, then try again.',
+  };
+  let failure = null;
+  function cannotRun(kind, detail) {
+    if (failure || window.gameStarted) return;
+    failure = window.gameFailure = kind;
+    window.gameFailureMs = performance.now();
+    if (detail) sayOnce('winter-dress-up: ' + detail);
+    if (loadingBox) loadingBox.hidden = true;
+    document.getElementById('failed-text').textContent = reasons[kind];
+    document.getElementById('retry').hidden = kind !== 'network';
+    document.getElementById('failed').hidden = false;
+  }
+  document.getElementById('retry').addEventListener('click', () => location.reload());
+  // What the game's context asks for, so that its own request takes this one.
+  const glAttributes = {alpha: false, depth: false, stencil: false, antialias: false, premultipliedAlpha: true,
+                        preserveDrawingBuffer: false};
+  if (typeof WebAssembly !== 'object' || typeof WebAssembly.instantiate !== 'function') {
+    cannotRun('old', 'this browser has no WebAssembly');
+  } else if (!canvas.getContext('webgl', glAttributes)) {
+    cannotRun('webgl', 'this browser has no WebGL');
+  }
+  // A game file that fails to arrive: the code, the packed files, or nothing at all for a long while.
+  addEventListener('error', (e) => {
+    if (e.target && e.target.tagName === 'SCRIPT') cannotRun('network', 'cannot load ' + e.target.src);
+    else if (/NetworkError for|\.data\b/.test(String(e.message))) cannotRun('network', String(e.message));
+  }, true);
+  addEventListener('unhandledrejection', (e) => {
+    // The abort that follows a failure is said already.
+    if (failure && /Aborted/.test(String(e.reason))) e.preventDefault();
+  });
+  const stallSeconds = 15;
+  const watchdog = setInterval(() => {
+    if (window.gameStarted || failure) return clearInterval(watchdog);
+    if (performance.now() - lastProgress > stallSeconds * 1000)
+      cannotRun('network', 'nothing arrived for ' + stallSeconds + ' s');
+  }, 500);
   const track = (promise, what) => {
     ++total;
     ++pending;
     const begun = performance.now();
     promise.finally(() => {
+      lastProgress = performance.now();
       // The first visit's loads, for the benchmark (a long game would make the list grow for good).
       if (window.gameLoads.length < 300) window.gameLoads.push([what, Math.round(begun), Math.round(performance.now())]);
       --pending;
@@ -53,12 +106,12 @@
     return promise;
   };
   // A file is asked for again after a growing pause before it counts as failed: a phone's network drops now and
-  // then. Resolves with the response's bytes as a Blob.
+  // then. Resolves with the response.
   const kRetryPausesMs = [250, 750, 2000];
-  const fetchBlob = (url) => {
+  const fetchAgain = (url) => {
     const attempt = (n) => fetch(url).then((r) => {
       if (!r.ok) throw new Error('HTTP ' + r.status);
-      return r.blob();
+      return r;
     }).catch((e) => {
       if (n >= kRetryPausesMs.length) throw e;
       ++window.gameLoadRetries;
@@ -134,7 +187,7 @@
   document.addEventListener('visibilitychange', keepSound);
   if (ctx) {
     ctx.addEventListener('statechange', () => {
-      window.gameAudioStates = (window.gameAudioStates || []).concat([ctx.state]);
+      window.gameAudioStates = (window.gameAudioStates || []).concat([ctx.state]).slice(-50);
       keepSound();
     });
     // An interruption may end without an event: try again now and then while sound is wanted and not running.
@@ -145,21 +198,40 @@
   const lifeEvent = (e) => {
     if (e.type === 'pageshow' && !e.persisted) return;
     lifeBreak = true;
-    window.gameLifeEvents = (window.gameLifeEvents || []).concat([e.type]);
+    window.gameLifeEvents = (window.gameLifeEvents || []).concat([e.type]).slice(-50);
     if (e.type !== 'freeze' && e.type !== 'pagehide') keepSound();
   };
   addEventListener('pageshow', lifeEvent);
   addEventListener('pagehide', lifeEvent);
   document.addEventListener('freeze', lifeEvent);
   document.addEventListener('resume', lifeEvent);
-  const buffers = [null];
+  // Each sound is built as Ogg Opus and as AAC in MP4: this browser downloads the one it says it plays (Opus
+  // first), and the other one only when decoding fails; &audio=opus|m4a puts one first.
+  const probe = document.createElement('audio');
+  const plays = (type) => !!(probe.canPlayType && probe.canPlayType(type));
+  let formats = plays('audio/ogg; codecs="opus"') || !plays('audio/mp4; codecs="mp4a.40.2"') ? ['opus', 'm4a']
+                                                                                             : ['m4a', 'opus'];
+  if (formats.includes(params.get('audio'))) formats = [params.get('audio'), ...formats.filter((f) => f !== params.get('audio'))];
+  window.gameAudioFormat = formats[0];
+  let soundFiles = {};  // built sound -> {seconds, opus: {file, lead, whole}, m4a: {...}}, from assets.json
+  // Where the sound is in what the decoder gave: a decoder that keeps the encoder's priming (and padding) gives
+  // as much as every packet holds, one that cuts it gives the sound's own length. Music loops over that span.
+  const placed = (buffer, sound, format) => {
+    let start = 0;
+    if (sound && Math.abs(buffer.duration - sound[format].whole) < Math.abs(buffer.duration - sound.seconds)) {
+      start = sound[format].lead;
+    }
+    return {buffer, format, start, end: sound ? Math.min(buffer.duration, start + sound.seconds) : buffer.duration};
+  };
+  const fetchSound = (file, sound, format) =>
+    fetchAgain(sound ? sound[format].file : assetUrl(file)).then((r) => r.arrayBuffer())
+      .then((bytes) => ctx.decodeAudioData(bytes)).then((buffer) => placed(buffer, sound, format));
+  const buffers = [null], names = [null];
   const soundState = [null];  // 'coming', 'here' or 'failed', by sound
   // A one-shot asked for before its sound arrived plays when it arrives within this long, else it is skipped.
   const kLateOneShotMs = 300;
   let lateShots = [];  // {sound, id, asked}
-  const lateSkipped = new Set();
-  window.gameSoundStarts = {};  // file -> Web Audio starts
-  const soundFiles = [null];
+  window.gameSoundStarts = {};  // built sound -> Web Audio starts
   const players = new Map();  // player -> {gain, loop, waitingLoop}
   const player = (id) => {
     let p = players.get(id);
@@ -170,27 +242,33 @@
     }
     return p;
   };
-  const start = (p, buffer, loop, sound) => {
+  const start = (p, id, loop) => {
+    const sound = buffers[id];
     const source = ctx.createBufferSource();
-    source.buffer = buffer;
-    source.loop = loop;
+    source.buffer = sound.buffer;
     source.connect(p.gain);
-    source.start();
-    const file = soundFiles[sound];
-    window.gameSoundStarts[file] = (window.gameSoundStarts[file] || 0) + 1;
+    if (loop) {
+      source.loop = true;
+      source.loopStart = sound.start;
+      source.loopEnd = sound.end;
+      source.start(0, sound.start);
+    } else {
+      source.start(0, sound.start, sound.end - sound.start);
+    }
+    window.gameSoundStarts[names[id]] = (window.gameSoundStarts[names[id]] || 0) + 1;
     return source;
   };
-  const playOnce = (p, id, sound) => {
+  const playOnce = (p, playerId, id) => {
     // Players are numbered afresh for every sound object: one that only played once goes when it is done.
-    const source = start(p, buffers[sound], false, sound);
+    const source = start(p, id, false);
     ++p.playing;
     let over = false;
     const end = () => {
       if (over) return;
       over = true;
-      if (--p.playing === 0 && !p.loop && !p.waiting && players.get(id) === p) {
+      if (--p.playing === 0 && !p.loop && !p.waiting && players.get(playerId) === p) {
         p.gain.disconnect();
-        players.delete(id);
+        players.delete(playerId);
       }
     };
     source.onended = end;
@@ -199,7 +277,7 @@
     setTimeout(() => {
       try { source.stop(); } catch (e) { /* ended already */ }
       end();
-    }, buffers[sound].duration * 1000 + 250);
+    }, (buffers[id].end - buffers[id].start) * 1000 + 250);
   };
   const audio = {
     load(file) {
@@ -207,16 +285,28 @@
       const id = buffers.length;
       buffers.push(null);
       soundState.push('coming');
-      soundFiles.push(file);
-      track(fetchBlob(assetUrl(file)).then((b) => b.arrayBuffer()).then((b) => new Promise((resolve, reject) => {
-        // The callback form: older WebKit has no promise from decodeAudioData.
-        ctx.decodeAudioData(b, resolve, reject);
-      })).then((buffer) => {
+      const key = file.replace(/^\/assets\//, '');
+      names[id] = key;
+      const sound = soundFiles[key];
+      const first = formats[0];
+      const decoded = fetchSound(file, sound, first).catch((e) => {
+        const other = formats.find((f) => f !== first);
+        if (!sound) throw e;
+        // This browser cannot decode the first format after all: this sound and every later one take the other.
+        return fetchSound(file, sound, other).then((r) => {
+          if (formats[0] === first) {
+            formats = [other, first];
+            window.gameAudioFormat = other;
+          }
+          return r;
+        }, () => { throw e; });
+      });
+      track(decoded.then((buffer) => {
         buffers[id] = buffer;
         soundState[id] = 'here';
         for (const p of players.values()) {
           if (p.waiting && p.waiting.sound === id) {
-            p.loop = start(p, buffer, true, id);
+            p.loop = start(p, id, true);
             p.waiting = null;
           }
         }
@@ -226,12 +316,8 @@
         for (const s of due) {
           const p = players.get(s.id);
           if (!p) continue;
-          if (now - s.asked <= kLateOneShotMs) {
-            playOnce(p, s.id, id);
-          } else if (!lateSkipped.has(file)) {
-            lateSkipped.add(file);
-            console.warn('sound ' + file + ' arrived ' + Math.round(now - s.asked) + ' ms after it was played: skipped');
-          }
+          if (now - s.asked <= kLateOneShotMs) playOnce(p, s.id, id);
+          else sayOnce('sound ' + file + ' arrived ' + Math.round(now - s.asked) + ' ms after it was played: skipped');
         }
       }).catch((e) => {
         soundState[id] = 'failed';
@@ -250,7 +336,7 @@
         p.loop = null;
         p.waiting = null;
         // Music asked for before it has arrived starts when it does.
-        if (buffers[sound]) p.loop = start(p, buffers[sound], true, sound);
+        if (buffers[sound]) p.loop = start(p, sound, true);
         else p.waiting = {sound};
       } else if (buffers[sound]) {
         playOnce(p, id, sound);
@@ -259,6 +345,8 @@
       }
     },
     volume(id, volume) { if (ctx) player(id).gain.gain.value = volume; },
+    // For test drivers: a loaded sound ('Audio/click.wav'), its decoded buffer and where the sound sits in it.
+    sound: (key) => buffers.find((b, id) => b && names[id] === key) || null,
     stop(id) {
       const p = ctx && players.get(id);
       if (!p) return;
@@ -277,6 +365,45 @@
     ? new FontFace('GameFont', 'url(game-font.ttf)').load().then((f) => document.fonts.add(f)).catch(() => {})
     : Promise.resolve();
   fontReady.then(codePart);
+
+  // ---- pictures ----------------------------------------------------------------------------------------------
+  // The frame just drawn as a PNG: the main thread reads its pixels (one copy of the frame) and a worker makes the
+  // RGB PNG the desktop makes; the canvas's own encoder adds an alpha channel and chunks in some browsers.
+  let pictureWorker = null, pictureJobs = 0;
+  const pictures = new Map();
+  const pictureFailed = (error) => {
+    for (const job of pictures.values()) job.reject(new Error(error));
+    pictures.clear();
+    pictureWorker = null;
+  };
+  function encodeFrame() {
+    // The executor runs at once, in the frame that drew the picture.
+    return new Promise((resolve, reject) => {
+      const begun = performance.now();
+      try {
+        const w = canvas.width, h = canvas.height;
+        const pixels = new Uint8Array(w * h * 4);
+        GLctx.readPixels(0, 0, w, h, GLctx.RGBA, GLctx.UNSIGNED_BYTE, pixels);
+        if (!pictureWorker) {
+          pictureWorker = new Worker('picture_worker.js');
+          pictureWorker.onmessage = (e) => {
+            const job = pictures.get(e.data.id);
+            pictures.delete(e.data.id);
+            if (!job) return;
+            if (e.data.png) job.resolve(new Blob([e.data.png], {type: 'image/png'}));
+            else job.reject(new Error(e.data.error));
+          };
+          pictureWorker.onerror = (e) => pictureFailed(e.message || 'the picture encoder did not start');
+        }
+        const id = ++pictureJobs;
+        pictures.set(id, {resolve, reject});
+        pictureWorker.postMessage({id, width: w, height: h, pixels: pixels.buffer}, [pixels.buffer]);
+      } catch (e) {
+        reject(e);
+      }
+      window.gamePictureMainMs = performance.now() - begun;
+    });
+  }
 
   // ---- the page ------------------------------------------------------------------------------------------------
   let firstFrame = -1, arrived = false;
@@ -350,7 +477,7 @@
     for (const [texture, image] of images) {
       if (!image.blob) continue;
       ++restoring;
-      upload(texture, image.blob).catch((e) => console.warn('image ' + image.file + ': ' + e))
+      upload(texture, image.blob).catch((e) => sayOnce('image ' + image.file + ': ' + e))
         .finally(() => { --restoring; });
     }
   };
@@ -371,7 +498,7 @@
     loadImage(texture, file) {
       const image = {file, blob: null, state: 'coming'};
       images.set(texture, image);
-      track(fetchBlob(assetUrl(file)).then((blob) => {
+      track(fetchAgain(assetUrl(file)).then((r) => r.blob()).then((blob) => {
         image.blob = blob;
         return upload(texture, blob);
       }).then(() => { image.state = 'here'; }).catch((e) => {
@@ -426,8 +553,7 @@
       const done = (ok, where, error, bytes) =>
         Module.ccall('web_picture_done', null, ['number', 'number', 'string', 'string', 'number'],
                      [id, ok ? 1 : 0, where, error, bytes]);
-      canvas.toBlob((blob) => {
-        if (!blob) return done(false, 'Downloads/' + name, 'the canvas gave no picture', 0);
+      encodeFrame().then((blob) => {
         const file = new File([blob], name, {type: 'image/png'});
         if (WDU.sharesFiles()) {
           navigator.share({files: [file]}).then(() => done(true, 'Photos/' + name, '', blob.size))
@@ -440,9 +566,11 @@
         } catch (e) {
           done(false, 'Downloads/' + name, String(e), 0);
         }
-      }, 'image/png');
+      }).catch((e) => done(false, 'Downloads/' + name, String(e), 0));
     },
-    downloadCanvas(name) { canvas.toBlob((blob) => blob && download(blob, name), 'image/png'); },
+    downloadCanvas(name) {
+      encodeFrame().then((blob) => download(blob, name)).catch((e) => sayOnce('picture ' + name + ': ' + e));
+    },
     openUrl(address) { window.open(address, '_blank', 'noopener'); },
     quit() {
       // A page cannot close its tab: leave as Back would, or stop on a quiet screen.
@@ -457,6 +585,11 @@
       showProgress();
       barDone = true;
       if (loadingBox) loadingBox.hidden = true;
+      // Files that took longer than the page waited for arrived after all.
+      if (failure === 'network') {
+        failure = window.gameFailure = null;
+        document.getElementById('failed').hidden = true;
+      }
       window.gameStarted = performance.now();
     },
     frameDrawn(draws) {
@@ -484,6 +617,12 @@
     redraw() { arrived = true; },  // the next frame is drawn even if it looks as the last
     touchables: () => JSON.parse(Module.ccall('web_touchables', 'string', [], [])),
     dump: (name) => JSON.parse(Module.ccall('web_dump', 'string', ['string'], [name])),
+    cannotRun,
+    // The engine's debug lines (only with ?verbose) and problems (always, once each).
+    say(t, text, problem) {
+      if (problem) sayOnce(text, '[' + t + '] ');
+      else if (verbose) console.log('[' + t + '] ' + text);
+    },
     exit(code, message) {
       if (message) console.error('winter-dress-up: ' + message);
       window.gameExitMessage = message;
@@ -503,7 +642,10 @@
 
   // ---- start ---------------------------------------------------------------------------------------------------
   const before = [
-    fetchBlob('assets.json').then((b) => b.text()).then((t) => { assetMap = JSON.parse(t).files; })
+    fetchAgain('assets.json').then((r) => r.json()).then((m) => {
+      assetMap = m && m.files;
+      soundFiles = (m && m.sounds) || {};
+    })
       .catch(() => {}).then(codePart),
   ];
   const script = params.get('script');
@@ -519,13 +661,13 @@
       Module.addRunDependency('page');
       Promise.all(before).then(() => {
         if (window.WDU_script !== undefined) FS.writeFile('/play.script', window.WDU_script);
-        Module.removeRunDependency('page');
+        // A page that cannot run the game does not start it.
+        if (failure !== 'webgl' && failure !== 'old') Module.removeRunDependency('page');
       });
     }],
-    print: (s) => console.log(s),
-    printErr: (s) => console.warn(s),
     // game.data's download, as the runtime reports it ("Downloading data... (12/34)").
     setStatus: (text) => {
+      lastProgress = performance.now();
       const m = /\((\d+(?:\.\d+)?)\/(\d+(?:\.\d+)?)\)/.exec(text || '');
       if (m && Number(m[2]) > 0) {
         code.data = Math.min(1, Number(m[1]) / Number(m[2]));
@@ -535,6 +677,19 @@
     onRuntimeInitialized: () => {
       code.data = 1;
       codePart();
+    },
+    monitorRunDependencies: () => { lastProgress = performance.now(); },
+    onAbort: (what) => {
+      const text = String(what);
+      cannotRun(/failed to load wasm|fetching of the wasm failed/.test(text) ? 'network' : 'old',
+                'the game cannot start here: ' + text);
+    },
+    // The game says nothing in the console unless asked (?verbose); what it says there is a problem.
+    print: (s) => { if (verbose) console.log(s); },
+    // The loader's steps on its way to a module that does not compile end in onAbort, which says why once.
+    printErr: (s) => {
+      if (!failure && !/^(wasm streaming compile failed|falling back to ArrayBuffer|failed to asynchronously)/.test(s))
+        sayOnce(s);
     },
   };
   document.getElementById('again').addEventListener('click', () => location.reload());
