@@ -89,11 +89,13 @@ void frame() {
     if (!a.platform->gpu_ready() || a.platform->picture_pending() || js_loading() > 0) return;
     const double start = js_now();
     bool going = true;
-    do {
-      a.platform->set_draws(js_now() - start >= 12);
+    for (;;) {
+      // Steps for most of a frame's time; the one that ends them is drawn.
+      const bool last = js_now() - start >= 10;
+      a.platform->set_draws(last);
       going = a.soak->advance(1);
-      if (a.platform->picture_pending() || js_loading() > 0) break;
-    } while (going && js_now() - start < 12);
+      if (last || !going || a.platform->picture_pending() || js_loading() > 0) break;
+    }
     a.platform->set_draws(true);
     js_game_time(a.engine->time(), static_cast<int>(a.engine->frame()));
     js_soak_progress(a.soak->game_seconds());
@@ -112,12 +114,13 @@ void frame() {
     if (!a.platform->gpu_ready() || a.platform->picture_pending() || js_loading() > 0) return;
     const double start = js_now();
     bool going = true;
-    do {
-      // As many steps as fit in half a frame; only the last is drawn.
-      a.platform->set_draws(js_now() - start >= 8);
+    for (;;) {
+      // As many steps as fit in half a frame; the one that ends them is drawn.
+      const bool last = js_now() - start >= 8;
+      a.platform->set_draws(last);
       going = a.run->advance(1);
-      if (a.platform->picture_pending() || js_loading() > 0) break;
-    } while (going && js_now() - start < 8);
+      if (last || !going || a.platform->picture_pending() || js_loading() > 0) break;
+    }
     a.platform->set_draws(true);
     js_game_time(a.engine->time(), static_cast<int>(a.engine->frame()));
     if (!going) finish_script();
