@@ -14,6 +14,9 @@ Harness::Harness(HarnessOptions o)
   options.extra_roots = {GAME_TEST_ASSET_DIR};
   options.data_dir = o.data_dir;
   if (o.clock) options.clock = eng::parse_time(*o.clock);
+  options.fixed_step = o.fixed_step;
+  options.settle_background_work = true;
+  live_ = o.fixed_step == 0;
   engine_ = std::make_unique<eng::Engine>(platform_, o.registry ? *o.registry : game_.registry(), options, trace_);
   game_.attach(*engine_);
   if (!engine_->boot(o.scene)) {
@@ -24,6 +27,7 @@ Harness::Harness(HarnessOptions o)
 }
 
 void Harness::frames(int n, plat::FrameInput input) {
+  if (live_ && input.dt == 0) input.dt = 1.0 / 60.0;
   for (int i = 0; i < n; ++i) engine_->step(input);
 }
 
@@ -40,6 +44,7 @@ void Harness::tap(const std::string& name) {
 
 void Harness::tap_at(float x, float y) {
   plat::FrameInput in;
+  in.dt = live_ ? 1.0 / 60.0 : 0;
   in.pointer_pressed = true;
   in.pointer_x = x;
   in.pointer_y = y;

@@ -18,6 +18,8 @@ struct HarnessOptions {
   std::optional<std::string> clock;
   std::string data_dir;
   std::optional<eng::Registry> registry;  // default: the game's
+  // 0: live play, on real frame times (frames() then passes 1/60 s each unless told otherwise).
+  double fixed_step = 1.0 / 60.0;
 };
 
 class Harness {
@@ -59,6 +61,7 @@ class Harness {
   plat::HeadlessPlatform platform_;
   eng::Trace trace_;
   game::Game game_;
+  bool live_ = false;
   std::unique_ptr<eng::Engine> engine_;
 };
 
