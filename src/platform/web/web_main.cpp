@@ -38,7 +38,10 @@ EM_JS(void, js_say, (double t, const char* text, int problem), { WDU.say(t, UTF8
 EM_JS(void, js_step_ms, (double ms), { window.gameStepMs = (window.gameStepMs || 0) + ms; });
 // The page's JS heap in use, in KiB, after a collection where the browser lets the page ask for one.
 EM_JS(double, js_heap_kb, (), {
-  if (typeof gc === 'function') gc();
+  if (typeof gc === 'function') {
+    gc();
+    gc();
+  }
   return performance.memory ? performance.memory.usedJSHeapSize / 1024 : 0;
 });
 EM_JS(void, js_soak_done, (const char* report), { window.gameSoakReport = UTF8ToString(report); });
