@@ -53,11 +53,14 @@ if (downloads.length) {
   check(png.subarray(1, 4).toString() === 'PNG' && png.readUInt32BE(16) === W && png.readUInt32BE(20) === H,
         `the download is a ${W}x${H} PNG`);
   const chunks = [];
-  for (let at = 8; at + 8 <= png.length; at += 12 + png.readUInt32BE(at)) chunks.push(png.subarray(at + 4, at + 8).toString());
+  for (let at = 8; at + 8 <= png.length; at += 12 + png.readUInt32BE(at)) {
+    chunks.push(png.subarray(at + 4, at + 8).toString());
+  }
   const kinds = [...new Set(chunks)].join(',');
   check(png[24] === 8 && png[25] === 2 && kinds === 'IHDR,IDAT,IEND' && chunks.at(-1) === 'IEND',
         `it is 8-bit RGB (bit depth ${png[24]}, colour type ${png[25]}) with chunks ${kinds}`);
-  console.log(`     the picture took ${(await peek(page, 'window.gamePictureMainMs')).toFixed(1)} ms of the main thread`);
+  const mainMs = await peek(page, 'window.gamePictureMainMs');
+  console.log(`     the picture took ${mainMs.toFixed(1)} ms of the main thread`);
   // Both pictures side by side in the page: the mean difference per channel is filtering, not another scene.
   const diff = await page.evaluate(async ([x, y]) => {
     const load = async (b64) => createImageBitmap(await (await fetch('data:image/png;base64,' + b64)).blob());
