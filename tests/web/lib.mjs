@@ -1,7 +1,9 @@
 // What the browser tests share: the local server, Chromium through playwright-core, reading page state through
 // raw CDP (Playwright's own evaluate counts as a user gesture and would unlock audio), and small checks.
 import {spawn} from 'node:child_process';
+import fs from 'node:fs';
 import {createRequire} from 'node:module';
+import os from 'node:os';
 import path from 'node:path';
 import {fileURLToPath} from 'node:url';
 
@@ -21,6 +23,39 @@ export async function serve(folder = path.join(root, 'build/web')) {
   // A test that throws still leaves no server behind.
   process.on('exit', () => child.kill());
   return {url, close: () => child.kill()};
+}
+
+// The built game as every engine's driver can load it: its files, tests/play as play/, and the page with a first
+// script that keeps what the page writes to the console (window.consoleLines; no engine's driver reads the console
+// alike). `pages` adds more copies of the page, each with a script of its own before everything else.
+export function testSite(pages = {}) {
+  const web = path.join(root, 'build/web');
+  const site = fs.mkdtempSync(path.join(os.tmpdir(), 'web-site-'));
+  process.on('exit', () => fs.rmSync(site, {recursive: true, force: true}));
+  for (const name of fs.readdirSync(web)) {
+    if (!name.startsWith('index.html')) fs.symlinkSync(path.join(web, name), path.join(site, name));
+  }
+  fs.symlinkSync(path.join(root, 'tests/play'), path.join(site, 'play'));
+  const keep = `(() => {
+    const lines = window.consoleLines = [];
+    for (const k of ['log', 'info', 'warn', 'error', 'debug', 'trace']) {
+      const f = console[k];
+      console[k] = function (...args) {
+        lines.push(k + ': ' + args.map(String).join(' '));
+        return f.apply(this, args);
+      };
+    }
+    addEventListener('error', (e) => lines.push('uncaught: ' + e.message));
+    addEventListener('unhandledrejection', (e) => lines.push('unhandled: ' + e.reason));
+  })();`;
+  const page = fs.readFileSync(path.join(web, 'index.html'), 'utf8');
+  const head = page.indexOf('<head>') + '<head>'.length;
+  if (head < '<head>'.length) throw new Error('the page has no <head>');
+  for (const [name, script] of Object.entries({'index.html': '', ...pages})) {
+    fs.writeFileSync(path.join(site, name),
+                     page.slice(0, head) + `\n<script>${keep}\n${script}</script>` + page.slice(head));
+  }
+  return site;
 }
 
 export async function launch() {

@@ -90,6 +90,8 @@
     else if (unlocked) ctx.resume();
   });
   const buffers = [null];
+  // For test drivers: sounds asked for, decoded and failed, and sources started.
+  window.gameAudio = {requested: 0, decoded: 0, failed: 0, started: 0};
   const players = new Map();  // player -> {gain, loop, waitingLoop}
   const player = (id) => {
     let p = players.get(id);
@@ -106,6 +108,7 @@
     source.loop = loop;
     source.connect(p.gain);
     source.start();
+    ++window.gameAudio.started;
     return source;
   };
   const audio = {
@@ -113,15 +116,20 @@
       if (!ctx) return 0;
       const id = buffers.length;
       buffers.push(null);
+      ++window.gameAudio.requested;
       track(fetch(assetUrl(file)).then((r) => r.arrayBuffer()).then((b) => ctx.decodeAudioData(b)).then((buffer) => {
         buffers[id] = buffer;
+        ++window.gameAudio.decoded;
         for (const p of players.values()) {
           if (p.waiting && p.waiting.sound === id) {
             p.loop = start(p, buffer, true);
             p.waiting = null;
           }
         }
-      }).catch((e) => failed('sound ' + file, e)), file);
+      }).catch((e) => {
+        ++window.gameAudio.failed;
+        failed('sound ' + file, e);
+      }), file);
       return id;
     },
     play(sound, id, volume, loop) {
