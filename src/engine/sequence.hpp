@@ -5,6 +5,8 @@
 //   - wait(s): s seconds of game time; wait(0) resumes in the next frame;
 //   - wait_until(pred): the first pass in which pred() holds (tweens and clips are awaited this way);
 //   - another sequence: it goes on in the same pass in which the other one ends.
+// A sequence that ends hands its chain back to the runner, which resumes the one awaiting it in a loop: however
+// long a chain of awaits ends at once, the stack stays as deep as one resumption (and no tail calls are needed).
 // start() hands a sequence to the runner and returns a handle that can stop it. A scene load destroys every
 // sequence of the old scene.
 
@@ -45,6 +47,8 @@ class [[nodiscard]] Sequence {
     std::function<bool()> ready;
     // The sequence awaiting this one, resumed when this one ends.
     Handle awaiting;
+    // Set when the sequence this one awaited has ended: it goes on in the same pass.
+    bool go_on = false;
     // The outermost sequence of the chain points at the innermost one, which is the one the runner resumes.
     promise_type* root = this;
     Handle innermost;
@@ -54,11 +58,11 @@ class [[nodiscard]] Sequence {
     auto final_suspend() noexcept {
       struct ToAwaiting {
         bool await_ready() noexcept { return false; }
-        std::coroutine_handle<> await_suspend(Handle self) noexcept {
+        void await_suspend(Handle self) noexcept {
           promise_type& p = self.promise();
-          if (!p.awaiting) return std::noop_coroutine();
+          if (!p.awaiting) return;
           p.root->innermost = p.awaiting;
-          return p.awaiting;
+          p.awaiting.promise().go_on = true;
         }
         void await_resume() noexcept {}
       };
@@ -98,9 +102,14 @@ class [[nodiscard]] Sequence {
     return p.ready ? std::numeric_limits<double>::infinity() : p.resume_at;
   }
   void resume() {
-    promise_type& p = handle_.promise().innermost.promise();
-    p.ready = nullptr;
-    handle_.promise().innermost.resume();
+    promise_type& root = handle_.promise();
+    for (;;) {
+      const Handle h = root.innermost;
+      h.promise().ready = nullptr;
+      h.promise().go_on = false;
+      h.resume();
+      if (handle_.done() || !root.innermost.promise().go_on) return;
+    }
   }
 
   // Awaiting a sequence: the awaiting one goes on in the pass in which this one ends.

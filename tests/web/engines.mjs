@@ -61,10 +61,11 @@ const stop = (child, detached = false) => {
   } catch {}
 };
 
-let desktop = null;
-// One Xvfb and one PulseAudio null sink per test process, in folders of its own.
+let desktop = null, desktopUsers = 0;
+// One Xvfb and one PulseAudio null sink per test process, in folders of its own, while a driver uses them.
 async function display() {
-  if (desktop) return desktop;
+  ++desktopUsers;
+  if (desktop) return desktop.env;
   const x = start('Xvfb', ['-displayfd', '3', '-screen', '0', '1280x1024x24', '-nolisten', 'tcp'],
                   {stdio: ['ignore', 'ignore', 'ignore', 'pipe']});
   const number = await new Promise((resolve, reject) => {
@@ -72,14 +73,19 @@ async function display() {
     x.on('exit', (code) => reject(new Error('Xvfb exited ' + code)));
   });
   const pulse = fs.mkdtempSync(path.join(os.tmpdir(), 'web-pulse-'));
-  start('pulseaudio', ['-n', '--daemonize=no', '--exit-idle-time=-1', '--log-level=error', '--load=module-null-sink',
+  const sound = start('pulseaudio', ['-n', '--daemonize=no', '--exit-idle-time=-1', '--log-level=error', '--load=module-null-sink',
                        `--load=module-native-protocol-unix auth-anonymous=1 socket=${pulse}/native`],
         {env: {...process.env, HOME: pulse, XDG_RUNTIME_DIR: pulse, XDG_CONFIG_HOME: pulse}, stdio: 'ignore'});
   for (let i = 0; i < 200 && !fs.existsSync(path.join(pulse, 'native')); ++i) await sleep(25);
   if (!fs.existsSync(path.join(pulse, 'native'))) throw new Error('PulseAudio did not start');
   process.on('exit', () => fs.rmSync(pulse, {recursive: true, force: true}));
-  desktop = {DISPLAY: ':' + number, PULSE_SERVER: `unix:${pulse}/native`};
-  return desktop;
+  desktop = {env: {DISPLAY: ':' + number, PULSE_SERVER: `unix:${pulse}/native`}, processes: [x, sound]};
+  return desktop.env;
+}
+function leaveDisplay() {
+  if (--desktopUsers > 0 || !desktop) return;
+  for (const p of desktop.processes) stop(p);
+  desktop = null;
 }
 
 // Finished downloads only: not the partial files browsers write first, nor a profile's dot-folders.
@@ -112,6 +118,8 @@ async function chromiumDriver({width, height}) {
     },
     tap: (x, y) => page.mouse.click(x, y),
     key: (key) => page.keyboard.press(key),
+    // Counts as a gesture in Chromium: only once the sound does not matter.
+    screenshot: (file) => page.screenshot({path: file}),
     async downloads() {
       await Promise.all(saving);
       return listDownloads(downloads);
@@ -163,9 +171,11 @@ async function firefoxDriver({width, height}) {
     },
     tap: (x, y) => page.mouse.click(x, y),
     key: (key) => page.keyboard.press(key),
+    screenshot: (file) => page.screenshot({path: file}),
     async downloads() { return listDownloads(downloads); },
     async close() {
       await browser.close();
+      leaveDisplay();
       fs.rmSync(downloads, {recursive: true, force: true});
     },
   };
@@ -221,10 +231,12 @@ async function webkitDriver({width, height, env = {}}) {
     tap: (x, y) => driver.actions().move({x: Math.round(x), y: Math.round(y), origin: Origin.VIEWPORT}).press()
       .release().perform(),
     key: (key) => driver.actions().keyDown(key).keyUp(key).perform(),
+    async screenshot(file) { fs.writeFileSync(file, Buffer.from(await driver.takeScreenshot(), 'base64')); },
     async downloads() { return listDownloads(home); },
     async close() {
       await driver.quit().catch(() => {});
       stop(server, true);
+      leaveDisplay();
       fs.rmSync(home, {recursive: true, force: true});
     },
   };
@@ -232,7 +244,10 @@ async function webkitDriver({width, height, env = {}}) {
 
 const drivers = {chromium: chromiumDriver, firefox: firefoxDriver, webkit: webkitDriver};
 
-// Opens an engine with a page area of width x height CSS pixels.
+// Opens an engine with a page area of width x height CSS pixels. Its driver: goto(url), peek(expression) (its value,
+// read without a user gesture), until(expression, {timeout, what}), tap(x, y) and key(name) as a player's,
+// screenshot(file), downloads() (the files saved so far), close(); name, version, stands (for what a family has)
+// and has (what the engine can do).
 export async function open(name, {width = 640, height = 360} = {}) {
   const engine = engines[name];
   const d = await drivers[engine.driver]({width, height, env: engine.env});

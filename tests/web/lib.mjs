@@ -25,10 +25,31 @@ export async function serve(folder = path.join(root, 'build/web')) {
   return {url, close: () => child.kill()};
 }
 
+export async function launch(args = []) {
+  // Playwright lets pages play sound without a gesture; a browser out of the box does not.
+  return chromium.launch({executablePath: '/usr/bin/chromium', headless: true,
+                          ignoreDefaultArgs: ['--autoplay-policy=no-user-gesture-required'],
+                          args: ['--autoplay-policy=document-user-activation-required', '--no-sandbox', ...args]});
+}
+
+// Before any script of the page: every console call the page's own scripts make, in window.consoleCalls (the
+// browser's own messages, such as its autoplay notice, are not the page's).
+export function recordConsole() {
+  window.consoleCalls = [];
+  for (const kind of ['log', 'info', 'warn', 'error', 'debug']) {
+    const original = console[kind];
+    console[kind] = (...args) => {
+      window.consoleCalls.push(kind + ': ' + args.map(String).join(' '));
+      original.apply(console, args);
+    };
+  }
+}
+
 // The built game as every engine's driver can load it: its files, tests/play as play/, and the page with a first
-// script that keeps what the page writes to the console (window.consoleLines; no engine's driver reads the console
-// alike). `pages` adds more copies of the page, each with a script of its own before everything else.
-export function testSite(pages = {}) {
+// script that keeps what the page writes to the console and what it leaves uncaught (window.consoleCalls; the
+// engines' drivers read the console each its own way, or not at all). `pages` adds more copies of the page, each
+// with a script of its own after that one and before the page's; `files` adds files by name and text.
+export function testSite(pages = {}, files = {}) {
   const web = path.join(root, 'build/web');
   const site = fs.mkdtempSync(path.join(os.tmpdir(), 'web-site-'));
   process.on('exit', () => fs.rmSync(site, {recursive: true, force: true}));
@@ -36,18 +57,11 @@ export function testSite(pages = {}) {
     if (!name.startsWith('index.html')) fs.symlinkSync(path.join(web, name), path.join(site, name));
   }
   fs.symlinkSync(path.join(root, 'tests/play'), path.join(site, 'play'));
-  const keep = `(() => {
-    const lines = window.consoleLines = [];
-    for (const k of ['log', 'info', 'warn', 'error', 'debug', 'trace']) {
-      const f = console[k];
-      console[k] = function (...args) {
-        lines.push(k + ': ' + args.map(String).join(' '));
-        return f.apply(this, args);
-      };
-    }
-    addEventListener('error', (e) => lines.push('uncaught: ' + e.message));
-    addEventListener('unhandledrejection', (e) => lines.push('unhandled: ' + e.reason));
-  })();`;
+  const keep = `(${recordConsole})();
+    addEventListener('error', (e) => consoleCalls.push('uncaught: ' + e.message));
+    // Unless the page handles it: its own listener comes later.
+    addEventListener('unhandledrejection', (e) => setTimeout(() => e.defaultPrevented ||
+                                                                  consoleCalls.push('unhandled: ' + e.reason)));`;
   const page = fs.readFileSync(path.join(web, 'index.html'), 'utf8');
   const head = page.indexOf('<head>') + '<head>'.length;
   if (head < '<head>'.length) throw new Error('the page has no <head>');
@@ -55,14 +69,8 @@ export function testSite(pages = {}) {
     fs.writeFileSync(path.join(site, name),
                      page.slice(0, head) + `\n<script>${keep}\n${script}</script>` + page.slice(head));
   }
+  for (const [name, text] of Object.entries(files)) fs.writeFileSync(path.join(site, name), text);
   return site;
-}
-
-export async function launch() {
-  // Playwright lets pages play sound without a gesture; a browser out of the box does not.
-  return chromium.launch({executablePath: '/usr/bin/chromium', headless: true,
-                          ignoreDefaultArgs: ['--autoplay-policy=no-user-gesture-required'],
-                          args: ['--autoplay-policy=document-user-activation-required', '--no-sandbox']});
 }
 
 // Evaluates an expression in the page without giving it a user gesture.

@@ -10,11 +10,13 @@ await until(page, 'window.gameStarted > 0', {what: 'the first visit to start'});
 await until(page, "navigator.serviceWorker.controller !== null || (navigator.serviceWorker.ready.then(() => location.reload()), false)",
             {timeout: 30000, what: 'the service worker'});
 await until(page, 'window.gameStarted > 0', {what: 'the page under its service worker'});
-const cached = await page.evaluate(async () => {
+const kept = await page.evaluate(async () => {
   const keys = await caches.keys();
-  return keys.length ? (await (await caches.open(keys[0])).keys()).length : 0;
+  return keys.length ? (await (await caches.open(keys[0])).keys()).map((r) => new URL(r.url).pathname) : [];
 });
-check(cached > 100, `the service worker keeps ${cached} files`);
+const sounds = kept.filter((f) => /\.(opus|m4a)$/.test(f));
+check(kept.length > 100 && sounds.length > 0 && sounds.every((f) => f.endsWith('.opus')),
+      `the service worker keeps ${kept.length} files, the sounds in the one format this browser plays`);
 
 await context.setOffline(true);
 server.close();

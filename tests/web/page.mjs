@@ -2,8 +2,10 @@
 // the loading bar, a tap on the play button leads to the level select and starts the sound, and nothing reaches
 // the console. In a browser without WebGL the page says so within 2 s, with a picture and a sentence naming what is
 // missing, and shows no loading bar.
+import fs from 'node:fs';
+import path from 'node:path';
 import {engineFromArgs, open} from './engines.mjs';
-import {check, done, serve, testSite} from './lib.mjs';
+import {check, done, root, serve, testSite} from './lib.mjs';
 
 const W = 640, H = 360;
 const name = engineFromArgs();
@@ -19,6 +21,8 @@ const server = await serve(testSite({
   }`,
 }));
 const d = await open(name, {width: W, height: H});
+const shots = path.join(root, 'build/web-shots');
+fs.mkdirSync(shots, {recursive: true});
 console.log(`${name}: ${d.version}`);
 const shown = (selector) => `(() => {
   const e = document.querySelector(${JSON.stringify(selector)});
@@ -37,10 +41,11 @@ if (await reached(d.until('window.gameStarted > 0', {timeout: 60000, what: 'the 
   check(await reached(d.until("WDU.audioState() === 'running'", {timeout: 5000, what: 'the sound'})),
         'and the sound runs');
   await sleep(1500);
+  await d.screenshot(path.join(shots, `${name}-level-select.png`));
 } else {
   check(false, 'the title comes up');
 }
-const lines = await d.peek('window.consoleLines');
+const lines = await d.peek('window.consoleCalls');
 check(lines.length === 0, 'nothing on the console' + lines.map((l) => '\n  ' + l).join(''));
 
 await d.goto(server.url + 'no-webgl.html');
@@ -58,6 +63,7 @@ const text = (await d.peek('document.body.innerText')).trim().replace(/\s+/g, ' 
 check(at > 0 && at < 2000, `without WebGL the page says so ${at ? 'after ' + Math.round(at) + ' ms' : 'never'}, ` +
       `with a picture and no loading bar: "${text}"`);
 await sleep(1000);
+await d.screenshot(path.join(shots, `${name}-no-webgl.png`));
 check(!await d.peek(shown('#loading-bar')) && !await d.peek('window.gameStarted'),
       'and it stays so: no loading bar, no game behind it');
 await d.close();

@@ -2,13 +2,14 @@
 // same scene, sound, anim, url and file events at the same game times as the native headless run, with every sound
 // decoded and played through Web Audio and nothing written to the console; its picture arrives as a download named
 // as natively, an 8-bit RGB PNG of the canvas's size with no chunks but the picture's, that looks like the native
-// picture (the showcase). A bad line stops the run with exit code 2 and names the line, as natively.
+// picture (the showcase). A bad line stops the run with exit code 2 and names the line, as natively; a picture the
+// browser cannot make gives the failure toast and the game goes on.
 import {execFileSync} from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import {engineFromArgs, features, open} from './engines.mjs';
-import {check, done, launch, peek, root, serve, testSite, until} from './lib.mjs';
+import {check, done, root, serve, testSite} from './lib.mjs';
 import {chunks, header, meanDifference, rgb} from './png.mjs';
 
 const W = 640, H = 360;
@@ -31,14 +32,19 @@ const pick = (lines) => lines.filter((l) => compared.has(JSON.parse(l).event)).m
 const reached = (promise) => promise.then(() => true, (e) => (console.log('  ' + e.message), false));
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
-const server = await serve(testSite());
+const server = await serve(testSite({
+  // A browser whose page cannot start a worker, where the picture is made.
+  'no-worker.html': "window.Worker = class { constructor() { throw new Error('no workers here'); } };",
+}, {
+  'picture.play': 'wait 3\ntap PHat3\nwait 0.5\ntap DoneBtn\nwait 10\ntap DownloadBtn\nwait 3\ntap ReLoadBtn\nwait 7\n',
+}));
 const d = await open(name, {width: W, height: H});
 console.log(`${name}: ${d.version}, standing for ${d.stands}`);
 await d.goto(server.url + '?script=play/whole_game.play&clock=2024-03-05T13:07:09');
 const has = await d.peek(features);
 check(JSON.stringify(has) === JSON.stringify(d.has), `the engine can do what it stands for: ${JSON.stringify(has)}`);
 if (!await reached(d.until('window.gameStarted > 0', {timeout: 60000, what: 'the game to start'}))) {
-  const lines = await d.peek('window.consoleLines');
+  const lines = await d.peek('window.consoleCalls');
   check(false, 'the game starts' + lines.map((l) => '\n  ' + l).join(''));
   await d.close();
   server.close();
@@ -66,10 +72,10 @@ check(a.length > 50 && first < 0, `${b.length} events the same as the native run
 const audio = await d.peek('window.gameAudio');
 const played = b.filter((l) => JSON.parse(l).event === 'sound').length;
 check(audio && audio.requested > 0 && audio.decoded === audio.requested && audio.failed === 0,
-      `every sound decodes (${JSON.stringify(audio)})`);
+      `every sound decodes (${JSON.stringify(audio)}, as ${await d.peek("window.gameAudioFormat")})`);
 check(audio && audio.started === played, `every sound the game played started in Web Audio (${audio && audio.started} ` +
       `sources for ${played} sound events)`);
-const lines = await d.peek('window.consoleLines');
+const lines = await d.peek('window.consoleCalls');
 check(lines.length === 0, 'nothing on the console' + lines.map((l) => '\n  ' + l).join(''));
 
 const nativeFile = JSON.parse(native.find((l) => JSON.parse(l).event === 'file'));
@@ -99,6 +105,7 @@ if (files.length) {
   } catch (e) {
     console.log('  ' + e.message);
   }
+  console.log(`     the picture took ${(await d.peek('window.gamePictureMainMs')).toFixed(1)} ms of the main thread`);
   check(diff < 8, `the picture shows what the native one does (mean difference ${diff.toFixed(2)} of 255)`);
 }
 
@@ -107,27 +114,17 @@ await d.until('window.gameExit !== undefined', {what: 'the bad script to stop'})
 const message = await d.peek('window.gameExitMessage');
 check(await d.peek('window.gameExit') === 2 && message.includes('line 3 (wait two): expected seconds'),
       `a bad line gives exit code 2: ${message}`);
-await d.close();
 
-if (name === 'chromium') {
-  const browser = await launch();
-  // A picture the browser cannot make (a refused share, a blocked download) gives the failure toast; the game goes on.
-  const failing = await browser.newContext({viewport: {width: W, height: H}});
-  await failing.addInitScript(() => {
-    HTMLCanvasElement.prototype.toBlob = function (callback) { setTimeout(() => callback(null), 0); };
-  });
-  const refused = await failing.newPage();
-  await refused.route('**/picture.play', (route) => route.fulfill({
-    body: 'wait 3\ntap PHat3\nwait 0.5\ntap DoneBtn\nwait 10\ntap DownloadBtn\nwait 3\ntap ReLoadBtn\nwait 7\n'}));
-  await refused.goto(server.url + '?scene=Level3&script=picture.play');
-  await until(refused, 'window.gameExit !== undefined', {timeout: 120000, what: 'the picture script to end'});
-  const events = (await peek(refused, 'gameTrace')).map((l) => JSON.parse(l));
-  const toast = events.find((e) => e.event === 'toast');
-  check(events.some((e) => e.event === 'file_error') && toast && toast.text === 'Could not save the photo' &&
-        events.filter((e) => e.event === 'scene').pop().name === 'Title',
-        `a picture that cannot be made: "${toast && toast.text}", then the replay goes on to the title`);
-  await browser.close();
-}
+// A picture the browser cannot make (no encoder, a refused share, a blocked download) gives the failure toast; the
+// game goes on.
+await d.goto(server.url + 'no-worker.html?scene=Level3&script=picture.play');
+await d.until('window.gameExit !== undefined', {timeout: 120000, what: 'the picture script to end'});
+const events = (await d.peek('gameTrace')).map((l) => JSON.parse(l));
+const toast = events.find((e) => e.event === 'toast');
+check(events.some((e) => e.event === 'file_error') && toast && toast.text === 'Could not save the photo' &&
+      events.filter((e) => e.event === 'scene').pop().name === 'Title',
+      `a picture that cannot be made: "${toast && toast.text}", then the replay goes on to the title`);
+await d.close();
 server.close();
 if (!process.env.KEEP) fs.rmSync(tmp, {recursive: true, force: true});
 done();

@@ -4,14 +4,18 @@
 stage.py ASSETS FS OUT
   FS:  what the page's file system holds: the scene files, and each image as its PNG without the pixels (its
        header and any other chunks: the engine reads sizes there), each sound as an empty file of its name.
-  OUT: OUT/assets/... the images as WebP and the sounds as Opus, and OUT/assets.json mapping each built asset to
-       its converted file and size. Conversions are redone only when the built asset is newer.
+  OUT: OUT/assets/... the images as WebP and the sounds as Opus and as AAC in MP4 (for browsers without Opus), and
+       OUT/assets.json mapping each built asset to its converted file and size; for each sound its length and, for
+       each format, where the decoded sound starts and how long it is before the encoder's padding is cut (a
+       decoder may or may not cut it), so that music loops without a gap. Conversions are redone only when the
+       built asset is newer.
 """
 import json
 import os
 import struct
 import subprocess
 import sys
+import wave
 from concurrent.futures import ThreadPoolExecutor
 
 assets, fs, out = sys.argv[1:4]
@@ -41,12 +45,69 @@ def convert(job):
         if kind == 'image':
             # Lossy at 88 with exact alpha: a third of lossless and nothing a child's eye finds on a phone.
             cmd = ['cwebp', '-quiet', '-q', '88', '-m', '6', '-alpha_q', '100', '-exact', src, '-o', dst]
-        else:
+        elif kind == 'opus':
             # 48 kb/s for the music too: the title waits for none of it but downloads it first, and at 64 it was
             # 30% of the title's bytes. Opus keeps loops seamless, which MP3's padding does not.
             cmd = ['opusenc', '--quiet', '--bitrate', '48', src, dst]
+        else:
+            # AAC-LC needs more bits than Opus for the same sound; bitexact keeps the bytes the same build to build.
+            cmd = ['ffmpeg', '-nostdin', '-v', 'error', '-y', '-i', src, '-map_metadata', '-1', '-fflags', '+bitexact',
+                   '-flags:a', '+bitexact', '-c:a', 'aac', '-b:a', '64k', '-movflags', '+faststart', '-f', 'mp4',
+                   dst]
         subprocess.run(cmd, check=True)
     return dst
+
+
+def opus_timing(path):
+    """(lead, whole) in seconds: the pre-skip and the last page's granule position, both at 48 kHz."""
+    data = open(path, 'rb').read()
+    head = data.index(b'OpusHead')
+    (pre_skip,) = struct.unpack('<H', data[head + 10:head + 12])
+    last = data.rindex(b'OggS')
+    (granule,) = struct.unpack('<q', data[last + 6:last + 14])
+    return pre_skip / 48000, granule / 48000
+
+
+def mp4_boxes(data, at, end):
+    while at + 8 <= end:
+        size, kind = struct.unpack('>I4s', data[at:at + 8])
+        header = 8
+        if size == 1:
+            (size,) = struct.unpack('>Q', data[at + 8:at + 16])
+            header = 16
+        elif size == 0:
+            size = end - at
+        yield kind, at + header, at + size
+        at += size
+
+
+def mp4_find(data, path, at=0, end=None):
+    end = len(data) if end is None else end
+    for kind, body, stop in mp4_boxes(data, at, end):
+        if kind == path[0]:
+            return (body, stop) if len(path) == 1 else mp4_find(data, path[1:], body, stop)
+    return None
+
+
+def m4a_timing(path):
+    """(lead, whole) in seconds: the edit list's start (the encoder's priming) and every packet's samples, the
+    padding at the end too (the table of sample times cuts the last packet short: an AAC-LC packet is 1024)."""
+    data = open(path, 'rb').read()
+    body, _ = mp4_find(data, [b'moov', b'trak', b'mdia', b'mdhd'])
+    (scale,) = struct.unpack('>I', data[body + 20:body + 24] if data[body] == 1 else data[body + 12:body + 16])
+    body, _ = mp4_find(data, [b'moov', b'trak', b'mdia', b'minf', b'stbl', b'stts'])
+    (entries,) = struct.unpack('>I', data[body + 4:body + 8])
+    length = 1024 * sum(count for count, _ in struct.iter_unpack('>II', data[body + 8:body + 8 + 8 * entries]))
+    lead = 0
+    elst = mp4_find(data, [b'moov', b'trak', b'edts', b'elst'])
+    if elst:
+        body = elst[0]
+        # The first entry's media time, in the track's time scale.
+        if data[body] == 1:
+            (lead,) = struct.unpack('>q', data[body + 16:body + 24])
+        else:
+            (lead,) = struct.unpack('>i', data[body + 12:body + 16])
+    return max(0, lead) / scale, length / scale
 
 
 def write_if_changed(path, data):
@@ -57,7 +118,7 @@ def write_if_changed(path, data):
 
 
 staged_files = set()
-jobs, mapping = [], {}
+jobs, mapping, sounds = [], {}, {}
 for dirpath, _, files in os.walk(assets):
     for name in sorted(files):
         src = os.path.join(dirpath, name)
@@ -72,7 +133,12 @@ for dirpath, _, files in os.walk(assets):
         elif name.endswith('.wav'):
             write_if_changed(staged, b'')
             dst = os.path.join('assets', rel[:-4] + '.opus')
-            jobs.append(('sound', src, os.path.join(out, dst)))
+            jobs.append(('opus', src, os.path.join(out, dst)))
+            alternate = os.path.join('assets', rel[:-4] + '.m4a')
+            jobs.append(('m4a', src, os.path.join(out, alternate)))
+            with wave.open(src) as w:
+                seconds = w.getnframes() / w.getframerate()
+            sounds[rel] = {'seconds': seconds, 'opus': {'file': dst}, 'm4a': {'file': alternate}}
         else:
             write_if_changed(staged, open(src, 'rb').read())
             continue
@@ -84,4 +150,10 @@ for dirpath, _, files in os.walk(fs):
 with ThreadPoolExecutor(max_workers=os.cpu_count()) as pool:
     list(pool.map(convert, jobs))
 sizes = {rel: os.path.getsize(os.path.join(out, dst)) for rel, dst in mapping.items()}
-json.dump({'files': mapping, 'bytes': sizes}, open(os.path.join(out, 'assets.json'), 'w'), indent=0, sort_keys=True)
+for sound in sounds.values():
+    for kind, timing in (('opus', opus_timing), ('m4a', m4a_timing)):
+        entry = sound[kind]
+        entry['lead'], entry['whole'] = timing(os.path.join(out, entry['file']))
+        entry['bytes'] = os.path.getsize(os.path.join(out, entry['file']))
+json.dump({'files': mapping, 'bytes': sizes, 'sounds': sounds}, open(os.path.join(out, 'assets.json'), 'w'),
+          indent=0, sort_keys=True)

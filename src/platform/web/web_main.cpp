@@ -4,8 +4,8 @@
 
 #include <emscripten.h>
 
+#include <cmath>
 #include <fstream>
-#include <iostream>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -29,6 +29,8 @@ EM_JS(void, js_started, (), { WDU.started(); });
 EM_JS(void, js_game_time, (double t, int frame), { WDU.gameTime(t, frame); });
 EM_JS(void, js_screenshot, (const char* name), { WDU.downloadCanvas(UTF8ToString(name)); });
 EM_JS(double, js_now, (), { return performance.now(); });
+EM_JS(void, js_no_webgl, (), { WDU.cannotRun('webgl', 'this browser has no WebGL'); });
+EM_JS(void, js_say, (double t, const char* text, int problem), { WDU.say(t, UTF8ToString(text), !!problem); });
 // The main thread's time in the game's frame (the engine and its WebGL calls), for the benchmark.
 EM_JS(void, js_step_ms, (double ms), { window.gameStepMs = (window.gameStepMs || 0) + ms; });
 
@@ -100,7 +102,6 @@ void frame() {
 }
 
 int fail(int code, const std::string& message) {
-  std::cerr << "winter-dress-up: " << message << "\n";
   js_exit(code, message.c_str());
   return code;
 }
@@ -152,7 +153,10 @@ int main() {
   g_app = new App;
   App& a = *g_app;
   a.platform = std::make_unique<plat::web::WebPlatform>();
-  if (!a.platform->started()) return fail(1, "this browser has no WebGL");
+  if (!a.platform->started()) {
+    js_no_webgl();
+    return 1;
+  }
 
   std::vector<eng::PlayCommand> commands;
   const std::string script_url = param("script");
@@ -160,16 +164,17 @@ int main() {
     if (auto stop = read_script(script_url, commands)) return *stop;
 
   a.trace.keep_in_memory = false;
-  a.trace.echo = [](const eng::Json& line) {
-    js_trace(line.dump().c_str());
-    if (line["event"] == "log") std::cerr << "[" << line["t"] << "] " << line["text"].get<std::string>() << "\n";
-  };
+  a.trace.echo = [](const eng::Json& line) { js_trace(line.dump().c_str()); };
   eng::EngineOptions options;
   if (auto stop = engine_options(!script_url.empty(), options)) return *stop;
 
   a.engine = std::make_unique<eng::Engine>(*a.platform, a.game.registry(), options, a.trace);
   eng::Engine& engine = *a.engine;
   a.game.attach(engine);
+  // Debug lines reach the console only with ?verbose (as --verbose); problems always.
+  engine.console = [&engine](const std::string& text, bool problem) {
+    js_say(std::round(engine.time() * 1000) / 1000, text.c_str(), problem ? 1 : 0);
+  };
   if (param("ads") == "ready") engine.commands["ads"]({"ready"});
 
   const std::string scene = param("scene").empty() ? "Title" : param("scene");

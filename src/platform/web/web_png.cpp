@@ -1,6 +1,6 @@
 // PNG encoding and decoding for the browser build, which has no libpng: Debian's stb headers. The game's own
-// pictures go through the canvas (WebPlatform::save_picture); this serves what the engine shares with the
-// desktop (a scripted screenshot written to a file, decoding in tools).
+// pictures are encoded in a worker (png_worker.cpp, from WebPlatform::save_picture); this serves what the engine
+// shares with the desktop (a scripted screenshot written to a file, decoding in tools).
 
 #include <cstring>
 

@@ -7,24 +7,77 @@
   const bar = document.getElementById('loading-bar');
   const loadingBox = document.getElementById('loading');
   window.gameTrace = [];
+  const verbose = params.has('verbose');
 
   let assetMap = null;  // built asset path -> converted file, from assets.json
   const assetUrl = (file) => {
     const key = file.replace(/^\/assets\//, '');
     return (assetMap && assetMap[key]) || 'assets/' + key;
   };
-  let total = 0, pending = 0;
+  let total = 0, pending = 0, lastProgress = performance.now();
   window.gameLoadFailures = 0;
+  // A problem reaches the console once, however often the file is asked for again.
+  const said = new Set();
+  const sayOnce = (text, prefix = '') => {
+    if (said.has(text)) return;
+    said.add(text);
+    console.warn(prefix + text);
+  };
   const failed = (what, e) => {
     ++window.gameLoadFailures;
-    console.warn(what + ': ' + e);
+    sayOnce(what + ': ' + e);
   };
   window.gameLoads = [];
+
+  // ---- when the game cannot run -----------------------------------------------------------------------------
+  // A picture for the child and one sentence for the grown-up, in place of the loading bar.
+  const reasons = {
+    webgl: 'This browser cannot draw the game: it has no WebGL. Turn on hardware acceleration in its settings, ' +
+           'or try another browser.',
+    old: 'This browser is too old for the game. Update it, or try another browser.',
+    network: 'The game could not download. Check the internet connection, then try again.',
+  };
+  let failure = null;
+  function cannotRun(kind, detail) {
+    if (failure || window.gameStarted) return;
+    failure = window.gameFailure = kind;
+    window.gameFailureMs = performance.now();
+    if (detail) sayOnce('winter-dress-up: ' + detail);
+    if (loadingBox) loadingBox.hidden = true;
+    document.getElementById('failed-text').textContent = reasons[kind];
+    document.getElementById('retry').hidden = kind !== 'network';
+    document.getElementById('failed').hidden = false;
+  }
+  document.getElementById('retry').addEventListener('click', () => location.reload());
+  // What the game's context asks for, so that its own request takes this one.
+  const glAttributes = {alpha: false, depth: false, stencil: false, antialias: false, premultipliedAlpha: true,
+                        preserveDrawingBuffer: false};
+  if (typeof WebAssembly !== 'object' || typeof WebAssembly.instantiate !== 'function') {
+    cannotRun('old', 'this browser has no WebAssembly');
+  } else if (!canvas.getContext('webgl', glAttributes)) {
+    cannotRun('webgl', 'this browser has no WebGL');
+  }
+  // A game file that fails to arrive: the code, the packed files, or nothing at all for a long while.
+  addEventListener('error', (e) => {
+    if (e.target && e.target.tagName === 'SCRIPT') cannotRun('network', 'cannot load ' + e.target.src);
+    else if (/NetworkError for|\.data\b/.test(String(e.message))) cannotRun('network', String(e.message));
+  }, true);
+  addEventListener('unhandledrejection', (e) => {
+    // The abort that follows a failure is said already.
+    if (failure && /Aborted/.test(String(e.reason))) e.preventDefault();
+  });
+  const stallSeconds = 15;
+  const watchdog = setInterval(() => {
+    if (window.gameStarted || failure) return clearInterval(watchdog);
+    if (performance.now() - lastProgress > stallSeconds * 1000)
+      cannotRun('network', 'nothing arrived for ' + stallSeconds + ' s');
+  }, 500);
   const track = (promise, what) => {
     ++total;
     ++pending;
     const begun = performance.now();
     promise.finally(() => {
+      lastProgress = performance.now();
       window.gameLoads.push([what, Math.round(begun), Math.round(performance.now())]);
       --pending;
       if (bar) bar.style.width = Math.round(100 * (total - pending) / total) + '%';
@@ -89,7 +142,30 @@
     if (document.hidden) ctx.suspend();
     else if (unlocked) ctx.resume();
   });
-  const buffers = [null];
+  // Each sound is built as Ogg Opus and as AAC in MP4: this browser downloads the one it says it plays (Opus
+  // first), and the other one only when decoding fails; &audio=opus|m4a puts one first.
+  const probe = document.createElement('audio');
+  const plays = (type) => !!(probe.canPlayType && probe.canPlayType(type));
+  let formats = plays('audio/ogg; codecs="opus"') || !plays('audio/mp4; codecs="mp4a.40.2"') ? ['opus', 'm4a']
+                                                                                             : ['m4a', 'opus'];
+  if (formats.includes(params.get('audio'))) formats = [params.get('audio'), ...formats.filter((f) => f !== params.get('audio'))];
+  window.gameAudioFormat = formats[0];
+  let soundFiles = {};  // built sound -> {seconds, opus: {file, lead, whole}, m4a: {...}}, from assets.json
+  // Where the sound is in what the decoder gave: a decoder that keeps the encoder's priming (and padding) gives
+  // as much as every packet holds, one that cuts it gives the sound's own length. Music loops over that span.
+  const placed = (buffer, sound, format) => {
+    let start = 0;
+    if (sound && Math.abs(buffer.duration - sound[format].whole) < Math.abs(buffer.duration - sound.seconds)) {
+      start = sound[format].lead;
+    }
+    return {buffer, format, start, end: sound ? Math.min(buffer.duration, start + sound.seconds) : buffer.duration};
+  };
+  const fetchSound = (file, sound, format) =>
+    fetch(sound ? sound[format].file : assetUrl(file)).then((r) => {
+      if (!r.ok) throw new Error('HTTP ' + r.status);
+      return r.arrayBuffer();
+    }).then((bytes) => ctx.decodeAudioData(bytes)).then((buffer) => placed(buffer, sound, format));
+  const buffers = [null], names = [null];
   // For test drivers: sounds asked for, decoded and failed, and sources started.
   window.gameAudio = {requested: 0, decoded: 0, failed: 0, started: 0};
   const players = new Map();  // player -> {gain, loop, waitingLoop}
@@ -102,12 +178,18 @@
     }
     return p;
   };
-  const start = (p, buffer, loop) => {
+  const start = (p, sound, loop) => {
     const source = ctx.createBufferSource();
-    source.buffer = buffer;
-    source.loop = loop;
+    source.buffer = sound.buffer;
     source.connect(p.gain);
-    source.start();
+    if (loop) {
+      source.loop = true;
+      source.loopStart = sound.start;
+      source.loopEnd = sound.end;
+      source.start(0, sound.start);
+    } else {
+      source.start(0, sound.start, sound.end - sound.start);
+    }
     ++window.gameAudio.started;
     return source;
   };
@@ -117,7 +199,23 @@
       const id = buffers.length;
       buffers.push(null);
       ++window.gameAudio.requested;
-      track(fetch(assetUrl(file)).then((r) => r.arrayBuffer()).then((b) => ctx.decodeAudioData(b)).then((buffer) => {
+      const key = file.replace(/^\/assets\//, '');
+      names[id] = key;
+      const sound = soundFiles[key];
+      const first = formats[0];
+      const decoded = fetchSound(file, sound, first).catch((e) => {
+        const other = formats.find((f) => f !== first);
+        if (!sound) throw e;
+        // This browser cannot decode the first format after all: this sound and every later one take the other.
+        return fetchSound(file, sound, other).then((r) => {
+          if (formats[0] === first) {
+            formats = [other, first];
+            window.gameAudioFormat = other;
+          }
+          return r;
+        }, () => { throw e; });
+      });
+      track(decoded.then((buffer) => {
         buffers[id] = buffer;
         ++window.gameAudio.decoded;
         for (const p of players.values()) {
@@ -156,6 +254,8 @@
       }
     },
     volume(id, volume) { if (ctx) player(id).gain.gain.value = volume; },
+    // For test drivers: a loaded sound ('Audio/click.wav'), its decoded buffer and where the sound sits in it.
+    sound: (key) => buffers.find((b, id) => b && names[id] === key) || null,
     stop(id) {
       const p = ctx && players.get(id);
       if (!p) return;
@@ -172,6 +272,45 @@
     ? new FontFace('GameFont', 'url(game-font.ttf)').load().then((f) => document.fonts.add(f)).catch(() => {})
     : Promise.resolve();
   track(fontReady, 'font');
+
+  // ---- pictures ----------------------------------------------------------------------------------------------
+  // The frame just drawn as a PNG: the main thread reads its pixels (one copy of the frame) and a worker makes the
+  // RGB PNG the desktop makes; the canvas's own encoder adds an alpha channel and chunks in some browsers.
+  let pictureWorker = null, pictureJobs = 0;
+  const pictures = new Map();
+  const pictureFailed = (error) => {
+    for (const job of pictures.values()) job.reject(new Error(error));
+    pictures.clear();
+    pictureWorker = null;
+  };
+  function encodeFrame() {
+    // The executor runs at once, in the frame that drew the picture.
+    return new Promise((resolve, reject) => {
+      const begun = performance.now();
+      try {
+        const w = canvas.width, h = canvas.height;
+        const pixels = new Uint8Array(w * h * 4);
+        GLctx.readPixels(0, 0, w, h, GLctx.RGBA, GLctx.UNSIGNED_BYTE, pixels);
+        if (!pictureWorker) {
+          pictureWorker = new Worker('picture_worker.js');
+          pictureWorker.onmessage = (e) => {
+            const job = pictures.get(e.data.id);
+            pictures.delete(e.data.id);
+            if (!job) return;
+            if (e.data.png) job.resolve(new Blob([e.data.png], {type: 'image/png'}));
+            else job.reject(new Error(e.data.error));
+          };
+          pictureWorker.onerror = (e) => pictureFailed(e.message || 'the picture encoder did not start');
+        }
+        const id = ++pictureJobs;
+        pictures.set(id, {resolve, reject});
+        pictureWorker.postMessage({id, width: w, height: h, pixels: pixels.buffer}, [pixels.buffer]);
+      } catch (e) {
+        reject(e);
+      }
+      window.gamePictureMainMs = performance.now() - begun;
+    });
+  }
 
   // ---- the page ------------------------------------------------------------------------------------------------
   let quitting = false, firstFrame = -1, arrived = false;
@@ -248,8 +387,7 @@
       const done = (ok, where, error, bytes) =>
         Module.ccall('web_picture_done', null, ['number', 'number', 'string', 'string', 'number'],
                      [id, ok ? 1 : 0, where, error, bytes]);
-      canvas.toBlob((blob) => {
-        if (!blob) return done(false, 'Downloads/' + name, 'the canvas gave no picture', 0);
+      encodeFrame().then((blob) => {
         const file = new File([blob], name, {type: 'image/png'});
         if (WDU.sharesFiles()) {
           navigator.share({files: [file]}).then(() => done(true, 'Photos/' + name, '', blob.size))
@@ -262,9 +400,11 @@
         } catch (e) {
           done(false, 'Downloads/' + name, String(e), 0);
         }
-      }, 'image/png');
+      }).catch((e) => done(false, 'Downloads/' + name, String(e), 0));
     },
-    downloadCanvas(name) { canvas.toBlob((blob) => blob && download(blob, name), 'image/png'); },
+    downloadCanvas(name) {
+      encodeFrame().then((blob) => download(blob, name)).catch((e) => sayOnce('picture ' + name + ': ' + e));
+    },
     openUrl(address) { window.open(address, '_blank', 'noopener'); },
     quit() {
       // A page cannot close its tab: leave as Back would, or stop on a quiet screen.
@@ -277,6 +417,11 @@
     loading: () => pending - [...players.values()].filter((p) => p.waiting && !buffers[p.waiting.sound]).length,
     started() {
       if (loadingBox) loadingBox.hidden = true;
+      // Files that took longer than the page waited for arrived after all.
+      if (failure === 'network') {
+        failure = window.gameFailure = null;
+        document.getElementById('failed').hidden = true;
+      }
       window.gameStarted = performance.now();
     },
     frameDrawn(draws) {
@@ -293,6 +438,12 @@
     audioState: () => (ctx ? ctx.state : 'none'),
     touchables: () => JSON.parse(Module.ccall('web_touchables', 'string', [], [])),
     dump: (name) => JSON.parse(Module.ccall('web_dump', 'string', ['string'], [name])),
+    cannotRun,
+    // The engine's debug lines (only with ?verbose) and problems (always, once each).
+    say(t, text, problem) {
+      if (problem) sayOnce(text, '[' + t + '] ');
+      else if (verbose) console.log('[' + t + '] ' + text);
+    },
     exit(code, message) {
       if (message) console.error('winter-dress-up: ' + message);
       window.gameExitMessage = message;
@@ -312,7 +463,10 @@
 
   // ---- start ---------------------------------------------------------------------------------------------------
   const before = [
-    fetch('assets.json').then((r) => (r.ok ? r.json() : null)).then((m) => { assetMap = m && m.files; })
+    fetch('assets.json').then((r) => (r.ok ? r.json() : null)).then((m) => {
+      assetMap = m && m.files;
+      soundFiles = (m && m.sounds) || {};
+    })
       .catch(() => {}),
   ];
   const script = params.get('script');
@@ -328,11 +482,24 @@
       Module.addRunDependency('page');
       Promise.all(before).then(() => {
         if (window.WDU_script !== undefined) FS.writeFile('/play.script', window.WDU_script);
-        Module.removeRunDependency('page');
+        // A page that cannot run the game does not start it.
+        if (failure !== 'webgl' && failure !== 'old') Module.removeRunDependency('page');
       });
     }],
-    print: (s) => console.log(s),
-    printErr: (s) => console.warn(s),
+    setStatus: () => { lastProgress = performance.now(); },
+    monitorRunDependencies: () => { lastProgress = performance.now(); },
+    onAbort: (what) => {
+      const text = String(what);
+      cannotRun(/failed to load wasm|fetching of the wasm failed/.test(text) ? 'network' : 'old',
+                'the game cannot start here: ' + text);
+    },
+    // The game says nothing in the console unless asked (?verbose); what it says there is a problem.
+    print: (s) => { if (verbose) console.log(s); },
+    // The loader's steps on its way to a module that does not compile end in onAbort, which says why once.
+    printErr: (s) => {
+      if (!failure && !/^(wasm streaming compile failed|falling back to ArrayBuffer|failed to asynchronously)/.test(s))
+        sayOnce(s);
+    },
   };
   document.getElementById('again').addEventListener('click', () => location.reload());
 })();

@@ -3,9 +3,11 @@
 const VERSION = '@VERSION@';
 const FILES = @FILES@;
 const CACHE = 'winter-dress-up-' + VERSION;
+// Sounds come in two formats; the page says which one this browser plays, and only those are kept.
+const UNUSED_SOUNDS = new URL(location.href).searchParams.get('audio') === 'm4a' ? '.opus' : '.m4a';
 
 self.addEventListener('install', (event) => {
-  event.waitUntil(caches.open(CACHE).then((cache) => cache.addAll(FILES)).then(() => self.skipWaiting()));
+  event.waitUntil(caches.open(CACHE).then((cache) => cache.addAll(FILES.filter((f) => !f.endsWith(UNUSED_SOUNDS)))).then(() => self.skipWaiting()));
 });
 
 self.addEventListener('activate', (event) => {

@@ -1,0 +1,111 @@
+// Sounds in both built formats: each decodes, and the music's loop spans exactly its own samples (the encoders'
+// priming and padding cut, wherever the decoder leaves them), found by matching the synthesised original against
+// what the page decoded. A browser downloads one format: the one it says it plays, and the other only for a sound
+// it could not decode.
+import {execFileSync} from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import {check, done, launch, peek, root, serve, until} from './lib.mjs';
+
+const server = await serve();
+const browser = await launch();
+const original = fs.readFileSync(path.join(root, 'build/release/assets/Audio/bmusic.wav'));
+// The same AAC music with no edit list, as a decoder that keeps the encoder's priming and padding sees it.
+const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'web-sound-'));
+execFileSync('ffmpeg', ['-nostdin', '-v', 'error', '-i', path.join(root, 'build/web/assets/Audio/bmusic.m4a'), '-c', 'copy',
+                        '-use_editlist', '0', path.join(tmp, 'untrimmed.m4a')]);
+const untrimmed = fs.readFileSync(path.join(tmp, 'untrimmed.m4a'));
+
+async function open(query, {init, route} = {}) {
+  const context = await browser.newContext({viewport: {width: 640, height: 360}});
+  if (init) await context.addInitScript(init);
+  const page = await context.newPage();
+  const asked = [];
+  page.on('request', (r) => asked.push(new URL(r.url()).pathname));
+  await page.route('**/original.wav', (r) => r.fulfill({contentType: 'audio/wav', body: original}));
+  if (route) await page.route(...route);
+  await page.goto(server.url + query);
+  await until(page, "window.gameStarted > 0 && WDU.audio.sound('Audio/bmusic.wav')", {what: 'the music ' + query});
+  return {page, asked, close: () => context.close()};
+}
+
+// Where a stretch of the original sits in the decoded music: the lag with the best match, in samples, near `at`.
+const lag = `async (at, window, reach, seconds) => {
+  const s = WDU.audio.sound('Audio/bmusic.wav'), rate = s.buffer.sampleRate;
+  const wav = await new OfflineAudioContext(2, 1, rate).decodeAudioData(await (await fetch('original.wav')).arrayBuffer());
+  const a = wav.getChannelData(0), b = s.buffer.getChannelData(0);
+  const from = Math.round(at * rate), expect = Math.round((s.start + at) * rate);
+  let best = -Infinity, found = 0;
+  for (let d = -reach; d <= reach; ++d) {
+    let sum = 0;
+    for (let i = 0; i < window; ++i) sum += a[from + i] * (b[expect + d + i] || 0);
+    if (sum > best) { best = sum; found = d; }
+  }
+  return {off: found, start: s.start, loop: s.end - s.start, seconds, format: s.format, rate};
+}`;
+
+const runs = [
+  {format: 'opus'},
+  {format: 'm4a'},
+  {format: 'm4a', untrimmed: true, route: ['**/bmusic.m4a', (r) => r.fulfill({contentType: 'audio/mp4', body: untrimmed})]},
+];
+for (const {format, untrimmed, route} of runs) {
+  const {page, asked, close} = await open('?audio=' + format, {route});
+  const sounds = JSON.parse(await (await fetch(server.url + 'assets.json')).text()).sounds;
+  const seconds = sounds['Audio/bmusic.wav'].seconds;
+  // The loop's first and last stretch: the original's own samples sit where the loop starts and ends.
+  const head = await page.evaluate(`(${lag})(0.25, 4096, 2048, ${seconds})`);
+  const tail = await page.evaluate(`(${lag})(${seconds} - 0.25, 4096, 2048, ${seconds})`);
+  const samples = Math.round(Math.abs(head.loop - seconds) * head.rate);
+  check(head.format === format && (!untrimmed || head.start > 0.02) && Math.abs(head.off) <= 1 && Math.abs(tail.off) <= 1 && samples <= 1,
+        `${format}${untrimmed ? ' with priming and padding kept' : ''}: the music loops over its own ${seconds} s (starts ${head.start.toFixed(4)} s into the decoded ` +
+        `sound; the original sits ${head.off} and ${tail.off} samples off at its head and tail; length off by ${samples})`);
+  if (untrimmed) {
+    await close();
+    continue;
+  }
+  const decoded = await page.evaluate(async ([files, format]) => {
+    const c = new OfflineAudioContext(1, 1, 44100), out = [];
+    for (const [name, s] of Object.entries(files)) {
+      try {
+        const b = await c.decodeAudioData(await (await fetch(s[format].file)).arrayBuffer());
+        if (b.duration < s.seconds - 2 / 44100) out.push(name + ' too short: ' + b.duration);
+      } catch (e) { out.push(name + ': ' + e); }
+    }
+    return out;
+  }, [sounds, format]);
+  check(decoded.length === 0, `${format}: every sound decodes at its length ${JSON.stringify(decoded)}`);
+  const other = format === 'opus' ? '.m4a' : '.opus';
+  const game = asked.filter((p) => /\.(opus|m4a)$/.test(p));
+  check(game.length > 0 && !game.some((p) => p.endsWith(other)), `${format}: the page downloads no ${other} file (${game.length} sounds)`);
+  await close();
+}
+
+// A browser that says it plays no Opus gets AAC only; one that says so but fails to decode it tries AAC, and every
+// later sound goes there first.
+{
+  const {page, asked, close} = await open('', {init: () => {
+    const plays = HTMLMediaElement.prototype.canPlayType;
+    HTMLMediaElement.prototype.canPlayType = function (type) { return /opus/.test(type) ? '' : plays.call(this, type); };
+  }});
+  const format = await peek(page, 'gameAudioFormat');
+  check(format === 'm4a' && !asked.some((p) => p.endsWith('.opus')), `no Opus in canPlayType: AAC, and no .opus asked for`);
+  await close();
+}
+{
+  const {page, asked, close} = await open('', {route: ['**/*.opus', (r) => r.fulfill({contentType: 'audio/ogg',
+                                                                                    body: Buffer.from('OggS not really')})]});
+  await peek(page, "WDU.audio.load('/assets/Audio/click.wav'), 0");
+  await until(page, "WDU.audio.sound('Audio/click.wav')", {what: 'a later sound'});
+  const state = await peek(page, `({format: gameAudioFormat, music: WDU.audio.sound('Audio/bmusic.wav').format,
+                                    click: WDU.audio.sound('Audio/click.wav').format, failures: gameLoadFailures})`);
+  check(state.format === 'm4a' && state.music === 'm4a' && state.failures === 0,
+        `Opus that does not decode: the music comes as AAC, no sound fails`);
+  check(state.click === 'm4a' && !asked.includes('/assets/Audio/click.opus'), 'a later sound is asked for as AAC only');
+  await close();
+}
+await browser.close();
+server.close();
+fs.rmSync(tmp, {recursive: true, force: true});
+done();
