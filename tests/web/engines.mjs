@@ -73,9 +73,11 @@ async function display() {
     x.on('exit', (code) => reject(new Error('Xvfb exited ' + code)));
   });
   const pulse = fs.mkdtempSync(path.join(os.tmpdir(), 'web-pulse-'));
-  const sound = start('pulseaudio', ['-n', '--daemonize=no', '--exit-idle-time=-1', '--log-level=error', '--load=module-null-sink',
-                       `--load=module-native-protocol-unix auth-anonymous=1 socket=${pulse}/native`],
-        {env: {...process.env, HOME: pulse, XDG_RUNTIME_DIR: pulse, XDG_CONFIG_HOME: pulse}, stdio: 'ignore'});
+  const sound = start('pulseaudio', ['-n', '--daemonize=no', '--exit-idle-time=-1', '--log-level=error',
+                                     '--load=module-null-sink',
+                                     `--load=module-native-protocol-unix auth-anonymous=1 socket=${pulse}/native`],
+                      {env: {...process.env, HOME: pulse, XDG_RUNTIME_DIR: pulse, XDG_CONFIG_HOME: pulse},
+                       stdio: 'ignore'});
   for (let i = 0; i < 200 && !fs.existsSync(path.join(pulse, 'native')); ++i) await sleep(25);
   if (!fs.existsSync(path.join(pulse, 'native'))) throw new Error('PulseAudio did not start');
   process.on('exit', () => fs.rmSync(pulse, {recursive: true, force: true}));
@@ -209,7 +211,8 @@ async function webkitDriver({width, height, env = {}}) {
   }
   const driver = await new Builder().usingServer(`http://127.0.0.1:${port}`).withCapabilities({
     browserName: 'MiniBrowser', pageLoadStrategy: 'none',
-    'webkitgtk:browserOptions': {binary: '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser', args: ['--automation']},
+    'webkitgtk:browserOptions': {binary: '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser',
+                                 args: ['--automation']},
   }).build();
   await driver.manage().window().setRect({x: 0, y: 0, width, height: height + MINIBROWSER_HEADER});
   const version = (await driver.getCapabilities()).get('browserVersion');

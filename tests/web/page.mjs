@@ -35,8 +35,8 @@ if (await reached(d.until('window.gameStarted > 0', {timeout: 60000, what: 'the 
   const play = (await d.peek('WDU.touchables()')).find((o) => o.name === 'PlayBtn');
   const k = await d.peek('canvas.clientWidth / canvas.width');
   await d.tap((play.x + play.w / 2) * k, (play.y + play.h / 2) * k);
-  check(await reached(d.until(`gameTrace.some((l) => JSON.parse(l).event === 'scene' && JSON.parse(l).name === 'LevelSelect')`,
-                              {timeout: 20000, what: 'the level select'})),
+  const scene = `gameTrace.some((l) => JSON.parse(l).event === 'scene' && JSON.parse(l).name === 'LevelSelect')`;
+  check(await reached(d.until(scene, {timeout: 20000, what: 'the level select'})),
         'a tap on the play button leads to the level select');
   check(await reached(d.until("WDU.audioState() === 'running'", {timeout: 5000, what: 'the sound'})),
         'and the sound runs');
@@ -54,8 +54,9 @@ const at = await d.until(`(() => {
   const text = document.body.innerText;
   const picture = [...document.querySelectorAll('svg, img')].some((e) => {
     const r = e.getBoundingClientRect();
+    const top = document.elementFromPoint(r.x + r.width / 2, r.y + r.height / 2);
     return r.width > 40 && r.height > 40 && !e.closest('[hidden]') && getComputedStyle(e).visibility !== 'hidden' &&
-           document.elementFromPoint(r.x + r.width / 2, r.y + r.height / 2)?.closest('svg, img') === e.closest('svg, img');
+           top?.closest('svg, img') === e.closest('svg, img');
   });
   return /WebGL/.test(text) && picture && !${shown('#loading-bar')} ? performance.now() : 0;
 })()`, {timeout: 10000, what: 'a message that WebGL is missing'}).catch((e) => (console.log('  ' + e.message), 0));

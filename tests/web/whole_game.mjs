@@ -73,8 +73,8 @@ const audio = await d.peek('window.gameAudio');
 const played = b.filter((l) => JSON.parse(l).event === 'sound').length;
 check(audio && audio.requested > 0 && audio.decoded === audio.requested && audio.failed === 0,
       `every sound decodes (${JSON.stringify(audio)}, as ${await d.peek("window.gameAudioFormat")})`);
-check(audio && audio.started === played, `every sound the game played started in Web Audio (${audio && audio.started} ` +
-      `sources for ${played} sound events)`);
+check(audio && audio.started === played,
+      `each sound the game played started in Web Audio (${audio && audio.started} sources, ${played} sound events)`);
 const lines = await d.peek('window.consoleCalls');
 check(lines.length === 0, 'nothing on the console' + lines.map((l) => '\n  ' + l).join(''));
 
@@ -96,7 +96,8 @@ if (files.length) {
     console.log('  ' + e.message);
   }
   check(h.width === W && h.height === H && h.depth === 8 && h.colour === 2,
-        `the download is an 8-bit RGB PNG of ${W}x${H} (${h.width}x${h.height}, depth ${h.depth}, colour type ${h.colour})`);
+        `the download is an 8-bit RGB PNG of ${W}x${H} (${h.width}x${h.height}, depth ${h.depth}, ` +
+        `colour type ${h.colour})`);
   check(types.length >= 3 && types[0] === 'IHDR' && types.at(-1) === 'IEND' &&
         types.slice(1, -1).every((t) => t === 'IDAT'), `with no chunks but the picture's (${[...new Set(types)]})`);
   let diff = Infinity;
