@@ -18,7 +18,8 @@ execFileSync('ffmpeg', ['-nostdin', '-v', 'error', '-i', path.join(root, 'build/
 const untrimmed = fs.readFileSync(path.join(tmp, 'untrimmed.m4a'));
 
 async function open(query, {init, route} = {}) {
-  const context = await browser.newContext({viewport: {width: 640, height: 360}});
+  // No service worker: its own fetches pass by page.route, so the routed files would reach the server instead.
+  const context = await browser.newContext({viewport: {width: 640, height: 360}, serviceWorkers: 'block'});
   if (init) await context.addInitScript(init);
   const page = await context.newPage();
   const asked = [];
@@ -30,19 +31,30 @@ async function open(query, {init, route} = {}) {
   return {page, asked, close: () => context.close()};
 }
 
-// Where a stretch of the original sits in the decoded music: the lag with the best match, in samples, near `at`.
-const lag = `async (at, window, reach, seconds) => {
-  const s = WDU.audio.sound('Audio/bmusic.wav'), rate = s.buffer.sampleRate;
+// The music's loop in what the page decoded: the sound just before the loop's end is the sound just before its
+// start (the lag of the best match, in samples, and how well it matches), so the jump back joins it to itself; and
+// the loop holds the original's sound. (The music begins with a strong note, which AAC blurs: the match is taken
+// on the calm bars before it.)
+const measure = `async () => {
+  const s = WDU.audio.sound('Audio/bmusic.wav'), rate = s.buffer.sampleRate, b = s.buffer.getChannelData(0);
+  const best = (x, xi, y, yi, n, reach) => {
+    let found = {lag: 0, score: -1};
+    for (let d = -reach; d <= reach; ++d) {
+      let xy = 0, xx = 0, yy = 0;
+      for (let i = 0; i < n; ++i) {
+        const p = x[xi + i] || 0, q = y[yi + d + i] || 0;
+        xy += p * q; xx += p * p; yy += q * q;
+      }
+      const score = xy / Math.sqrt(xx * yy || 1);
+      if (score > found.score) found = {lag: d, score};
+    }
+    return found;
+  };
+  const from = Math.round(s.start * rate), to = Math.round(s.end * rate);
   const wav = await new OfflineAudioContext(2, 1, rate).decodeAudioData(await (await fetch('original.wav')).arrayBuffer());
-  const a = wav.getChannelData(0), b = s.buffer.getChannelData(0);
-  const from = Math.round(at * rate), expect = Math.round((s.start + at) * rate);
-  let best = -Infinity, found = 0;
-  for (let d = -reach; d <= reach; ++d) {
-    let sum = 0;
-    for (let i = 0; i < window; ++i) sum += a[from + i] * (b[expect + d + i] || 0);
-    if (sum > best) { best = sum; found = d; }
-  }
-  return {off: found, start: s.start, loop: s.end - s.start, seconds, format: s.format, rate};
+  return {format: s.format, start: s.start, loop: s.end - s.start, rate,
+          seam: best(b, from - 3072, b, to - 3072, 2048, 2048),
+          original: best(wav.getChannelData(0), Math.round(0.25 * rate), b, from + Math.round(0.25 * rate), 4096, 2500)};
 }`;
 
 const runs = [
@@ -54,13 +66,12 @@ for (const {format, untrimmed, route} of runs) {
   const {page, asked, close} = await open('?audio=' + format, {route});
   const sounds = JSON.parse(await (await fetch(server.url + 'assets.json')).text()).sounds;
   const seconds = sounds['Audio/bmusic.wav'].seconds;
-  // The loop's first and last stretch: the original's own samples sit where the loop starts and ends.
-  const head = await page.evaluate(`(${lag})(0.25, 4096, 2048, ${seconds})`);
-  const tail = await page.evaluate(`(${lag})(${seconds} - 0.25, 4096, 2048, ${seconds})`);
-  const samples = Math.round(Math.abs(head.loop - seconds) * head.rate);
-  check(head.format === format && (!untrimmed || head.start > 0.02) && Math.abs(head.off) <= 1 && Math.abs(tail.off) <= 1 && samples <= 1,
-        `${format}${untrimmed ? ' with priming and padding kept' : ''}: the music loops over its own ${seconds} s (starts ${head.start.toFixed(4)} s into the decoded ` +
-        `sound; the original sits ${head.off} and ${tail.off} samples off at its head and tail; length off by ${samples})`);
+  const m = await page.evaluate(`(${measure})()`);
+  const off = Math.round(Math.abs(m.loop - seconds) * m.rate);
+  check(m.format === format && Math.abs(m.seam.lag) <= 1 && m.seam.score > 0.95 && off <= 1 && m.original.score > 0.9,
+        `${format}${untrimmed ? ' with priming and padding kept' : ''}: the music loops over its own ${seconds} s ` +
+        `(off by ${off} samples) without a jump: before its end it sounds as before its start (lag ${m.seam.lag}, match ` +
+        `${m.seam.score.toFixed(3)}); it holds the original (match ${m.original.score.toFixed(3)}, ${m.original.lag} samples off)`);
   if (untrimmed) {
     await close();
     continue;

@@ -106,7 +106,8 @@ if (files.length) {
   } catch (e) {
     console.log('  ' + e.message);
   }
-  console.log(`     the picture took ${(await d.peek('window.gamePictureMainMs')).toFixed(1)} ms of the main thread`);
+  const mainMs = await d.peek('window.gamePictureMainMs');
+  console.log(`     the picture took ${mainMs.toFixed(1)} ms of the main thread`);
   check(diff < 8, `the picture shows what the native one does (mean difference ${diff.toFixed(2)} of 255)`);
 }
 

@@ -6,7 +6,8 @@ import http.server
 import os
 import sys
 
-TYPES = {'.wasm': 'application/wasm', '.js': 'text/javascript', '.webp': 'image/webp', '.opus': 'audio/ogg', '.m4a': 'audio/mp4',
+TYPES = {'.wasm': 'application/wasm', '.js': 'text/javascript', '.webp': 'image/webp', '.opus': 'audio/ogg',
+         '.m4a': 'audio/mp4',
          '.webmanifest': 'application/manifest+json', '.svg': 'image/svg+xml', '.json': 'application/json',
          '.data': 'application/octet-stream', '.ttf': 'font/ttf', '.html': 'text/html; charset=utf-8',
          '.play': 'text/plain; charset=utf-8', '.png': 'image/png', '.wav': 'audio/wav'}

@@ -7,8 +7,10 @@ stage.py ASSETS FS OUT
   OUT: OUT/assets/... the images as WebP and the sounds as Opus and as AAC in MP4 (for browsers without Opus), and
        OUT/assets.json mapping each built asset to its converted file and size; for each sound its length and, for
        each format, where the decoded sound starts and how long it is before the encoder's padding is cut (a
-       decoder may or may not cut it), so that music loops without a gap. Conversions are redone only when the
-       built asset is newer.
+       decoder may or may not cut it). A sound that a scene loops is encoded with its own end before it and its
+       own start after it (`wrap` seconds each): decoders cut different amounts at either end, and whatever they
+       cut, the page loops over exactly the sound's length inside that, which then joins without a gap or a jump.
+       Conversions are redone only when the built asset is newer.
 """
 import json
 import os
@@ -110,6 +112,43 @@ def m4a_timing(path):
     return max(0, lead) / scale, length / scale
 
 
+WRAP = 4096  # frames: more than any decoder here cuts at either end (AAC's priming and padding, 2048 at most)
+
+
+def looped_clips(scenes):
+    """The clips a scene plays in a loop ("sound": {"clip": ..., "loop": true}), as built asset paths."""
+    found = set()
+
+    def walk(node):
+        if isinstance(node, dict):
+            if node.get('loop') is True and isinstance(node.get('clip'), str):
+                found.add(node['clip'] + '.wav')
+            for value in node.values():
+                walk(value)
+        elif isinstance(node, list):
+            for value in node:
+                walk(value)
+
+    for dirpath, _, files in os.walk(scenes):
+        for name in files:
+            if name.endswith('.json'):
+                walk(json.load(open(os.path.join(dirpath, name))))
+    return found
+
+
+def wrapped_wav(src, dst):
+    """src with its last WRAP frames before it and its first WRAP frames after it."""
+    if newer(src, dst):
+        with wave.open(src) as w:
+            params, frames = w.getparams(), w.readframes(w.getnframes())
+        size = params.sampwidth * params.nchannels * WRAP
+        os.makedirs(os.path.dirname(dst), exist_ok=True)
+        with wave.open(dst, 'wb') as w:
+            w.setparams(params)
+            w.writeframes(frames[-size:] + frames + frames[:size])
+    return dst
+
+
 def write_if_changed(path, data):
     # Unchanged files keep their times, so the page is packed again only when they change.
     if os.path.exists(path) and open(path, 'rb').read() == data:
@@ -119,6 +158,8 @@ def write_if_changed(path, data):
 
 staged_files = set()
 jobs, mapping, sounds = [], {}, {}
+looped = looped_clips(os.path.join(assets, 'scenes'))
+wrapped = os.path.join(os.path.dirname(os.path.abspath(fs)), 'wrapped')
 for dirpath, _, files in os.walk(assets):
     for name in sorted(files):
         src = os.path.join(dirpath, name)
@@ -132,13 +173,18 @@ for dirpath, _, files in os.walk(assets):
             jobs.append(('image', src, os.path.join(out, dst)))
         elif name.endswith('.wav'):
             write_if_changed(staged, b'')
-            dst = os.path.join('assets', rel[:-4] + '.opus')
-            jobs.append(('opus', src, os.path.join(out, dst)))
-            alternate = os.path.join('assets', rel[:-4] + '.m4a')
-            jobs.append(('m4a', src, os.path.join(out, alternate)))
             with wave.open(src) as w:
-                seconds = w.getnframes() / w.getframerate()
-            sounds[rel] = {'seconds': seconds, 'opus': {'file': dst}, 'm4a': {'file': alternate}}
+                seconds, rate = w.getnframes() / w.getframerate(), w.getframerate()
+            sounds[rel] = {'seconds': seconds}
+            encoded = src
+            if rel in looped:
+                encoded = wrapped_wav(src, os.path.join(wrapped, rel))
+                sounds[rel]['wrap'] = WRAP / rate
+            dst = os.path.join('assets', rel[:-4] + '.opus')
+            jobs.append(('opus', encoded, os.path.join(out, dst)))
+            alternate = os.path.join('assets', rel[:-4] + '.m4a')
+            jobs.append(('m4a', encoded, os.path.join(out, alternate)))
+            sounds[rel].update({'opus': {'file': dst}, 'm4a': {'file': alternate}})
         else:
             write_if_changed(staged, open(src, 'rb').read())
             continue

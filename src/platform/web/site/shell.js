@@ -42,6 +42,7 @@
     if (failure || window.gameStarted) return;
     failure = window.gameFailure = kind;
     window.gameFailureMs = performance.now();
+    window.gameFailureDetail = detail;
     if (detail) sayOnce('winter-dress-up: ' + detail);
     if (loadingBox) loadingBox.hidden = true;
     document.getElementById('failed-text').textContent = reasons[kind];
@@ -68,7 +69,7 @@
   });
   const stallSeconds = 15;
   const watchdog = setInterval(() => {
-    if (window.gameStarted || failure) return clearInterval(watchdog);
+    if (window.gameStarted || failure || window.gameExit !== undefined) return clearInterval(watchdog);
     if (performance.now() - lastProgress > stallSeconds * 1000)
       cannotRun('network', 'nothing arrived for ' + stallSeconds + ' s');
   }, 500);
@@ -148,14 +149,19 @@
   const plays = (type) => !!(probe.canPlayType && probe.canPlayType(type));
   let formats = plays('audio/ogg; codecs="opus"') || !plays('audio/mp4; codecs="mp4a.40.2"') ? ['opus', 'm4a']
                                                                                              : ['m4a', 'opus'];
-  if (formats.includes(params.get('audio'))) formats = [params.get('audio'), ...formats.filter((f) => f !== params.get('audio'))];
+  const asked = params.get('audio');
+  if (formats.includes(asked)) formats = [asked, ...formats.filter((f) => f !== asked)];
   window.gameAudioFormat = formats[0];
   let soundFiles = {};  // built sound -> {seconds, opus: {file, lead, whole}, m4a: {...}}, from assets.json
-  // Where the sound is in what the decoder gave: a decoder that keeps the encoder's priming (and padding) gives
-  // as much as every packet holds, one that cuts it gives the sound's own length. Music loops over that span.
+  // Where the sound is in what the decoder gave. A looped sound is built with its own end before it and its own
+  // start after it: whatever a decoder cuts at either end, its length from inside the first part joins itself.
+  // Otherwise a decoder that keeps the encoder's priming (and padding) gives as much as every packet holds, one
+  // that cuts it gives the sound's own length.
   const placed = (buffer, sound, format) => {
     let start = 0;
-    if (sound && Math.abs(buffer.duration - sound[format].whole) < Math.abs(buffer.duration - sound.seconds)) {
+    if (sound && sound.wrap) {
+      start = sound.wrap;
+    } else if (sound && Math.abs(buffer.duration - sound[format].whole) < Math.abs(buffer.duration - sound.seconds)) {
       start = sound[format].lead;
     }
     return {buffer, format, start, end: sound ? Math.min(buffer.duration, start + sound.seconds) : buffer.duration};

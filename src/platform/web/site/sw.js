@@ -7,7 +7,8 @@ const CACHE = 'winter-dress-up-' + VERSION;
 const UNUSED_SOUNDS = new URL(location.href).searchParams.get('audio') === 'm4a' ? '.opus' : '.m4a';
 
 self.addEventListener('install', (event) => {
-  event.waitUntil(caches.open(CACHE).then((cache) => cache.addAll(FILES.filter((f) => !f.endsWith(UNUSED_SOUNDS)))).then(() => self.skipWaiting()));
+  const kept = FILES.filter((f) => !f.endsWith(UNUSED_SOUNDS));
+  event.waitUntil(caches.open(CACHE).then((cache) => cache.addAll(kept)).then(() => self.skipWaiting()));
 });
 
 self.addEventListener('activate', (event) => {
