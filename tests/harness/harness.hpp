@@ -18,6 +18,7 @@ struct HarnessOptions {
   std::optional<std::string> clock;
   std::string data_dir;
   std::optional<eng::Registry> registry;  // default: the game's
+  bool parental_gate = true;  // off: link buttons open their address at once
 };
 
 class Harness {
