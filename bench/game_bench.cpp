@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -224,6 +225,56 @@ std::vector<SceneResult> measure_scenes(plat::Size size, int frames, const std::
     const auto times = bench::draw_with_sdl(lists[i], texture_scale(size), frames, error);
     if (!error.empty()) std::cerr << "game_bench: baseline of " << results[i].name << ": " << error << "\n";
     results[i].baseline = stats_of(times);
+  }
+  return results;
+}
+
+// ---- resizes ------------------------------------------------------------------------------------------------------
+
+// Level1 standing still, resized to one shape after another, frames paced at 60 Hz as a window's are (so that the
+// background thread has the time it has in a window): how long until every texture is made for the new size, what
+// a frame costs meanwhile, and how many images the main thread had to decode itself (none, when all goes well).
+struct ResizeResult {
+  plat::Size to;
+  int frames_until_sharp = -1;  // -1: not within the deadline
+  Stats frame;
+  int worst_at = 0;  // which frame after the resize was the worst (1: the first)
+  std::size_t decoded_here = 0, remade = 0;
+};
+
+std::vector<ResizeResult> measure_resizes(const std::string& data_dir) {
+  std::vector<ResizeResult> results;
+  auto game = open_game({1920, 1080}, data_dir, false);
+  if (!game) return results;
+  eng::Engine& engine = *game->engine;
+  enter(*game, scene_cases()[2]);
+  auto paced_step = [&](std::vector<double>* times) {
+    const auto wall = std::chrono::steady_clock::now();
+    const double start = eng::thread_cpu_ms();
+    step(*game);
+    if (times) times->push_back(eng::thread_cpu_ms() - start);
+    std::this_thread::sleep_until(wall + std::chrono::microseconds(16667));
+  };
+  for (int i = 0; i < 600 && engine.resources().pending() > 0; ++i) paced_step(nullptr);
+  for (const plat::Size to : {plat::Size{1280, 720}, {900, 900}, {2520, 1080}, {1250, 1000}, {1920, 1080}}) {
+    ResizeResult r;
+    r.to = to;
+    const std::size_t decoded = engine.resources().decoded_here();
+    const std::uint64_t remade = engine.resources().remade();
+    game->platform->request_size(to);
+    std::vector<double> times;
+    // Two seconds at least, ten at most.
+    for (int i = 0; i < 600; ++i) {
+      paced_step(&times);
+      const bool sharp = engine.screen_size() == to && engine.resources().pending() == 0;
+      if (sharp && r.frames_until_sharp < 0) r.frames_until_sharp = i + 1;
+      if (sharp && i >= 120) break;
+    }
+    r.frame = stats_of(times);
+    r.worst_at = int(std::max_element(times.begin(), times.end()) - times.begin()) + 1;
+    r.decoded_here = engine.resources().decoded_here() - decoded;
+    r.remade = std::size_t(engine.resources().remade() - remade);
+    results.push_back(r);
   }
   return results;
 }
@@ -554,7 +605,7 @@ int main(int argc, char** argv) {
 
   std::string out_dir = "build/bench", draw_scene, draw_out, play_file = GAME_SOURCE_DIR "/tests/play/whole_game.play";
   std::string exe = GAME_EXE;
-  bool window_only = false;
+  bool window_only = false, resizes_only = false;
   int frames = 600;
   std::vector<plat::Size> sizes = {{1920, 1080}, {1280, 720}};
   plat::Size draw_size{1920, 1080};
@@ -578,6 +629,8 @@ int main(int argc, char** argv) {
       play_file = value();
     } else if (arg == "--window-only") {
       window_only = true;
+    } else if (arg == "--resizes-only") {
+      resizes_only = true;
     } else if (arg == "--exe") {
       exe = value();
     } else if (arg == "--draw-list") {
@@ -599,6 +652,14 @@ int main(int argc, char** argv) {
       fs::remove_all(dir, ec);
     }
   } cleanup{data_dir};
+  if (resizes_only) {
+    for (const ResizeResult& r : measure_resizes(data_dir.string()))
+      std::printf("to %s: sharp after %d frames, %zu textures made again, frames median %.3f ms, worst %.3f ms "
+                  "(frame %d), %zu images decoded on the main thread\n",
+                  size_text(r.to).c_str(), r.frames_until_sharp, r.remade, r.frame.median, r.frame.max, r.worst_at,
+                  r.decoded_here);
+    return 0;
+  }
 
   if (!draw_scene.empty()) {
     if (draw_out.empty()) return usage("--draw-list needs an output file");
@@ -666,6 +727,8 @@ int main(int argc, char** argv) {
     }
     starts.push_back(ms);
   }
+  std::cerr << "game_bench: resizes\n";
+  const std::vector<ResizeResult> resizes = measure_resizes(data_dir.string());
   std::vector<SceneResult> scenes;
   for (plat::Size size : sizes) {
     std::cerr << "game_bench: scenes at " << size_text(size) << "\n";
@@ -694,6 +757,22 @@ int main(int argc, char** argv) {
   for (std::size_t i = 0; i < play.frame_ms.size(); ++i) {
     if (play.frame_ms[i] > 2 * play.frame.median) over.push_back({{"frame", i + 2}, {"ms", round3(play.frame_ms[i])}});
   }
+  Json resize_list = Json::array();
+  double resize_frame_max = 0;
+  std::size_t resize_decodes = 0;
+  bool resizes_sharp = !resizes.empty();
+  for (const ResizeResult& r : resizes) {
+    resize_list.push_back({{"to", size_text(r.to)},
+                           {"frames_until_sharp", r.frames_until_sharp},
+                           {"textures_remade", r.remade},
+                           {"images_decoded_on_main_thread", r.decoded_here},
+                           {"frame_ms_median", round3(r.frame.median)},
+                           {"frame_ms_max", round3(r.frame.max)},
+                           {"worst_frame", r.worst_at}});
+    resize_frame_max = std::max(resize_frame_max, r.frame.max);
+    resize_decodes += r.decoded_here;
+    resizes_sharp = resizes_sharp && r.frames_until_sharp > 0;
+  }
   double worst_ratio = 0;
   Json scene_list = Json::array();
   for (const SceneResult& r : scenes) {
@@ -721,6 +800,8 @@ int main(int argc, char** argv) {
   target("first_frame_ms", first_frame, 300);
   target("scene_change_ms_max", scene_change_max, kFrameBudgetMs);
   target("capture_main_thread_ms", capture_ms, kFrameBudgetMs);
+  target("resize_main_thread_decodes", double(resize_decodes), 0);
+  target("resize_frame_ms_max", resize_frame_max, kFrameBudgetMs);
   // Phones end apps that hold much more, and a phone's browser tab has less.
   target("peak_rss_mb", play.peak_rss_mb, 150);
   target("texture_mb_max", play.texture_mb_max, 100);
@@ -743,6 +824,8 @@ int main(int argc, char** argv) {
                   {"threads", window_json["threads"]},
                   {"window_runs", window_json["window_runs"]},
                   {"scenes", scene_list},
+                  {"resizes", {{"scene", "Level1"}, {"from", "1920x1080"}, {"sharp", resizes_sharp},
+                               {"runs", resize_list}}},
                   {"play_through",
                    {{"size", "1920x1080"},
                     {"frames", play.frames},
@@ -776,6 +859,12 @@ int main(int argc, char** argv) {
                 play.frames, play.frame.median, play.frame.p99, play.frame.max, over.size());
   human << line;
   for (const Json& o : over) human << "  frame " << o["frame"] << ": " << o["ms"] << " ms\n";
+  human << "Resizes of Level1 (frames at 60 Hz; textures made again for the new size in the background):\n";
+  for (const Json& r : resize_list)
+    human << "  to " << r["to"].get<std::string>() << ": sharp after " << r["frames_until_sharp"] << " frames, "
+          << r["textures_remade"] << " textures made again, frames median " << r["frame_ms_median"] << " ms, worst "
+          << r["frame_ms_max"] << " ms (frame " << r["worst_frame"] << "), " << r["images_decoded_on_main_thread"]
+          << " images decoded on the main thread\n";
   human << "Scene changes (the frame that loads and draws the new scene):\n";
   for (const Json& c : changes)
     human << "  frame " << c["frame"] << " " << c["scene"].get<std::string>() << ": " << c["frame_ms"]

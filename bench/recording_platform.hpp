@@ -24,6 +24,8 @@ class RecordingPlatform final : public plat::Platform {
 
   plat::FrameInput poll() override { return inner_.poll(); }
   plat::Size screen_size() const override { return inner_.screen_size(); }
+  void request_size(plat::Size size) override { inner_.request_size(size); }
+  bool prepares_for_scale() const override { return inner_.prepares_for_scale(); }
   bool draws_every_frame() const override { return inner_.draws_every_frame(); }
   void begin_draw(plat::Rgba clear) override { inner_.begin_draw(clear); }
   void draw_quad(plat::TextureId texture, const plat::Quad& quad) override { inner_.draw_quad(texture, quad); }

@@ -69,14 +69,19 @@ void Game::attach(eng::Engine& engine) {
         engine.trace().emit("ad", {{"kind", kind}, {"action", action}});
       },
       .now = [&engine] { return engine.time(); }});
-  context_.emplace(kit::GameContext{state_, music_, *ads_, rewards_});
+  gate_.emplace(engine, state_.settings.parental_gate);
+  context_.emplace(kit::GameContext{state_, music_, *ads_, rewards_, *gate_});
   // The toast in the game's dusk blue.
   engine.toast_style() = {.box = {45, 42, 110, 220}, .text = {255, 255, 255, 255}};
 
   engine.state_dump = [this] { return state_.dump(rewards_.waiting()); };
   engine.frame_begin = [this] { ads_->frame(); };
-  engine.overlay = [this](plat::Platform& platform) { return ads_->draw_card(platform); };
-  engine.overlay_input = [this](const plat::FrameInput&) { return ads_->tap_card(); };
+  // The ads card covers the game whole; the grown-ups' gate is a card over the game, under an ad.
+  engine.overlay = [this](plat::Platform& platform) {
+    const bool gate = gate_->draw(platform);
+    return ads_->draw_card(platform) || gate;
+  };
+  engine.overlay_input = [this](const plat::FrameInput& in) { return ads_->tap_card() || gate_->take_input(in); };
   engine.commands["ads"] = [this](const std::vector<std::string>& args) -> std::string {
     if (args.size() != 1 || (args[0] != "ready" && args[0] != "empty")) return "expected \"ads ready\" or \"ads empty\"";
     ads_->set_fill(args[0] == "ready");

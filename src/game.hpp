@@ -32,6 +32,7 @@ class Game {
   ads::Service& ads() { return *ads_; }
   services::RewardInbox& rewards() { return rewards_; }
   kit::GameContext& context() { return *context_; }
+  kit::ParentalGate& gate() { return *gate_; }
 
  private:
   state::GameState state_;
@@ -39,6 +40,7 @@ class Game {
   std::unique_ptr<ads::Service> ads_;
   // After the service: its subscription ends before the service goes.
   services::RewardInbox rewards_;
+  std::optional<kit::ParentalGate> gate_;
   std::optional<kit::GameContext> context_;
 };
 

@@ -26,11 +26,13 @@ const char* kUsage =
     "usage: winter-dress-up [--size WxH] [--fullscreen] [--renderer auto|gpu|software]\n"
     "                       [--headless] [--render-all] [--script FILE] [--trace OUT.jsonl]\n"
     "                       [--clock \"YYYY-MM-DD HH:MM:SS\"] [--data-dir DIR] [--scene NAME]\n"
-    "                       [--assets DIR] [--extra-assets DIR] [--exit-after-first-frame] [--verbose]\n";
+    "                       [--assets DIR] [--extra-assets DIR] [--exit-after-first-frame] [--verbose]\n"
+    "                       [--parental-gate on|off]\n";
 
 struct Args {
   int width = 1280, height = 720;
   bool fullscreen = false, headless = false, render_all = false, exit_after_first_frame = false, verbose = false;
+  bool parental_gate = true;
   std::string renderer = "auto", script, trace, clock, data_dir, scene = "Title", assets;
   std::vector<std::string> extra_assets;
 };
@@ -83,6 +85,10 @@ std::optional<int> parse_args(int argc, char** argv, Args& a) {
       {"--data-dir", nullptr, store(a.data_dir), "a folder"},
       {"--scene", nullptr, store(a.scene), "a scene name"},
       {"--assets", nullptr, store(a.assets), "a folder"},
+      {"--parental-gate", nullptr, [&](const std::string& v) {
+         a.parental_gate = v == "on";
+         return v == "on" || v == "off";
+       }, "on or off"},
       {"--extra-assets", nullptr, [&](const std::string& v) { a.extra_assets.push_back(v); return true; }, "a folder"},
   };
   for (int i = 1; i < argc; ++i) {
@@ -169,10 +175,9 @@ void run_window(eng::Engine& engine, plat::Platform& platform, bool exit_after_f
 }
 
 int run_script(eng::Engine& engine, const std::vector<eng::PlayCommand>& commands, const Args& a,
-               plat::HeadlessPlatform* headless, eng::Trace& trace) {
-  auto resize = [&](int w, int h) {
-    if (headless) headless->set_screen_size({w, h});
-  };
+               plat::Platform& platform, eng::Trace& trace) {
+  // Headless, the screen takes the size at once; a window is resized as a player would.
+  auto resize = [&](int w, int h) { platform.request_size({w, h}); };
   const eng::PlayResult result = eng::run_play_script(engine, commands, resize);
   trace.close();
   if (result.exit_code != 0) std::cerr << "winter-dress-up: " << a.script << ": " << result.message << "\n";
@@ -204,7 +209,9 @@ int main(int argc, char** argv) {
   if (!a.trace.empty() && !trace.open_file(a.trace)) return usage_error("cannot write the trace " + a.trace);
 
   const eng::EngineOptions options = engine_options(a, argv[0]);
-  game::Game game;
+  state::Settings settings;
+  settings.parental_gate = a.parental_gate;
+  game::Game game(settings);
   eng::Engine engine(*platform, game.registry(), options, trace);
   game.attach(engine);
   // Debug lines only when asked for; problems always.
@@ -216,7 +223,7 @@ int main(int argc, char** argv) {
     std::cerr << "winter-dress-up: no scene named " << a.scene << " in " << options.assets << "/scenes\n";
     return 2;
   }
-  if (!a.script.empty()) return run_script(engine, commands, a, headless, trace);
+  if (!a.script.empty()) return run_script(engine, commands, a, *platform, trace);
   run_window(engine, *platform, a.exit_after_first_frame);
   trace.close();
   return 0;

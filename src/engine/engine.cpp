@@ -337,7 +337,10 @@ bool Engine::step(const plat::FrameInput& in) {
   take_input(in);
   run_scene(options_.fixed_step > 0 ? options_.fixed_step : in.dt);
   draw_frame(in);
-  if (options_.settle_background_work) jobs_.settle_urgent();
+  if (options_.settle_background_work) {
+    jobs_.settle_urgent();
+    resources_.finish_remaking();
+  }
   log_resource_problems();
   return !quit_;
 }
@@ -356,7 +359,9 @@ bool Engine::start_frame(const plat::FrameInput& in) {
              frame_);
   world_.set_frame(frame_);
   trace_.set_time(clock_.now(), frame_);
-  // Between frames: what background work finished (a written picture, decoded images).
+  // Between frames: what background work finished (a written picture, decoded images). A screen that changed
+  // size has its textures made again for it in the background.
+  resources_.set_scale(camera().pixels_per_unit() / Resources::kPixelsPerUnit);
   jobs_.deliver();
   resources_.make_prefetched_textures(options_.texture_budget_ms);
   if (frame_begin) frame_begin();

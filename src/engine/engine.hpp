@@ -103,6 +103,8 @@ class Engine {
   Camera camera() const { return {screen_size()}; }
   // Every sprite the player sees this frame, in draw order, whether drawn by itself or in its group's picture.
   std::vector<Renderer::ScreenSprite> screen_sprites() { return renderer_.screen_sprites(camera()); }
+  // Where an object and what is drawn under it show, in screen pixels; nullopt when it draws nothing.
+  std::optional<Rect> screen_bounds(Obj o) { return renderer_.screen_bounds(o.id(), camera()); }
 
   // Services
   // A debug line: into the trace (as "log"), and to the console only when it asks for debug lines.

@@ -24,6 +24,7 @@ class FrameRecord final : public plat::Platform {
 
   plat::FrameInput poll() override { return inner_.poll(); }
   plat::Size screen_size() const override { return inner_.screen_size(); }
+  void request_size(plat::Size size) override { inner_.request_size(size); }
   bool draws_every_frame() const override { return inner_.draws_every_frame(); }
   void begin_draw(plat::Rgba clear) override;
   void draw_quad(plat::TextureId texture, const plat::Quad& quad) override;
@@ -40,6 +41,7 @@ class FrameRecord final : public plat::Platform {
                                                      std::string& error) const override {
     return inner_.prepare_image(file, scale, error);
   }
+  bool prepares_for_scale() const override { return inner_.prepares_for_scale(); }
   plat::TextureInfo add_texture(std::unique_ptr<plat::PreparedImage> image) override {
     return inner_.add_texture(std::move(image));
   }

@@ -75,6 +75,30 @@ std::vector<Renderer::ScreenSprite> Renderer::screen_sprites(const Camera& camer
   return out;
 }
 
+std::optional<Rect> Renderer::screen_bounds(ObjectId root, const Camera& camera) {
+  std::optional<Rect> out;
+  for (ObjectId id : world_.draw_list()) {
+    bool under = false;
+    for (ObjectId at = id; const Object* o = world_.get(at); at = o->parent)
+      if (at == root) under = true;
+    if (!under) continue;
+    const Object& o = *world_.get(id);
+    float x[4], y[4];
+    if (o.sprite->alpha <= 0 || !sprite_corners(o, world_.world_transform(id), x, y)) continue;
+    float sx[4], sy[4];
+    for (int i = 0; i < 4; ++i) {
+      const Vec2 p = camera.to_screen(x[i], y[i]);
+      sx[i] = p.x;
+      sy[i] = p.y;
+    }
+    const auto [x0, x1] = std::minmax({sx[0], sx[1], sx[2], sx[3]});
+    const auto [y0, y1] = std::minmax({sy[0], sy[1], sy[2], sy[3]});
+    if (!out) out = Rect{x0, y0, x1, y1};
+    out = Rect{std::min(out->x0, x0), std::min(out->y0, y0), std::max(out->x1, x1), std::max(out->y1, y1)};
+  }
+  return out;
+}
+
 ObjectId Renderer::flatten_group(ObjectId id) {
   for (ObjectId at = id; Object* o = world_.get(at); at = o->parent) {
     if (o->flatten) return at;
@@ -125,7 +149,7 @@ bool Renderer::paint_picture(Composite& c, const GroupParts& g, int w, int h, fl
     key.insert(key.end(), p.y, p.y + 4);
     key.push_back(p.alpha);
   }
-  if (c.texture != 0 && c.sprites == sprites && c.key == key) return true;
+  if (c.texture != 0 && c.sprites == sprites && c.key == key && c.remade == resources_.remade()) return true;
   if (c.texture && (c.w != w || c.h != h)) {
     platform_.release_texture(c.texture);
     c.texture = 0;
@@ -150,6 +174,7 @@ bool Renderer::paint_picture(Composite& c, const GroupParts& g, int w, int h, fl
   platform_.end_target();
   c.sprites = std::move(sprites);
   c.key = std::move(key);
+  c.remade = resources_.remade();
   return true;
 }
 

@@ -2,6 +2,7 @@
 // Draws a world as the camera sees it: every sprite in draw order, flat colours as rectangles, and each flattened
 // group as one picture of its parts, made again only when a part changes.
 
+#include <optional>
 #include <vector>
 
 #include "engine/camera.hpp"
@@ -25,6 +26,9 @@ class Renderer {
   };
   // Every sprite the player sees, in draw order, whether drawn by itself or in its flattened group's picture.
   std::vector<ScreenSprite> screen_sprites(const Camera& camera);
+  // Where an object and everything drawn under it show, in screen pixels (on the screen or not); nullopt when it
+  // draws nothing.
+  std::optional<Rect> screen_bounds(ObjectId root, const Camera& camera);
 
   // The groups' pictures go (a scene load).
   void release_pictures() { release_composites(false); }
@@ -57,6 +61,7 @@ class Renderer {
     int w = 0, h = 0;
     std::vector<const Sprite*> sprites;
     std::vector<float> key;
+    std::uint64_t remade = 0;  // the textures' Resources::remade() it was painted from
     bool used = true;
   };
   std::vector<Composite> composites_;

@@ -133,14 +133,64 @@ void Resources::want(const Sprite& sprite) {
   if (!sprite.fill) request_decode(sprite);
 }
 
-void Resources::request_decode(const Sprite& sprite) {
-  if (sprite.texture || sprite.decode || sprite.broken) return;
-  sprite.decode = std::make_shared<ImageDecode>(sprite.file, scale_);
-  jobs_.post([decode = sprite.decode, &platform = platform_] {
+std::shared_ptr<ImageDecode> Resources::post_decode(const Sprite& sprite) {
+  auto decode = std::make_shared<ImageDecode>(sprite.file, scale_);
+  jobs_.post([decode, &platform = platform_] {
     decode->run(platform);
     return BackgroundJobs::Then{};
   });
+  return decode;
+}
+
+void Resources::request_decode(const Sprite& sprite) {
+  if (sprite.texture || sprite.decode || sprite.broken) return;
+  sprite.decode = post_decode(sprite);
   pending_.push_back(&sprite);
+}
+
+void Resources::request_redo(const Sprite& sprite) {
+  if (sprite.redo) sprite.redo->cancel();
+  else redoing_.push_back(&sprite);
+  sprite.redo = post_decode(sprite);
+}
+
+void Resources::set_scale(float scale) {
+  if (scale == scale_) return;
+  scale_ = scale;
+  if (!platform_.prepares_for_scale()) return;
+  // Decodes on their way finish at the old scale and are made again once they are textures (make_texture).
+  for (const auto& [path, s] : sprites_) {
+    if (!s || !s->texture) continue;
+    if (s->texture_scale != scale_) request_redo(*s);
+    else if (s->redo) {
+      // Back to the scale it has: the redo is not wanted.
+      s->redo->cancel();
+      s->redo.reset();
+      std::erase(redoing_, s.get());
+    }
+  }
+}
+
+void Resources::finish_remaking() {
+  while (!redoing_.empty()) {
+    const Sprite* s = redoing_.front();
+    s->redo->wait();
+    take_redo(*s);
+  }
+}
+
+// The texture made again takes the old one's place; the old one goes in the following frames' texture time.
+void Resources::take_redo(const Sprite& sprite) {
+  std::shared_ptr<ImageDecode> redo = std::move(sprite.redo);
+  std::erase(redoing_, &sprite);
+  if (!redo->image) return;  // the old texture stays
+  const plat::TextureInfo tex = platform_.add_texture(std::move(redo->image));
+  if (!tex.id) return;
+  // A platform may hand back the texture it has (an image too small to scale comes out the same).
+  if (sprite.texture && sprite.texture != tex.id) releasing_.push_back(sprite.texture);
+  sprite.texture = tex.id;
+  sprite.texture_scale = redo->scale();
+  ++remade_;
 }
 
 void Resources::make_texture(const Sprite& sprite) {
@@ -154,7 +204,10 @@ void Resources::make_texture(const Sprite& sprite) {
   if (decode->image) {
     const plat::TextureInfo tex = platform_.add_texture(std::move(decode->image));
     sprite.texture = tex.id;
+    sprite.texture_scale = decode->scale();
     if (!tex.id) note_problem("sprite", path, "the image could not become a texture");
+    // Decoded for a screen size that has changed since: made again for this one.
+    else if (sprite.texture_scale != scale_ && platform_.prepares_for_scale()) request_redo(sprite);
   } else {
     note_problem("sprite", path, decode->file() + ": " + decode->error);
   }
@@ -179,8 +232,11 @@ void Resources::release_unwanted() {
     s->texture = 0;
     if (s->decode) s->decode->cancel();
     s->decode.reset();
+    if (s->redo) s->redo->cancel();
+    s->redo.reset();
   }
   std::erase_if(pending_, [](const Sprite* s) { return !s->decode; });
+  std::erase_if(redoing_, [](const Sprite* s) { return !s->redo; });
 }
 
 std::size_t Resources::textures_held() const {
@@ -207,8 +263,16 @@ void Resources::make_prefetched_textures(double budget_ms) {
       continue;
     }
     make_texture(*s);  // takes it off the list
-    if (std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() >= budget_ms)
-      break;
+    if (spent() >= budget_ms) return;
+  }
+  for (std::size_t i = 0; i < redoing_.size();) {
+    const Sprite* s = redoing_[i];
+    if (!s->redo->done()) {
+      ++i;
+      continue;
+    }
+    take_redo(*s);  // takes it off the list
+    if (spent() >= budget_ms) return;
   }
 }
 

@@ -36,6 +36,7 @@ class ImageDecode {
   void cancel() { claimed_.exchange(true, std::memory_order_acq_rel); }
   bool done() const { return done_.load(std::memory_order_acquire); }
   const std::string& file() const { return file_; }
+  float scale() const { return scale_; }
   // Waits for the decode, whoever runs it; then the image (nullptr on failure) and the error are the caller's.
   void wait();
   std::unique_ptr<plat::PreparedImage> image;
@@ -66,6 +67,9 @@ struct Sprite {
   // broken.
   mutable plat::TextureId texture = 0;
   mutable std::shared_ptr<ImageDecode> decode;
+  mutable float texture_scale = 0;  // what the texture was prepared for
+  // The texture made again for a new screen scale, on its way; the old one is drawn until it is made.
+  mutable std::shared_ptr<ImageDecode> redo;
   mutable bool broken = false;
   mutable std::uint64_t wanted_in = 0;  // the last scene that wanted it
 };
@@ -104,8 +108,14 @@ class Resources {
   // Problems met since the last call, one line each ("cannot load sprite Sprites/X: FILE: reason"), for the log.
   std::vector<std::string> take_new_problems() { return std::exchange(new_problems_, {}); }
 
-  // Screen pixels per image pixel that images are readied for from now on.
-  void set_scale(float scale) { scale_ = scale; }
+  // Screen pixels per image pixel that images are readied for from now on. Where the platform prepares images
+  // for a scale, a new one has the textures held, and those decoded ahead, made again for it on the background
+  // thread; the old texture is drawn until the new one is made, so no frame waits for a decode.
+  void set_scale(float scale);
+  // Waits for the textures being made again and puts them in place (scripted play: the same frames every run).
+  void finish_remaking();
+  // Counts textures made again for a new scale: a picture made of them is out of date when it changes.
+  std::uint64_t remade() const { return remade_; }
   // Starts the decodes of these sprites (a scene about to load, what a script will put on later).
   void prefetch(const std::vector<std::string>& paths);
   // A scene starts: from now on what is looked up, asked for ahead or wanted is kept by release_unwanted().
@@ -122,8 +132,8 @@ class Resources {
   // Lets go of textures released earlier and makes textures of decoded images for about `budget_ms` of this
   // thread's time (at least one of each, if any).
   void make_prefetched_textures(double budget_ms);
-  // Textures still to be made or let go.
-  std::size_t pending() const { return pending_.size() + releasing_.size(); }
+  // Textures still to be made, made again or let go.
+  std::size_t pending() const { return pending_.size() + redoing_.size() + releasing_.size(); }
   // Images this thread had to decode itself, because it needed them before the background got to them.
   std::size_t decoded_here() const { return decoded_here_; }
   // The sprite paths of every image in a folder of any root ("Sprites/Elsa/" gives "Sprites/Elsa/EDress1", ...).
@@ -138,6 +148,10 @@ class Resources {
   std::string find_file(const std::string& relative) const;
   void make_texture(const Sprite& sprite);
   void request_decode(const Sprite& sprite);
+  // A decode of the sprite's image for the current scale, to take the place of its texture.
+  void request_redo(const Sprite& sprite);
+  void take_redo(const Sprite& sprite);
+  std::shared_ptr<ImageDecode> post_decode(const Sprite& sprite);
   void note_problem(const std::string& kind, const std::string& path, const std::string& detail);
 
   plat::Platform& platform_;
@@ -147,7 +161,9 @@ class Resources {
   std::unordered_map<std::string, std::unique_ptr<Sprite>> sprites_;
   std::unordered_map<std::string, std::unique_ptr<Clip>> clips_;
   std::vector<const Sprite*> pending_;  // in the order their decodes were asked for
+  std::vector<const Sprite*> redoing_;  // textures being made again for a new scale
   std::vector<plat::TextureId> releasing_;
+  std::uint64_t remade_ = 0;
   std::size_t decoded_here_ = 0;
   std::uint64_t scene_ = 1;
   std::size_t released_ = 0;

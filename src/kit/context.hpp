@@ -1,6 +1,7 @@
 #pragma once
 // What every scene script reaches of the game: its state and its services, owned by the game for the whole run.
 
+#include "kit/parental_gate.hpp"
 #include "services/ads_service.hpp"
 #include "services/music.hpp"
 #include "services/rewards.hpp"
@@ -13,6 +14,7 @@ struct GameContext {
   services::Music& music;
   ads::Service& ads;
   services::RewardInbox& rewards;
+  ParentalGate& gate;  // before the link buttons' addresses
 };
 
 }  // namespace kit

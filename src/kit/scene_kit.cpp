@@ -1,5 +1,6 @@
 #include "kit/scene_kit.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 namespace kit {
@@ -11,6 +12,23 @@ eng::Sequence pop(eng::Obj target, float half_time) {
 }
 
 float SceneKit::aspect() const { return engine->camera().aspect(); }
+
+float SceneKit::inside_right(eng::Obj group, float x) const {
+  // How far its touch areas reach right of the group's own x, whatever x it has now.
+  eng::World& world = engine->world();
+  float reach = 0;
+  for (eng::ObjectId id : world.scene_order()) {
+    const eng::Obj o = world.handle(id);
+    if (!o.has_collider() || !o.active()) continue;
+    bool in_group = false;
+    for (eng::Obj at = o; at; at = at.parent()) in_group = in_group || at == group;
+    if (in_group) reach = std::max(reach, world.collider_rect(o).x1 - group.position().x);
+  }
+  // Two reference pixels of room at 4:3, so that 4:3 and wider keep their places, growing to ten on a square.
+  const float narrowing = std::clamp((4.0f / 3.0f - aspect()) / (1.0f / 3.0f), 0.0f, 1.0f);
+  const float room = 0.02f + 0.08f * narrowing;
+  return std::min(x, half_width() / 100 - room - reach);
+}
 
 eng::Obj SceneKit::point_hit() const {
   const eng::Input& in = engine->input();
@@ -76,8 +94,8 @@ void SceneKit::add_common_needs(SceneNeeds& needs) {
 
 bool SceneKit::shared_tap(const std::string& name) {
   if (name == kMusicButton) music_tap();
-  else if (name == "fbBtn") open_url(game.state.settings.facebook);
-  else if (name == "MGBtn") open_url(game.state.settings.play_store);
+  else if (name == "fbBtn") game.gate.ask(game.state.settings.facebook);
+  else if (name == "MGBtn") game.gate.ask(game.state.settings.play_store);
   else return false;
   return true;
 }

@@ -56,6 +56,9 @@ class SceneKit : public eng::SceneScript {
   float half_width() const { return 720.0f * aspect() * 0.5f; }
   // A screen counts as wide above 16:10.
   bool wide() const { return aspect() > 1.6f; }
+  // An x for a group near the right edge that keeps its touch areas on a screen narrower than 4:3: the x given,
+  // or less where that would push a button past the edge.
+  float inside_right(eng::Obj group, float x) const;
 
   // The shared objects every scene has: effect player, curtain, quit dialog, music button (with its icon).
   void find_common_objects();

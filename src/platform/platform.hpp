@@ -71,6 +71,9 @@ class Platform {
   // poll's dt counts the sleep. A backend that need not sleep returns at once.
   virtual void wait_for_input(double /*seconds*/) {}
   virtual Size screen_size() const = 0;
+  // Asks for a screen of this size (scripted play's resize): a window is resized, as a player would; a backend
+  // that cannot does nothing.
+  virtual void request_size(Size /*size*/) {}
   // Whether the game should draw this frame. The headless backend draws only when someone reads pixels.
   virtual bool draws_every_frame() const = 0;
   virtual void begin_draw(Rgba clear) = 0;
@@ -96,6 +99,9 @@ class Platform {
   // cannot be read.
   virtual std::unique_ptr<PreparedImage> prepare_image(const std::string& file, float scale,
                                                        std::string& error) const = 0;
+  // Whether prepare_image's scale changes what it makes (a pre-scaling backend): then a screen that changes size
+  // wants its textures made again for the new scale.
+  virtual bool prepares_for_scale() const { return false; }
   // Makes a texture of an image this platform prepared. Main thread only; cheap next to preparing it.
   virtual TextureInfo add_texture(std::unique_ptr<PreparedImage> image) = 0;
   TextureInfo load_texture(const std::string& file, float scale = 1) {

@@ -11,6 +11,8 @@ struct Settings {
   std::string APP_ID = "sim-app-winter-dress-up";
   std::string interstitial_ID = "sim-interstitial-test";
   std::string video_ID = "sim-rewarded-test";
+  // A grown-up answers a question before a link leaves the game; off, links open at once (scripted checks).
+  bool parental_gate = true;
 };
 
 }  // namespace state

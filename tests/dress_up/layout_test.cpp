@@ -79,8 +79,9 @@ TEST(DressUpLayout, AResizeDuringTheFinishKeepsTheShow) {
     h.resize(1920, 1080);
     h.frames(1);
     EXPECT_FALSE(h.obj("MGBtn").active());
-    EXPECT_FLOAT_EQ(h.obj(d.doll).local_scale().x, 1.0f);
     h.advance(0.6);
+    // The doll grows to full size as it glides, and stands so at the end of the glide.
+    EXPECT_FLOAT_EQ(h.obj(d.doll).local_scale().x, 1.0f);
     EXPECT_NEAR(h.obj(d.doll).position().x, 0.0f, 1e-5);
     EXPECT_FALSE(h.obj("MGBtn").active());
   }

@@ -80,7 +80,7 @@ TEST(DressUpStart, ADollIsNotRedressedFromTheGameState) {
 TEST(DressUpTaps, SharedButtonsAndNamesNobodyHandles) {
   for (const DollCase& d : kDolls) {
     SCOPED_TRACE(d.scene);
-    Harness h({.scene = d.scene});
+    Harness h({.scene = d.scene, .parental_gate = false});
     dress::open(h, d);
     std::size_t m = h.mark();
     h.tap("fbBtn");

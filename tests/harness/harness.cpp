@@ -8,7 +8,12 @@
 namespace test {
 
 Harness::Harness(HarnessOptions o)
-    : platform_(plat::HeadlessOptions{o.width, o.height, false, o.data_dir}) {
+    : platform_(plat::HeadlessOptions{o.width, o.height, false, o.data_dir}),
+      game_([&] {
+        state::Settings settings;
+        settings.parental_gate = o.parental_gate;
+        return settings;
+      }()) {
   eng::EngineOptions options;
   options.assets = GAME_ASSET_DIR;
   options.extra_roots = {GAME_TEST_ASSET_DIR};

@@ -20,6 +20,7 @@ struct HarnessOptions {
   std::optional<eng::Registry> registry;  // default: the game's
   // 0: live play, on real frame times (frames() then passes 1/60 s each unless told otherwise).
   double fixed_step = 1.0 / 60.0;
+  bool parental_gate = true;  // off: link buttons open their address at once
 };
 
 class Harness {

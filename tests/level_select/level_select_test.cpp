@@ -79,8 +79,54 @@ TEST(LevelSelectEnter, TheOpenLevelLoadsBehindTheCurtainAndTheOthersOnlyPop) {
   }
 }
 
+// A level not open yet shakes, lock and all, and comes to rest where it was; a finished one only pops. Either way
+// the tap is a click and nothing else: no scene, no other sound, taps still taken.
+TEST(LevelSelectLocked, ALevelNotOpenYetShakesAndComesBackToItsPlace) {
+  struct Case {
+    int open, tapped;
+    bool shakes;
+  } cases[] = {{1, 2, true}, {1, 3, true}, {2, 3, true}, {3, 1, false}, {2, 1, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.open) + " open, " + std::to_string(c.tapped) + " tapped");
+    Harness h({.width = 1024, .height = 768, .scene = "Title"});
+    h.state().open_level = c.open;
+    h.engine().load_scene("LevelSelect");
+    h.frames(1);
+    h.advance(3.1);
+    const std::string name = "Level" + std::to_string(c.tapped);
+    const eng::Vec3 home = h.obj(name).position();
+    const eng::Vec3 lock_home = h.obj(name + "/0").position();
+    const std::size_t m = h.mark();
+    h.tap(name);
+    float widest = 0, lock_widest = 0;
+    for (int f = 0; f < 30; ++f) {
+      h.frames(1);
+      widest = std::max(widest, std::abs(h.obj(name).position().x - home.x));
+      lock_widest = std::max(lock_widest, std::abs(h.obj(name + "/0").position().x - lock_home.x));
+      EXPECT_FLOAT_EQ(h.obj(name).position().y, home.y);
+    }
+    if (c.shakes) {
+      EXPECT_GT(widest, 0.03f);
+      EXPECT_LT(widest, 0.2f) << "a shake, not a jump";
+      EXPECT_FLOAT_EQ(lock_widest, widest) << "the lock goes with its card";
+    } else {
+      EXPECT_EQ(widest, 0.0f);
+    }
+    EXPECT_EQ(h.obj(name).position().x, home.x);
+    // Two taps in a row still come to rest at home.
+    h.tap(name);
+    h.frames(3);
+    h.tap(name);
+    h.advance(1);
+    EXPECT_EQ(h.obj(name).position().x, home.x);
+    EXPECT_EQ(h.sounds(m), (std::vector<std::string>{"Audio/click", "Audio/click", "Audio/click"}));
+    EXPECT_TRUE(h.events("scene", m).empty());
+    EXPECT_EQ(h.state().open_level, c.open);
+  }
+}
+
 TEST(LevelSelectEnter, TapsBeforeTheOpeningEndsAreIgnored) {
-  Harness h({.scene = "LevelSelect"});
+  Harness h({.scene = "LevelSelect", .parental_gate = false});
   h.state().open_level = 1;
   h.advance(2.4);
   const std::size_t m = h.mark();

@@ -311,6 +311,51 @@ TEST_P(SdlDrawTest, ResizedWindowDrawsAtItsNewSize) {
   expect_near(pixel(image, 299, 199), {0, 0, 0}, 0, "beside the rectangle");
 }
 
+// A window taller than wide shows the game in its middle square, with dark bands above and below: the game
+// draws, reads back and is tapped in that square, as on a landscape screen.
+TEST_P(SdlDrawTest, AWindowTallerThanWideLetterboxesTheGameInItsMiddleSquare) {
+  open(GetParam());
+  SDL_SetWindowSize(the_window(), 300, 400);
+  for (int i = 0; i < 10; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    platform_->poll();
+    platform_->begin_draw({0, 0, 0, 255});
+    platform_->present();
+  }
+  platform_->poll();
+  ASSERT_EQ(platform_->screen_size(), (plat::Size{300, 300}));
+  platform_->begin_draw({10, 20, 30, 255});
+  platform_->fill_rect(0, 0, 10, 10, {0, 200, 0, 255});
+  const plat::ImageRgb game = platform_->read_pixels();
+  ASSERT_EQ(game.width, 300);
+  ASSERT_EQ(game.height, 300);
+  expect_near(pixel(game, 5, 5), {0, 200, 0}, 0, "the game's top left");
+  expect_near(pixel(game, 299, 299), {10, 20, 30}, 0, "its bottom right");
+  // The whole window: the square 50 px down, the bands dark.
+  SDL_Renderer* r = SDL_GetRenderer(the_window());
+  SDL_RenderSetViewport(r, nullptr);
+  std::vector<std::uint8_t> whole(300 * 400 * 3);
+  ASSERT_EQ(SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_RGB24, whole.data(), 300 * 3), 0) << SDL_GetError();
+  const plat::ImageRgb window{300, 400, whole};
+  expect_near(pixel(window, 5, 55), {0, 200, 0}, 0, "the game's corner in the window");
+  expect_near(pixel(window, 150, 25), {0, 0, 0}, 0, "the band above");
+  expect_near(pixel(window, 150, 375), {0, 0, 0}, 0, "the band below");
+  expect_near(pixel(window, 150, 200), {10, 20, 30}, 0, "the game");
+  platform_->present();
+
+  SDL_Event press{};
+  press.type = SDL_MOUSEBUTTONDOWN;
+  press.button.button = SDL_BUTTON_LEFT;
+  press.button.state = SDL_PRESSED;
+  press.button.x = 100, press.button.y = 250;
+  press.button.windowID = SDL_GetWindowID(the_window());
+  push(press);
+  const plat::FrameInput in = platform_->poll();
+  EXPECT_TRUE(in.pointer_pressed);
+  EXPECT_FLOAT_EQ(in.pointer_x, 100);
+  EXPECT_FLOAT_EQ(in.pointer_y, 200) << "in the game's square";
+}
+
 TEST_P(SdlDrawTest, FullscreenCoversTheDesktop) {
   open(GetParam(), true);
   SDL_DisplayMode desktop{};

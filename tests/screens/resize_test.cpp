@@ -30,7 +30,8 @@ struct Shape {
   const char* name;
   int w, h;
 };
-constexpr Shape kShapes[] = {{"16:9", 1920, 1080}, {"21:9", 2520, 1080}, {"4:3", 1024, 768}, {"16:10", 1680, 1050}};
+constexpr Shape kShapes[] = {{"16:9", 1920, 1080}, {"21:9", 2520, 1080}, {"4:3", 1024, 768},
+                             {"16:10", 1680, 1050}, {"1:1", 900, 900},    {"5:4", 1250, 1000}};
 constexpr const char* kScenes[] = {"Title", "LevelSelect", "Level1", "Level2", "Level3"};
 
 // A scene resized while it runs looks as the same scene started at the new size: every object in the same place,

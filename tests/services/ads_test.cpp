@@ -106,7 +106,7 @@ TEST(AdCard, CoversTheGameUntilItsTimeIsUpOrATapAndOnlyAFullVideoRewards) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    Harness h({.width = 1280, .height = 720});
+    Harness h({.width = 1280, .height = 720, .parental_gate = false});
     h.frames(1);
     svc::ads_fill(h, true);
     const std::size_t m = h.mark();

@@ -140,7 +140,7 @@ void open_dialog(Harness& h) {
 }
 
 TEST(QuitDialogButtons, NoGivesTapsBackOnePointTwoSecondsAfterTheTap) {
-  Harness h;
+  Harness h({.parental_gate = false});
   open_dialog(h);
   const std::size_t m = h.mark();
   h.tap("no_quit");

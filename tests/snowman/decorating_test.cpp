@@ -190,7 +190,7 @@ TEST(Level3Items, BowAndScarfAreNeverWornTogether) {
 }
 
 TEST(Level3SharedButtons, LinksAndMusic) {
-  Harness h({.scene = "Level3"});
+  Harness h({.scene = "Level3", .parental_gate = false});
   h.advance(snow::kOpened);
   struct Case {
     const char* name;

@@ -65,7 +65,7 @@ TEST(Level3Showcase, TheDollSoundIgnoresTheMute) {
 }
 
 TEST(Level3Replay, ClearsTheChoicesAndReturnsToTheTitle) {
-  Harness h({.scene = "Level3"});
+  Harness h({.scene = "Level3", .parental_gate = false});
   snow::reach_showcase(h);
   // What the play-through left, and what the replay must not touch.
   state::GameState& s = h.state();

@@ -86,7 +86,7 @@ TEST(TitleTaps, EmptyBackgroundDoesNothing) {
 }
 
 TEST(TitleTaps, EveryHitPopsWithTheClickAndLinksOpen) {
-  Harness h;
+  Harness h({.parental_gate = false});
   h.frames(1);
   struct Case {
     const char* name;

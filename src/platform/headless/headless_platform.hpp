@@ -29,6 +29,7 @@ class HeadlessPlatform : public Platform {
   FrameInput poll() override { return {}; }
   Size screen_size() const override { return size_; }
   void set_screen_size(Size size) { size_ = size; }
+  void request_size(Size size) override { set_screen_size(size); }
   bool draws_every_frame() const override { return options_.render_all; }
   void begin_draw(Rgba clear) override;
   void draw_quad(TextureId texture, const Quad& quad) override;

@@ -232,7 +232,8 @@ class SdlPlatform final : public Platform {
     slept_ += double(SDL_GetPerformanceCounter() - start) / frequency_;
   }
 
-  Size screen_size() const override { return video_.output_size(); }
+  Size screen_size() const override { return video_.game_size(); }
+  void request_size(Size size) override { video_.resize_window(size); }
   bool draws_every_frame() const override { return true; }
   void begin_draw(Rgba clear) override { video_.begin_draw(clear); }
   void draw_quad(TextureId texture, const Quad& quad) override { video_.draw_quad(texture, quad); }
@@ -254,6 +255,7 @@ class SdlPlatform final : public Platform {
                                                std::string& error) const override {
     return video_.prepare_image(file, scale, error);
   }
+  bool prepares_for_scale() const override { return video_.prescales(); }
   TextureInfo add_texture(std::unique_ptr<PreparedImage> image) override {
     return video_.add_texture(std::move(image));
   }

@@ -192,17 +192,47 @@ Size Video::output_size() const {
   return size;
 }
 
+SDL_Rect Video::game_area() const {
+  const Size out = output_size();
+  if (out.h <= out.w) return {0, 0, out.w, out.h};
+  return {0, (out.h - out.w) / 2, out.w, out.w};
+}
+
 void Video::to_output_pixels(float& x, float& y) const {
   int window_w = 0, window_h = 0;
   SDL_GetWindowSize(window_, &window_w, &window_h);
   const Size out = output_size();
   if (window_w > 0) x *= float(out.w) / float(window_w);
   if (window_h > 0) y *= float(out.h) / float(window_h);
+  const SDL_Rect area = game_area();
+  x -= float(area.x);
+  y -= float(area.y);
+}
+
+void Video::apply_viewport() {
+  const SDL_Rect area = game_area();
+  const Size out = output_size();
+  SDL_RenderSetViewport(renderer_, area.w == out.w && area.h == out.h ? nullptr : &area);
 }
 
 void Video::begin_draw(Rgba clear) {
-  SDL_SetRenderDrawColor(renderer_, clear.r, clear.g, clear.b, clear.a);
+  const SDL_Rect area = game_area();
+  const Size out = output_size();
+  if (area.w == out.w && area.h == out.h) {
+    SDL_RenderSetViewport(renderer_, nullptr);
+    SDL_SetRenderDrawColor(renderer_, clear.r, clear.g, clear.b, clear.a);
+    SDL_RenderClear(renderer_);
+    return;
+  }
+  // Letterboxed: dark bands above and below the game's square.
+  SDL_RenderSetViewport(renderer_, nullptr);
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
+  SDL_RenderSetViewport(renderer_, &area);
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(renderer_, clear.r, clear.g, clear.b, clear.a);
+  const SDL_Rect whole{0, 0, area.w, area.h};
+  SDL_RenderFillRect(renderer_, &whole);
 }
 
 void Video::draw_quad(TextureId texture, const Quad& quad) {
@@ -283,7 +313,7 @@ void Video::fill_rect(float x, float y, float w, float h, Rgba colour) {
 }
 
 ImageRgb Video::read_pixels() {
-  const Size size = output_size();
+  const Size size = game_size();
   ImageRgb image{size.w, size.h, std::vector<std::uint8_t>(std::size_t(size.w) * std::size_t(size.h) * 3)};
   if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGB24, image.pixels.data(), size.w * 3) != 0) {
     std::fprintf(stderr, "platform_sdl: cannot read pixels: %s\n", SDL_GetError());
@@ -296,7 +326,9 @@ TextureId Video::create_target(int width, int height) {
   SDL_Texture* texture =
       SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height);
   if (!texture) return 0;
-  SDL_SetTextureScaleMode(texture, software_ ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+  // A picture is drawn pixel for pixel (the blitter's copy) unless it turns or squashes (the title's spin): then
+  // filtered, or its edges would break into stripes.
+  SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
   // Where the renderer can blend premultiplied colour, the target is drawn that way; otherwise end_target()
   // divides its colours back to straight alpha.
   const SDL_BlendMode premultiplied = SDL_ComposeCustomBlendMode(
@@ -323,6 +355,7 @@ void Video::end_target() {
   target_ = 0;
   if (!t.straight) {
     SDL_SetRenderTarget(renderer_, nullptr);
+    apply_viewport();
     return;
   }
   // Blending into a transparent target leaves each colour multiplied by its coverage; drawn with plain alpha
@@ -331,6 +364,7 @@ void Video::end_target() {
   const bool read = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(),
                                          t.pixels_w * 4) == 0;
   SDL_SetRenderTarget(renderer_, nullptr);
+  apply_viewport();
   if (!read) return;
   for (std::uint32_t& p : pixels) {
     const std::uint32_t a = p >> 24;
@@ -360,7 +394,7 @@ TextureId Video::keep(const Texture& texture) {
 
 std::function<ImageRgb()> Video::grab_pixels() {
   // The renderer's own 32-bit format is a plain copy; packing to RGB waits for the other thread.
-  const Size size = output_size();
+  const Size size = game_size();
   auto argb = std::make_shared<std::vector<std::uint32_t>>(std::size_t(size.w) * std::size_t(size.h));
   if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, argb->data(), size.w * 4) != 0) {
     std::fprintf(stderr, "platform_sdl: cannot read pixels: %s\n", SDL_GetError());
@@ -431,7 +465,9 @@ std::unique_ptr<PreparedImage> Video::prepare_image(const std::string& file, flo
 TextureInfo Video::add_texture(std::unique_ptr<PreparedImage> prepared) {
   auto* image = dynamic_cast<SurfaceImage*>(prepared.get());
   if (!image || !image->surface) return {};
-  if (auto found = texture_by_file_.find(image->file); found != texture_by_file_.end()) {
+  const std::string key =
+      image->file + "@" + std::to_string(image->surface->w) + "x" + std::to_string(image->surface->h);
+  if (auto found = texture_by_file_.find(key); found != texture_by_file_.end()) {
     const Texture& t = textures_[found->second - 1];
     return {found->second, t.width, t.height};
   }
@@ -445,7 +481,7 @@ TextureInfo Video::add_texture(std::unique_ptr<PreparedImage> prepared) {
   const int pixels_w = image->surface->w, pixels_h = image->surface->h;
   texture_bytes_ += std::size_t(pixels_w) * std::size_t(pixels_h) * 4;
   const TextureId id = keep({texture, image->width, image->height, pixels_w, pixels_h, true, image->opaque});
-  texture_by_file_.emplace(image->file, id);
+  texture_by_file_.emplace(key, id);
   return {id, image->width, image->height};
 }
 

@@ -45,8 +45,16 @@ class Video {
   bool has_vsync() const { return vsync_; }
 
   Size output_size() const;
-  // Window coordinates (points) to output pixels; they differ on hi-DPI screens.
+  // Where the game draws: the whole output, or a window taller than wide its middle square (the game is
+  // played in landscape; cropping it would cut its buttons).
+  SDL_Rect game_area() const;
+  Size game_size() const {
+    const SDL_Rect a = game_area();
+    return {a.w, a.h};
+  }
+  // Window coordinates (points) to pixels of the game's area; they differ on hi-DPI screens.
   void to_output_pixels(float& x, float& y) const;
+  void resize_window(Size size) { SDL_SetWindowSize(window_, size.w, size.h); }
 
   void begin_draw(Rgba clear);
   void draw_quad(TextureId texture, const Quad& quad);
@@ -57,6 +65,8 @@ class Video {
 
   // Any thread: decodes and, for the software renderer, pre-scales.
   std::unique_ptr<PreparedImage> prepare_image(const std::string& file, float scale, std::string& error) const;
+  // The software renderer's images are scaled for the screen as they are prepared.
+  bool prescales() const { return software_; }
   TextureInfo add_texture(std::unique_ptr<PreparedImage> image);
   std::size_t texture_bytes() const { return texture_bytes_; }
   TextureId create_target(int width, int height);
@@ -74,6 +84,8 @@ class Video {
   };
 
   bool create_renderer(RendererChoice choice);
+  // Draws go to the game's area (a target's end, a window resize reset it).
+  void apply_viewport();
   void draw_upright(const Texture& t, const Quad& quad, std::uint8_t alpha);
   void draw_turned(const Texture& t, const Quad& quad, std::uint8_t alpha);
   void draw_geometry(const Texture& t, const Quad& quad, std::uint8_t alpha);
@@ -86,6 +98,7 @@ class Video {
   std::size_t texture_bytes_ = 0;
   TextureId target_ = 0;
   std::vector<Texture> textures_;  // id - 1
+  // By file and size: the same file prepared for another scale is another texture.
   std::unordered_map<std::string, TextureId> texture_by_file_;
 };
 

@@ -213,6 +213,8 @@ int main() {
   eng::EngineOptions options;
   if (auto stop = engine_options(!script_url.empty() || soak_minutes > 0, options)) return *stop;
 
+  // &gate=off: link buttons open at once, as --parental-gate off.
+  a.game.state().settings.parental_gate = param("gate") != "off";
   a.engine = std::make_unique<eng::Engine>(*a.platform, a.game.registry(), options, a.trace);
   eng::Engine& engine = *a.engine;
   a.game.attach(engine);

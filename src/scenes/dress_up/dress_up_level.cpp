@@ -101,6 +101,7 @@ void DressUpLevel::scene_start() {
   find_unlock_panels();
 
   find_all(*this, lookups());
+  bubble_home_x_ = bubble_.position().x;
   done_button_.set_active(false);
 
   doll_obj_ = find(doll_.name);
@@ -136,7 +137,15 @@ void DressUpLevel::layout() {
   put_x(store_button_, (half - 40 * a) / -100);
 
   const float s = wide() ? 1.0f : a / 1.7f;
-  doll_obj_.set_local_scale({s, s, 0});
+  // In the finish show the doll stands full size on the stage, whatever the screen's shape.
+  const float doll_scale = finishing_ ? 1.0f : s;
+  doll_obj_.set_local_scale({doll_scale, doll_scale, 0});
+  // The bubble keeps a tenth of a unit from the right edge of a narrow screen.
+  if (const eng::Sprite* b = bubble_.sprite()) {
+    const float pivot = bubble_.get()->sprite->pivot.x;
+    const float reach = b->width * (float(b->trim.x + b->trim.w) / float(b->pixels_w) - pivot);
+    put_x(bubble_, std::min(bubble_home_x_, half / 100 - 0.1f - reach));
+  }
   // The finish show has the doll glide to the middle and the store button go.
   if (!finishing_) put_x(doll_obj_, (wide() ? 100 - 0.5f * half : -0.5f * half) / 100);
   const float k = wide() ? 1.0f : a > 1.38f ? a / 1.6f : a / 1.4f;

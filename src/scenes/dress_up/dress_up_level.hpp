@@ -92,6 +92,7 @@ class DressUpLevel final : public kit::RewardedLevel {
   int dress_page_ = 1;  // 1 to 3
   bool store_in_scene_ = true;
   bool finishing_ = false;
+  float bubble_home_x_ = 0;
 };
 
 }  // namespace dress_up

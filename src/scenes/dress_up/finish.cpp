@@ -15,6 +15,8 @@ eng::Sequence DressUpLevel::finish() {
   done_backdrop_.set_position({0, 0, 0});
   co_await wait(0.2);
 
+  // A doll made smaller for a narrow screen grows back to stand on the stage as it glides.
+  doll_obj_.scale_to({.scale = {1, 1, 0}, .time = 1.0f, .ease = eng::Ease::in_out_back});
   co_await doll_obj_.move_to({.x = 0.0f, .time = 1.0f, .ease = eng::Ease::in_out_back});
 
   bubble_.scale_to({.scale = {1, 1, 1}, .time = 0.3f, .ease = eng::Ease::out_back});

@@ -1,5 +1,7 @@
 #include "scenes/level_select/level_select.hpp"
 
+#include <cmath>
+
 #include "kit/marks.hpp"
 #include "kit/scene_names.hpp"
 
@@ -50,14 +52,18 @@ void LevelSelect::scene_start() {
 
 void LevelSelect::layout() {
   const float a = aspect();
-  top_ui_.set_position({(half_width() - a * 40) / 100, top_ui_.position().y, 0});
+  top_ui_.set_position({inside_right(top_ui_, (half_width() - a * 40) / 100), top_ui_.position().y, 0});
   const float s = wide() ? 1.0f : a / 1.7f;
   pad_.set_local_scale({s, s, 0});
 }
 
 void LevelSelect::on_tap(const std::string& name) {
-  for (int n = 1; n <= 3; ++n)
-    if (name == scenes::level(n) && game.state.open_level == n) start(enter_level(n));
+  for (int n = 1; n <= 3; ++n) {
+    if (name != scenes::level(n)) continue;
+    const int open = game.state.open_level;
+    if (n == open) start(enter_level(n));
+    else if (n > open) start(shake(n));
+  }
   shared_tap(name);
 }
 
@@ -99,6 +105,25 @@ eng::Sequence LevelSelect::unlock_open_level() {
   button.add_box_collider();
   button.set_active(true);
   kit::show_coming(button, false);
+}
+
+eng::Sequence LevelSelect::shake(int n) {
+  bool& shaking = shaking_[static_cast<std::size_t>(n - 1)];
+  if (shaking) co_return;
+  shaking = true;
+  const eng::Obj b = button(n);
+  const eng::Vec3 home = b.local_position();
+  // About 0.35 s: three swings that die away, in the pad's own units so that it shakes alike at every fit.
+  constexpr double kTime = 0.35;
+  for (const double start = engine->time();;) {
+    const double t = (engine->time() - start) / kTime;
+    if (t >= 1) break;
+    const double swing = 0.12 * (1 - t) * std::sin(t * 3 * 2 * 3.14159265358979);
+    b.set_local_position({home.x + static_cast<float>(swing), home.y, home.z});
+    co_await wait(0);
+  }
+  b.set_local_position(home);
+  shaking = false;
 }
 
 }  // namespace level_select

@@ -2,6 +2,7 @@
 // The level select: three level buttons; the open level's button is unlocked 3 s after the screen starts and
 // enters that level behind the curtain, after the interstitial.
 
+#include <array>
 #include <memory>
 
 #include "kit/scene_kit.hpp"
@@ -25,9 +26,12 @@ class LevelSelect final : public kit::SceneKit {
   eng::Sequence unlock_open_level();
   eng::Sequence enter_level(int n);
   eng::Sequence close_curtain_next_frame();
+  // "Not yet": a locked button (and the lock on it) shakes from side to side and comes to rest where it was.
+  eng::Sequence shake(int n);
 
   eng::Obj level1_, level2_, level3_;
   eng::Obj button(int n) const { return n == 1 ? level1_ : n == 2 ? level2_ : level3_; }
+  std::array<bool, 3> shaking_{};
   eng::Obj pad_;         // "levelselectpad"
   eng::Obj top_ui_;
   const eng::ObjectDef* unlock_fx_ = nullptr;

@@ -101,7 +101,7 @@ void Title::scene_start() {
 void Title::layout() {
   const float a = aspect();
   const float b = half_width();
-  top_ui_.set_position({(b - 40 * a) / 100, top_ui_.position().y, 0});
+  top_ui_.set_position({inside_right(top_ui_, (b - 40 * a) / 100), top_ui_.position().y, 0});
   anna_doll_.set_position({(b * 0.5f + 100) / 100, anna_doll_.position().y, 0});
   elsa_doll_.set_position({(-100 - b * 0.5f) / 100, elsa_doll_.position().y, 0});
   const float s = wide() ? 1.0f : a / 1.7f;

@@ -238,6 +238,8 @@
   const kLateOneShotMs = 300;
   let lateShots = [];  // {sound, id, asked}
   window.gameSoundStarts = {};  // built sound -> Web Audio starts
+  // For test drivers: sounds asked for, decoded and failed, and sources started.
+  window.gameAudio = {requested: 0, decoded: 0, failed: 0, started: 0};
   const players = new Map();  // player -> {gain, loop, waitingLoop}
   const player = (id) => {
     let p = players.get(id);
@@ -262,6 +264,7 @@
       source.start(0, sound.start, sound.end - sound.start);
     }
     window.gameSoundStarts[names[id]] = (window.gameSoundStarts[names[id]] || 0) + 1;
+    ++window.gameAudio.started;
     return source;
   };
   const playOnce = (p, playerId, id) => {
@@ -291,6 +294,7 @@
       const id = buffers.length;
       buffers.push(null);
       soundState.push('coming');
+      ++window.gameAudio.requested;
       const key = file.replace(/^\/assets\//, '');
       names[id] = key;
       const sound = soundFiles[key];
@@ -310,6 +314,7 @@
       track(decoded.then((buffer) => {
         buffers[id] = buffer;
         soundState[id] = 'here';
+        ++window.gameAudio.decoded;
         for (const p of players.values()) {
           if (p.waiting && p.waiting.sound === id) {
             p.loop = start(p, id, true);
@@ -328,6 +333,7 @@
       }).catch((e) => {
         soundState[id] = 'failed';
         lateShots = lateShots.filter((s) => s.sound !== id);
+        ++window.gameAudio.failed;
         failed('sound ' + file, e);
       }), file);
       return id;

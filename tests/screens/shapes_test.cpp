@@ -1,0 +1,117 @@
+// Every screen shape from square to 21:9 shows the whole game: what a finger can touch, the finish show's bubble
+// and both dolls of the showcase lie inside the screen with a margin, and the dressed doll stands on the stage.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "harness/harness.hpp"
+
+namespace {
+
+using test::Harness;
+
+struct Shape {
+  const char* name;
+  int w, h;
+};
+constexpr Shape kShapes[] = {{"1:1", 900, 900},    {"5:4", 1250, 1000},  {"4:3", 1024, 768},
+                             {"16:9", 1920, 1080}, {"20:9", 2400, 1080}, {"21:9", 2520, 1080}};
+
+// What is drawn keeps a tenth of a world unit (ten reference pixels) from the edges; a touch area, whose rim may
+// come close, only needs to be inside.
+float picture_margin(const Shape& s) { return static_cast<float>(s.h) / 72.0f; }
+
+// Inside the screen with a margin; an empty string when it is, else what sticks out.
+std::string outside(const eng::Rect& r, const Shape& s, float m) {
+  std::string why;
+  if (r.x0 < m) why += " left " + std::to_string(r.x0);
+  if (r.y0 < m) why += " top " + std::to_string(r.y0);
+  if (r.x1 > static_cast<float>(s.w) - m) why += " right " + std::to_string(r.x1 - static_cast<float>(s.w));
+  if (r.y1 > static_cast<float>(s.h) - m) why += " bottom " + std::to_string(r.y1 - static_cast<float>(s.h));
+  return why;
+}
+
+// Every active collider that shows on the screen lies wholly inside it. (Dialogs wait wholly outside.)
+void expect_touchables_inside(Harness& h, const Shape& s) {
+  eng::World& w = h.engine().world();
+  for (eng::ObjectId id : w.scene_order()) {
+    const eng::Obj o = w.handle(id);
+    if (!o.has_collider() || !o.active()) continue;
+    const eng::Rect c = w.collider_rect(o);
+    const eng::Vec2 a = h.engine().camera().to_screen({c.x0, c.y1, 0});
+    const eng::Vec2 b = h.engine().camera().to_screen({c.x1, c.y0, 0});
+    const eng::Rect r{a.x, a.y, b.x, b.y};
+    const bool shows = r.x1 > 0 && r.y1 > 0 && r.x0 < static_cast<float>(s.w) && r.y0 < static_cast<float>(s.h);
+    // The dim layer behind a dialog covers the whole screen when it is in.
+    if (!shows || o.name() == "AD-bg") continue;
+    EXPECT_EQ(outside(r, s, 0), "") << o.name();
+  }
+}
+
+eng::Rect bounds(Harness& h, const std::string& name) {
+  const auto b = h.engine().screen_bounds(h.obj(name));
+  EXPECT_TRUE(b) << name << " draws nothing";
+  return b.value_or(eng::Rect{});
+}
+
+struct Moment {
+  const char* scene;
+  double at;
+};
+
+TEST(Shapes, EveryTouchableLiesInsideTheScreen) {
+  const Moment moments[] = {
+      {"Title", 0.5}, {"LevelSelect", 3.5}, {"Level1", 3.5}, {"Level2", 3.5}, {"Level3", 3.5}};
+  for (const Moment& m : moments) {
+    for (const Shape& s : kShapes) {
+      SCOPED_TRACE(std::string(m.scene) + " " + s.name);
+      Harness h({.width = s.w, .height = s.h, .scene = m.scene});
+      h.advance(m.at);
+      expect_touchables_inside(h, s);
+    }
+  }
+}
+
+// The showcase's buttons and both dolls are inside the screen, so the picture it saves (the screen without its
+// interface) holds both dolls whole.
+TEST(Shapes, TheShowcaseAndItsPictureHoldBothDollsWhole) {
+  for (const Shape& s : kShapes) {
+    SCOPED_TRACE(s.name);
+    Harness h({.width = s.w, .height = s.h, .scene = "Level3"});
+    h.advance(3.5);
+    h.tap("PHat1");
+    h.tap("DoneBtn");
+    h.advance(9);
+    expect_touchables_inside(h, s);
+    for (const char* doll : {"Elsa", "Anna"}) EXPECT_EQ(outside(bounds(h, doll), s, picture_margin(s)), "") << doll;
+    const plat::ImageRgb picture = h.engine().capture_screen();
+    EXPECT_EQ(picture.width, s.w);
+    EXPECT_EQ(picture.height, s.h);
+  }
+}
+
+// In the finish show the bubble stays inside the screen, and the doll stands where it stands on a wide screen.
+TEST(Shapes, TheFinishShowsBubbleIsInsideAndTheDollOnTheStage) {
+  for (const char* scene : {"Level1", "Level2"}) {
+    float wide_feet = 0;
+    for (const Shape& s : {kShapes[3], kShapes[0], kShapes[1], kShapes[2], kShapes[4], kShapes[5]}) {
+      SCOPED_TRACE(std::string(scene) + " " + s.name);
+      Harness h({.width = s.w, .height = s.h, .scene = scene});
+      h.advance(3.5);
+      h.tap(std::string(scene) == "Level1" ? "CED2" : "CAD2");
+      h.tap("DoneBtn");
+      h.advance(2.4);  // the bubble is up
+      EXPECT_EQ(outside(bounds(h, "bubble"), s, picture_margin(s)), "");
+      const std::string doll = std::string(scene) == "Level1" ? "Elsa" : "Anna";
+      const eng::Rect d = bounds(h, doll);
+      EXPECT_EQ(outside(d, s, picture_margin(s)), "") << doll;
+      // The doll's feet, in world units.
+      const float feet = h.engine().camera().to_world(0, d.y1).y;
+      if (std::string(s.name) == "16:9") wide_feet = feet;
+      EXPECT_NEAR(feet, wide_feet, 0.05f) << "the doll's feet on the stage";
+    }
+  }
+}
+
+}  // namespace
