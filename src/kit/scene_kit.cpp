@@ -135,8 +135,8 @@ eng::Sequence SceneKit::arrival_of(const char* scene) {
   // keeps its fixed timeline (a browser holds the whole run while files are on their way).
   if (engine->options().fixed_step == 0 && !engine->scene_not_arrived(scene).empty()) {
     const double since = engine->time(), give_up = since + kMaxArrivalWait;
-    engine->log("the curtain waits for " + std::to_string(engine->scene_not_arrived(scene).size()) +
-                " images and sounds of " + scene);
+    engine->log("the curtain waits for " + std::string(scene) + ": " +
+                std::to_string(engine->scene_not_arrived(scene).size()) + " of its images and sounds on their way");
     co_await eng::wait_until([this, scene, give_up] {
       return engine->time() >= give_up || engine->scene_not_arrived(scene).empty();
     });
