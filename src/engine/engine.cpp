@@ -394,8 +394,8 @@ void Engine::run_scene(double dt) {
 // scene loads, and the frame is drawn, or held back when it looks as the last one.
 void Engine::draw_frame(const plat::FrameInput& in) {
   const bool draws = !quit_ && platform_.draws_every_frame();
-  // Textures that lost their pixels and got them back: the groups' pictures are painted again, and shown.
-  const bool restored = platform_.take_textures_restored();
+  // Textures whose pixels changed since they were drawn: the groups' pictures are painted again, and shown.
+  const bool restored = platform_.take_textures_changed();
   if (restored) renderer_.repaint_pictures();
   bool scene_drawn = false;
   if (pictures_.pending()) {

@@ -125,9 +125,10 @@ class Platform {
   // soon as they are made.
   virtual bool texture_arrived(TextureId) const { return true; }
   virtual bool sound_arrived(SoundId) const { return true; }
-  // True once after every texture lost its pixels and has them again (the browser's GPU context came back): what
-  // was drawn into targets is gone, and the screen wants drawing.
-  virtual bool take_textures_restored() { return false; }
+  // True once after textures' pixels changed behind the drawing's back (in the browser: an image that arrived after
+  // its texture was first drawn, or every texture made again when the GPU context came back): pictures drawn from
+  // them into targets are painted again, and the screen is drawn.
+  virtual bool take_textures_changed() { return false; }
   // 0 and a reason in `error` for a file that is not a sound; 0 and no error when there is no audio device.
   virtual SoundId load_sound(const std::string& file, std::string& error) = 0;
   SoundId load_sound(const std::string& file) {

@@ -100,13 +100,13 @@ bool WebPlatform::gpu_ready() {
     // Every texture name has a new texture: the renderer's own objects and the targets again; the images are on
     // their way back from the bytes the page kept.
     started_ = renderer_.restore();
-    restored_ = true;
+    textures_changed_ = true;
     return false;
   }
   return gpu == 0;
 }
 
-bool WebPlatform::take_textures_restored() { return std::exchange(restored_, false); }
+bool WebPlatform::take_textures_changed() { return std::exchange(textures_changed_, false); }
 
 bool WebPlatform::texture_arrived(TextureId texture) const { return js_image_arrived(texture) != 0; }
 bool WebPlatform::sound_arrived(SoundId sound) const { return sound <= 0 || js_sound_arrived(sound) != 0; }
@@ -121,8 +121,10 @@ FrameInput WebPlatform::poll() {
   // A lost GPU context passes no game time and takes no input, as a hidden tab.
   in.paused = (bits & 4) || !gpu_ready();
   if (in.paused) in.pointer_pressed = in.back_held = false;
-  // A new canvas size clears it, and an image that arrived since changes what an unchanged frame looks like.
+  // A new canvas size clears it, and an image that arrived since changes what an unchanged frame looks like, and
+  // the groups' pictures painted with it.
   in.redraw = resized || (bits & 8);
+  if (bits & 8) textures_changed_ = true;
   const double now = js_now_ms();
   // A hidden tab passes no game time, and its return does not jump ahead either.
   if (in.paused || g_last_ms < 0) in.dt = 0;

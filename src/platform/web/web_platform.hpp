@@ -38,7 +38,7 @@ class WebPlatform : public Platform {
   std::size_t texture_bytes() const override { return texture_bytes_; }
   bool texture_arrived(TextureId texture) const override;
   bool sound_arrived(SoundId sound) const override;
-  bool take_textures_restored() override;
+  bool take_textures_changed() override;
   SoundId load_sound(const std::string& file, std::string& error) override;
 
   void play_once(SoundId sound, int player, float volume) override;
@@ -69,7 +69,7 @@ class WebPlatform : public Platform {
  private:
   Renderer renderer_;
   bool started_ = false;
-  bool restored_ = false;
+  bool textures_changed_ = false;  // textures changed since the engine last asked
   bool draws_ = true;
   Size size_;
   bool fixed_size_ = false;
