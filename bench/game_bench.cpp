@@ -363,19 +363,20 @@ PlayResult play_through(plat::Size size, const std::string& script_file, const s
 
 // ---- start-up ------------------------------------------------------------------------------------------------------
 
-// Process start to the first presented frame of the real executable, headless.
-double first_frame_ms(plat::Size size, const std::string& data_dir, std::string& error) {
+// Process start to the first presented frame of a program that prints "first frame at NS" (the monotonic clock)
+// when it has presented its first frame; `env` as given, or this process's.
+double first_frame_ms(std::vector<std::string> args, const std::vector<std::string>* env, std::string& error) {
   int out[2];
   if (pipe(out) != 0) {
     error = "pipe";
     return -1;
   }
-  const std::string size_arg = std::to_string(size.w) + "x" + std::to_string(size.h);
-  std::vector<std::string> args = {GAME_EXE,   "--size",    size_arg, "--renderer", "software",
-                                   "--data-dir", data_dir, "--exit-after-first-frame"};
-  std::vector<char*> argv;
+  std::vector<std::string> env_copy = env ? *env : std::vector<std::string>{};
+  std::vector<char*> argv, envp;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
+  for (auto& e : env_copy) envp.push_back(e.data());
+  envp.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
@@ -383,7 +384,7 @@ double first_frame_ms(plat::Size size, const std::string& data_dir, std::string&
   posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
   pid_t pid = 0;
   const double start = monotonic_ns();
-  const int spawned = posix_spawn(&pid, GAME_EXE, &actions, nullptr, argv.data(), environ);
+  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), env ? envp.data() : environ);
   posix_spawn_file_actions_destroy(&actions);
   close(out[1]);
   std::string printed;
@@ -394,10 +395,17 @@ double first_frame_ms(plat::Size size, const std::string& data_dir, std::string&
   if (spawned == 0) waitpid(pid, &status, 0);
   const auto at = printed.find("first frame at ");
   if (spawned != 0 || at == std::string::npos) {
-    error = "the game printed no first frame: " + printed;
+    error = args[0] + " printed no first frame: " + printed;
     return -1;
   }
   return (std::atof(printed.c_str() + at + 15) - start) / 1e6;
+}
+
+// The real executable headless (SDL's dummy video driver).
+double first_frame_ms(plat::Size size, const std::string& data_dir, std::string& error) {
+  return first_frame_ms({GAME_EXE, "--size", std::to_string(size.w) + "x" + std::to_string(size.h), "--renderer",
+                         "software", "--data-dir", data_dir, "--exit-after-first-frame"},
+                        nullptr, error);
 }
 
 std::string size_text(plat::Size s) { return std::to_string(s.w) + "x" + std::to_string(s.h); }
@@ -560,6 +568,36 @@ std::vector<WindowRun> window_runs(const std::string& exe, const fs::path& log_d
   return runs;
 }
 
+// The first frame in a real window at 1280x720 with the renderer a player gets (`auto`), against plain SDL2 opening
+// a window and presenting one frame, turn about. The game's first start on a fresh data folder probes OpenGL; the
+// later ones go by the answer it kept.
+struct WindowFirstFrames {
+  std::vector<double> ours, sdl;
+  double probing_ms = -1;
+  std::string error;
+};
+
+WindowFirstFrames window_first_frames(const fs::path& log_dir, const std::string& data_dir, int runs) {
+  WindowFirstFrames r;
+  fs::create_directories(log_dir);
+  auto x = start_x({1280, 720}, log_dir, r.error);
+  if (!x) return r;
+  const std::string folder = data_dir + "/window-first-frame";
+  std::error_code ec;
+  fs::remove_all(folder, ec);
+  fs::create_directories(folder);
+  const std::vector<std::string> env = window_env(x->display);
+  for (int i = 0; i <= runs && r.error.empty(); ++i) {
+    const double ours = first_frame_ms({GAME_EXE, "--size", "1280x720", "--renderer", "auto", "--assets",
+                                        GAME_ASSET_DIR, "--data-dir", folder, "--exit-after-first-frame"},
+                                       &env, r.error);
+    if (i == 0) r.probing_ms = ours;
+    else r.ours.push_back(ours);
+    if (i > 0 && r.error.empty()) r.sdl.push_back(first_frame_ms({SDL_FIRST_FRAME_EXE}, &env, r.error));
+  }
+  return r;
+}
+
 // ---- output --------------------------------------------------------------------------------------------------------
 
 bool parse_size(const std::string& text, plat::Size& size) {
@@ -668,6 +706,9 @@ int main(int argc, char** argv) {
 
   std::string window_error;
   const std::vector<WindowRun> windows = window_runs(exe, out_dir, data_dir.string(), window_error);
+  std::cerr << "game_bench: first frames in a window\n";
+  const WindowFirstFrames firsts = window_first_frames(out_dir, data_dir.string(), 10);
+  if (!firsts.error.empty()) std::cerr << "game_bench: first frames in a window: " << firsts.error << "\n";
   if (!window_error.empty()) std::cerr << "game_bench: no runs in a window: " << window_error << "\n";
   Json window_json = Json::object();
   {
@@ -689,6 +730,15 @@ int main(int argc, char** argv) {
                    {"title_cpu_pct", cpu_of("title_1920x1080")},
                    {"threads", windows.empty() ? Json() : Json(threads)},
                    {"window_runs", list}};
+    if (firsts.error.empty()) {
+      const double ours = percentile(firsts.ours, 0.5), sdl = percentile(firsts.sdl, 0.5);
+      window_json["first_frame_window_ms"] = round3(ours);
+      window_json["first_frame_window_probing_ms"] = round3(firsts.probing_ms);
+      window_json["first_frame_window_sdl_ms"] = round3(sdl);
+      window_json["first_frame_window_ratio"] = round3(ours / sdl);
+      window_json["first_frame_window_runs_ms"] = firsts.ours;
+      window_json["first_frame_window_sdl_runs_ms"] = firsts.sdl;
+    }
     if (!window_error.empty()) window_json["window_runs"] = window_error;
   }
   std::ostringstream window_text;
@@ -700,6 +750,16 @@ int main(int argc, char** argv) {
                     r.measure_s, r.threads_max);
     else
       std::snprintf(line, sizeof line, "  %-16s %s\n", r.name.c_str(), r.error.c_str());
+    window_text << line;
+  }
+  if (window_json.contains("first_frame_window_ratio")) {
+    char line[256];
+    std::snprintf(line, sizeof line,
+                  "  first frame at 1280x720, renderer auto: %.1f ms (median of %zu; %.1f ms probing OpenGL the first "
+                  "time), plain SDL2: %.1f ms, ratio %.2f\n",
+                  window_json["first_frame_window_ms"].get<double>(), firsts.ours.size(), firsts.probing_ms,
+                  window_json["first_frame_window_sdl_ms"].get<double>(),
+                  window_json["first_frame_window_ratio"].get<double>());
     window_text << line;
   }
   if (window_only) {
@@ -807,6 +867,8 @@ int main(int argc, char** argv) {
   target("texture_mb_max", play.texture_mb_max, 100);
   if (window_json["idle_cpu_pct"].is_number()) target("idle_cpu_pct", window_json["idle_cpu_pct"].get<double>(), 2);
   if (window_json["threads"].is_number()) target("threads", window_json["threads"].get<double>(), 8);
+  if (window_json.contains("first_frame_window_ratio"))
+    target("first_frame_window_ratio", window_json["first_frame_window_ratio"].get<double>(), 1.0);
 
   Json summary = {{"machine_note", "CPU time of the main thread; SDL dummy video driver, software renderer"},
                   {"first_frame_ms", round3(first_frame)},
@@ -823,6 +885,10 @@ int main(int argc, char** argv) {
                   {"title_cpu_pct", window_json["title_cpu_pct"]},
                   {"threads", window_json["threads"]},
                   {"window_runs", window_json["window_runs"]},
+                  {"first_frame_window_ms", window_json.value("first_frame_window_ms", Json())},
+                  {"first_frame_window_probing_ms", window_json.value("first_frame_window_probing_ms", Json())},
+                  {"first_frame_window_sdl_ms", window_json.value("first_frame_window_sdl_ms", Json())},
+                  {"first_frame_window_ratio", window_json.value("first_frame_window_ratio", Json())},
                   {"scenes", scene_list},
                   {"resizes", {{"scene", "Level1"}, {"from", "1920x1080"}, {"sharp", resizes_sharp},
                                {"runs", resize_list}}},

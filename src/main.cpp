@@ -135,6 +135,7 @@ std::unique_ptr<plat::Platform> make_platform(const Args& a, plat::HeadlessPlatf
   o.height = a.height;
   o.fullscreen = a.fullscreen;
   o.verbose = a.verbose;
+  o.data_dir = a.data_dir;
   o.renderer = a.renderer == "gpu"        ? plat::RendererChoice::Gpu
                : a.renderer == "software" ? plat::RendererChoice::Software
                                           : plat::RendererChoice::Auto;

@@ -1,16 +1,25 @@
 // scripts/bench --web: the game's web build against a plain WebGL page and PixiJS drawing the same draw lists in
 // headless Chromium (CPU of all its processes per frame over 10 s, draw calls per frame), the bytes a player
 // downloads, and the time to the first title frame, cold and from the service worker's cache.
-// Writes build/bench/web.json.
+// Writes build/bench/web.json. Usage: node bench/web/bench.mjs DIR (the draw lists: DIR/draw-list-SCENE.json).
+import {spawn} from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import {launch, peek, root, serve, until} from '../../tests/web/lib.mjs';
 
 const W = 1920, H = 1080, SECONDS = Number(process.env.BENCH_SECONDS || 10);
 const web = path.join(root, 'build/web');
-const lists = {title: process.argv[2], showcase: process.argv[3]};
-// The showcase as `scripts/bench --draw-list showcase` reaches it, from the snowman; then the game goes on live.
-const toShowcase = 'wait 3\ntap PHat3\nwait 0.5\ntap DoneBtn\nwait 10\n';
+// Every scene, each reached as `scripts/bench --draw-list SCENE` reaches it (build/bench/draw-list-SCENE.json): the
+// title live; the others by a script from where the scene starts (the showcase from the snowman), then live.
+const scenes = {
+  title: null,
+  level_select: ['LevelSelect', 'wait 4\n'],
+  dress_up_elsa: ['Level1', 'wait 3.5\n'],
+  dress_up_anna: ['Level2', 'wait 3\n'],
+  snowman: ['Level3', 'wait 3\n'],
+  showcase: ['Level3', 'wait 3\ntap PHat3\nwait 0.5\ntap DoneBtn\nwait 10\n'],
+};
+const lists = Object.fromEntries(Object.keys(scenes).map((k) => [k, path.join(process.argv[2], `draw-list-${k}.json`)]));
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 // CPU seconds of every process below this one (the browser and its renderer, GPU and utility processes).
@@ -57,7 +66,7 @@ async function measure(server, url, framesExpr, ready) {
   const page = await context.newPage();
   await page.route('**/bench/**', (route) => {
     const name = new URL(route.request().url()).pathname.replace(/^\/bench\//, '');
-    if (name === 'showcase.play') return route.fulfill({body: toShowcase});
+    if (name.endsWith('.play')) return route.fulfill({body: scenes[name.slice(0, -5)][1]});
     if (name === 'pixi.min.js') return route.fulfill({path: path.join(root, 'build/node/node_modules/pixi.js/dist/pixi.min.js')});
     if (name.startsWith('list-')) return route.fulfill({path: lists[name.slice(5, -5)], contentType: 'application/json'});
     return route.fulfill({path: path.join(root, 'bench/web', name)});
@@ -91,11 +100,12 @@ async function startTimes(server) {
   const cdp = await context.newCDPSession(page);
   await cdp.send('Network.enable');
   await cdp.send('Network.setCacheDisabled', {cacheDisabled: true});
-  let bytes = 0, counting = true;
-  cdp.on('Network.loadingFinished', (e) => { if (counting) bytes += e.encodedDataLength; });
   await page.goto(server.url);
   await until(page, 'window.gameStarted > 0', {what: 'the title to be playable'});
-  counting = false;
+  // What came over the network for the page and every file asked for before the title was playable.
+  const bytes = await peek(page, `[...performance.getEntriesByType('navigation'),
+    ...performance.getEntriesByType('resource').filter((e) => e.startTime < gameStarted)]
+    .reduce((sum, e) => sum + e.transferSize, 0)`);
   const cold = await until(page, 'window.gameFirstFrameMs');
   await until(page, 'navigator.serviceWorker.controller !== null', {timeout: 60000, what: 'the service worker'});
   await cdp.send('Network.setCacheDisabled', {cacheDisabled: false});
@@ -109,11 +119,129 @@ async function startTimes(server) {
           first_frame_ms_cached: +Math.min(...cachedRuns).toFixed(1), cached_runs_ms: cachedRuns.map((v) => +v.toFixed(1))};
 }
 
+// A phone's network: every byte of every connection, the service worker's too, through one paced link.
+async function pacedUrl(upstream) {
+  const proxy = spawn('python3', [path.join(root, 'tools/web/pace_proxy.py'), upstream, '--kbit', '1600',
+                                  '--latency-ms', '150', '--port', '0'], {stdio: ['ignore', 'pipe', 'inherit']});
+  process.on('exit', () => proxy.kill());
+  const url = await new Promise((resolve) => proxy.stdout.on('data', (d) => {
+    const m = /pacing at (http:\/\/\S+)/.exec(String(d));
+    if (m) resolve(m[1]);
+  }));
+  return {url, close: () => proxy.kill()};
+}
+
+// When each trace line came, page time: the play button has answered when a line follows its tap.
+const stampTrace = () => {
+  let trace;
+  Object.defineProperty(window, 'gameTrace', {configurable: true, get: () => trace, set: (v) => {
+    trace = v;
+    const push = v.push.bind(v);
+    v.push = (...lines) => {
+      window.benchTraceAt = performance.now();
+      return push(...lines);
+    };
+  }});
+};
+
+async function tapPlay(page) {
+  await until(page, 'window.gameStarted > 0', {timeout: 120000, what: 'the title'});
+  const play = (await peek(page, 'WDU.touchables()')).find((o) => o.name === 'PlayBtn');
+  const k = await peek(page, 'canvas.clientWidth / canvas.width');
+  const before = await peek(page, 'gameTrace.length');
+  await page.mouse.click((play.x + play.w / 2) * k, (play.y + play.h / 2) * k);
+  return until(page, `gameTrace.length > ${before} && benchTraceAt`, {what: 'the play button to answer'});
+}
+
+// A phone's first visit (1280x720, so the smaller images) through the paced link, then later starts from the
+// service worker: ms after navigation to the first paint (the loading picture), to the play button answering a
+// tap, and to the service worker holding the whole game.
+async function visits(server) {
+  const paced = await pacedUrl(server.url);
+  const browser = await launch();
+  const context = await browser.newContext({viewport: {width: 1280, height: 720}});
+  await context.addInitScript(stampTrace);
+  let page = await context.newPage();
+  await page.goto(paced.url);
+  const playable = await tapPlay(page);
+  const picture = await peek(page, "performance.getEntriesByName('first-paint')[0]?.startTime || 0");
+  await until(page, 'navigator.serviceWorker.controller !== null', {timeout: 300000, what: 'the service worker'});
+  const cachedAll = await peek(page, 'performance.now()');
+  const variant = await peek(page, "SITE.tier + '.' + SITE.format");
+  await page.close();
+  const warm = [];
+  for (let i = 0; i < 3; ++i) {
+    page = await context.newPage();
+    await page.goto(paced.url);
+    warm.push(await tapPlay(page));
+    await page.close();
+  }
+  await browser.close();
+  paced.close();
+  const r = (v) => Math.round(v);
+  return {first_visit_picture_ms: r(picture), first_visit_playable_ms: r(playable),
+          first_visit_cached_all_ms: r(cachedAll), warm_visit_playable_ms: r(Math.min(...warm)),
+          warm_visit_runs_ms: warm.map(r), first_visit_images: variant};
+}
+
+// Proportional set size of the browser's renderer and GPU processes (MB), after the page has done its work.
+function browserPss() {
+  let total = 0;
+  for (const pid of fs.readdirSync('/proc').filter((d) => /^\d+$/.test(d))) {
+    try {
+      const cmd = fs.readFileSync(`/proc/${pid}/cmdline`, 'utf8');
+      if (!/--type=(renderer|gpu-process)/.test(cmd) || !/chrom/.test(cmd)) continue;
+      const stat = fs.readFileSync(`/proc/${pid}/stat`, 'utf8');
+      let p = stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1], ours = false;
+      for (; p && p !== '0' && p !== '1'; ) {
+        if (p === String(process.pid)) { ours = true; break; }
+        const s2 = fs.readFileSync(`/proc/${p}/stat`, 'utf8');
+        p = s2.slice(s2.lastIndexOf(')') + 2).split(' ')[1];
+      }
+      if (!ours) continue;
+      const m = /^Pss:\s+(\d+) kB/m.exec(fs.readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8'));
+      if (m) total += Number(m[1]);
+    } catch {}
+  }
+  return +(total / 1024).toFixed(1);
+}
+
+// Ours after the whole game played through at 1920x1080; the plain WebGL page after drawing each list a while.
+async function memory(server) {
+  const out = {};
+  {
+    const browser = await launch();
+    const page = await (await browser.newContext({viewport: {width: W, height: H}})).newPage();
+    await page.route('**/play/*.play', (route) => route.fulfill({path: path.join(root, 'tests/play/whole_game.play')}));
+    await page.goto(server.url + '?script=play/whole_game.play&clock=2024-03-05T13:07:09');
+    await until(page, 'window.gameExit !== undefined', {timeout: 600000, what: 'the play-through'});
+    await sleep(3000);
+    out.memory_pss_mb = browserPss();
+    await browser.close();
+  }
+  for (const scene of Object.keys(lists)) {
+    const browser = await launch();
+    const page = await (await browser.newContext({viewport: {width: W, height: H}})).newPage();
+    await page.route('**/bench/**', (route) => {
+      const name = new URL(route.request().url()).pathname.replace(/^\/bench\//, '');
+      if (name.startsWith('list-')) return route.fulfill({path: lists[name.slice(5, -5)], contentType: 'application/json'});
+      return route.fulfill({path: path.join(root, 'bench/web', name)});
+    });
+    await page.goto(server.url + `bench/plain.html?list=/bench/list-${scene}.json`);
+    await until(page, 'window.benchReady', {timeout: 120000});
+    await sleep(3000);
+    out[`memory_pss_mb_plain_webgl_${scene}`] = browserPss();
+    await browser.close();
+  }
+  return out;
+}
+
 const server = await serve();
 const result = {viewport: `${W}x${H}`, seconds: SECONDS, scenes: {}};
-for (const scene of (process.env.BENCH_SCENES || 'title,showcase').split(',')) {
+for (const scene of (process.env.BENCH_SCENES ?? Object.keys(scenes).join(',')).split(',').filter(Boolean)) {
   // Every frame drawn, as the peers draw theirs (a still frame is otherwise neither drawn nor presented).
-    const ours = scene === 'title' ? '?render=all' : '?render=all&scene=Level3&script=bench/showcase.play&clock=2024-03-05T13:07:09';
+  const ours = scene === 'title' ? '?render=all'
+    : `?render=all&scene=${scenes[scene][0]}&script=bench/${scene}.play&clock=2024-03-05T13:07:09`;
   const oursReady = scene === 'title' ? 'window.gameStarted > 0' : 'window.gameExit === 0';
   const r = {
     ours: await measure(server, ours, 'gameFrames', oursReady),
@@ -125,11 +253,28 @@ for (const scene of (process.env.BENCH_SCENES || 'title,showcase').split(',')) {
   result[`cpu_ratio_webgl_${scene}`] = +(r.ours.cpu_ms_per_frame / r.plain_webgl.cpu_ms_per_frame).toFixed(3);
 }
 Object.assign(result, await startTimes(server));
-const site = JSON.parse(fs.readFileSync(path.join(web, 'sw.js'), 'utf8').match(/const FILES = (\[.*\]);/)[1]);
+Object.assign(result, await visits(server));
+Object.assign(result, await memory(server));
+// The whole game as the service worker keeps it: every page's code and the images of one tier and format (the
+// largest set a browser is given, and the one the phone's visit above took).
+const sw = fs.readFileSync(path.join(web, 'sw.js'), 'utf8');
+const build = /const BUILD = '([0-9a-f]+)'/.exec(sw)[1];
+const code = JSON.parse(/const CODE = (\[.*?\]);/.exec(sw)[1]);
+const assets = JSON.parse(fs.readFileSync(path.join(web, 'v', build, 'assets.json'), 'utf8'));
 // A player downloads each sound in one of its two formats.
-result.bytes_total = site.filter((f) => f !== './' && !f.endsWith('.m4a')).reduce((sum, f) => sum + sentBytes(f), 0) + sentBytes('sw.js');
-result.targets = {cpu_ratio: 1.0, cpu_ratio_webgl: 1.15, bytes_title: 1.5e6, bytes_total: 5e6,
-                  first_frame_ms_cold: 1500, first_frame_ms_cached: 500};
+const wholeGame = (variant) => {
+  const [tier, format] = variant.split('.');
+  const files = [...code, assets.packs[variant], ...assets.order.map((rel) =>
+    (rel.endsWith('.png') ? `img/${tier}/${rel.slice(0, -4)}.${format}` : assets.sounds[rel].opus.file))];
+  return files.reduce((sum, f) => sum + sentBytes(path.join('v', build, f)), 0) +
+         JSON.parse(/const TOP = (\[.*?\]);/.exec(sw)[1]).filter((f) => f !== './').concat(['sw.js', 'index.html'])
+           .reduce((sum, f) => sum + sentBytes(f), 0);
+};
+result.bytes_total = wholeGame('1080.webp');
+result[`bytes_total_${result.first_visit_images.replace('.', '_')}`] = wholeGame(result.first_visit_images);
+result.targets = {cpu_ratio: 1.0, cpu_ratio_webgl: 0.8, bytes_title: 0.45e6, bytes_total: 5e6,
+                  first_frame_ms_cold: 1500, first_frame_ms_cached: 500, first_visit_playable_ms: 2500,
+                  first_visit_picture_ms: 500, first_visit_cached_all_ms: 40000, warm_visit_playable_ms: 500};
 server.close();
 fs.mkdirSync(path.join(root, 'build/bench'), {recursive: true});
 fs.writeFileSync(path.join(root, 'build/bench/web.json'), JSON.stringify(result, null, 2) + '\n');
@@ -139,7 +284,9 @@ for (const [scene, r] of Object.entries(result.scenes)) {
     console.log(`${scene.padEnd(9)} ${name.padEnd(13)} ${String(m.cpu_ms_per_frame).padStart(12)} ${String(m.fps).padStart(5)} ${String(m.draws_per_frame).padStart(13)}`);
   }
 }
-for (const k of ['cpu_ratio_title', 'cpu_ratio_showcase', 'cpu_ratio_webgl_title', 'cpu_ratio_webgl_showcase',
-                 'bytes_title', 'bytes_total', 'first_frame_ms_cold', 'first_frame_ms_cached']) {
+for (const k of [...Object.keys(result).filter((k) => k.startsWith('cpu_ratio_')),
+                 'bytes_title', 'bytes_total', 'first_frame_ms_cold', 'first_frame_ms_cached',
+                 'first_visit_picture_ms', 'first_visit_playable_ms', 'first_visit_cached_all_ms',
+                 'warm_visit_playable_ms', ...Object.keys(result).filter((k) => k.startsWith('memory_pss_mb'))]) {
   console.log(`${k.padEnd(26)} ${result[k]}`);
 }

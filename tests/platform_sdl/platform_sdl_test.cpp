@@ -170,6 +170,7 @@ class SdlTest : public ::testing::Test {
     options.renderer = renderer;
     options.org = "platform-sdl-test";
     options.app = "smoke";
+    options.data_dir = dir_.path().string();
     std::string error;
     platform_ = plat::make_sdl_platform(options, error);
     ASSERT_NE(platform_, nullptr) << error;
@@ -247,6 +248,74 @@ TEST(SoftwareRasteriserTest, RecognisesCpuRenderers) {
       {"", false},
   };
   for (const auto& c : cases) EXPECT_EQ(plat::sdl::is_software_rasteriser(c.gl_renderer), c.software) << c.gl_renderer;
+}
+
+TEST(GlProbeMemoryTest, AnAnswerIsKeptForItsDriverOnly) {
+  TempDir dir;
+  const std::string folder = dir.path().string();
+  using plat::sdl::GlProbe;
+  EXPECT_FALSE(plat::sdl::remembered_gl_probe(folder, "key")) << "nothing kept yet";
+
+  plat::sdl::remember_gl_probe(folder, "key", GlProbe{"Mesa Intel(R) UHD Graphics 620", {}});
+  auto kept = plat::sdl::remembered_gl_probe(folder, "key");
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(kept->renderer, "Mesa Intel(R) UHD Graphics 620");
+  EXPECT_TRUE(kept->remembered);
+  EXPECT_FALSE(plat::sdl::remembered_gl_probe(folder, "another driver"));
+
+  // A probe that did not answer says nothing of the driver: the answer before it stays.
+  plat::sdl::remember_gl_probe(folder, "key", GlProbe{{}, "the OpenGL probe did not answer", false});
+  ASSERT_TRUE(plat::sdl::remembered_gl_probe(folder, "key"));
+  EXPECT_EQ(plat::sdl::remembered_gl_probe(folder, "key")->renderer, "Mesa Intel(R) UHD Graphics 620");
+
+  // No OpenGL at all is an answer too, and a newer answer replaces the old.
+  plat::sdl::remember_gl_probe(folder, "new key", GlProbe{{}, "Could not create GL context\nat all"});
+  kept = plat::sdl::remembered_gl_probe(folder, "new key");
+  ASSERT_TRUE(kept);
+  EXPECT_TRUE(kept->renderer.empty());
+  EXPECT_EQ(kept->error, "Could not create GL context at all");
+  EXPECT_FALSE(plat::sdl::remembered_gl_probe(folder, "key"));
+
+  // A file cut short or written by hand is no answer.
+  for (const char* text : {"", "new key\n", "new key\nllvmpipe\n", "new key\n\n\n", "new key\nllvmpipe\nerror\n"}) {
+    std::ofstream(dir.file("gl-probe.txt"), std::ios::trunc) << text;
+    EXPECT_FALSE(plat::sdl::remembered_gl_probe(folder, "new key")) << text;
+  }
+  EXPECT_FALSE(plat::sdl::remembered_gl_probe("", "new key"));
+}
+
+TEST(GlProbeMemoryTest, TheKeyFollowsWhatPicksTheDriver) {
+  const std::string now = plat::sdl::gl_driver_key();
+  EXPECT_EQ(plat::sdl::gl_driver_key(), now);
+  EXPECT_EQ(now.find('\n'), std::string::npos);
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "LIBGL_ALWAYS_SOFTWARE", "GALLIUM_DRIVER",
+                           "__GLX_VENDOR_LIBRARY_NAME", "SDL_VIDEODRIVER", "LD_LIBRARY_PATH"}) {
+    ScopedEnv changed(name, "something-else-entirely");
+    EXPECT_NE(plat::sdl::gl_driver_key(), now) << name;
+  }
+  EXPECT_EQ(plat::sdl::gl_driver_key(), now);
+}
+
+TEST_F(SdlTest, AutoTakesTheRememberedAnswerAndKeepsANewOne) {
+  open(RendererChoice::Auto);
+  const std::string probed = renderer_name();
+  platform_.reset();
+  // What the probe found is kept for this driver.
+  const auto kept = plat::sdl::remembered_gl_probe(dir_.path().string(), plat::sdl::gl_driver_key());
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(plat::sdl::is_software_rasteriser(kept->renderer), probed == "software") << kept->renderer;
+
+  // The next start goes by the kept answer, whichever it says.
+  const struct {
+    const char* gl_renderer;
+    bool software;
+  } cases[] = {{"llvmpipe (LLVM 15.0.6, 256 bits)", true}, {"Imagined GPU 9000", false}};
+  for (const auto& c : cases) {
+    plat::sdl::remember_gl_probe(dir_.path().string(), plat::sdl::gl_driver_key(), {c.gl_renderer, {}});
+    open(RendererChoice::Auto);
+    EXPECT_EQ(renderer_name() == "software", c.software) << c.gl_renderer << ": " << renderer_name();
+    platform_.reset();
+  }
 }
 
 // --- Drawing, for each renderer choice ----------------------------------------------------------------------

@@ -39,14 +39,15 @@ check(normal.lines.length === 0 && normal.logs > 0,
 const verbose = await play('?verbose');
 check(verbose.lines.length === verbose.logs && verbose.lines.every((l) => /^log: \[[\d.]+\] /.test(l)),
       `with ?verbose each of the trace's ${verbose.logs} log lines reaches the console: ${verbose.lines[0]}`);
-// An image that cannot load, asked for again (as a later scene would), is said once.
+// An image that cannot load, asked for again (as a later scene would), is said once: one the title decodes ahead,
+// not one of its first images, which come in one file.
 let asked = 0;
-const missing = await play('', ['**/UI/Music.webp', (r) => { ++asked; r.fulfill({status: 404, body: ''}); }],
+const missing = await play('', ['**/UI/QuitPanel.{avif,webp}', (r) => { ++asked; r.fulfill({status: 404, body: ''}); }],
                            async (page) => {
-                             await peek(page, "WDU.loadImage(0, '/assets/Sprites/UI/Music.png'), 0");
+                             await peek(page, "WDU.loadImage(0, '/assets/Sprites/UI/QuitPanel.png'), 0");
                              await until(page, 'WDU.loading() === 0', {what: 'the image asked for again'});
                            });
-const said = missing.lines.filter((l) => l.includes('Music'));
+const said = missing.lines.filter((l) => l.includes('QuitPanel'));
 check(asked >= 2 && said.length === 1 && missing.lines.length === 1,
       `a file that cannot load, asked for ${asked} times, is said once, and nothing else: ${JSON.stringify(missing.lines)}`);
 

@@ -1,9 +1,18 @@
-// After one visit the service worker keeps the game: with the network cut, the page loads and plays.
+// After one visit the service worker keeps the game: with the network cut, the page loads and plays. Live play
+// reads no pixels back from the GPU (a phone's GPU would stall); only a saved picture does.
 import {check, done, launch, peek, serve, until} from './lib.mjs';
 
 const server = await serve();
 const browser = await launch();
 const context = await browser.newContext({viewport: {width: 640, height: 360}});
+await context.addInitScript(() => {
+  window.readBacks = 0;
+  const read = WebGLRenderingContext.prototype.readPixels;
+  WebGLRenderingContext.prototype.readPixels = function (...args) {
+    ++window.readBacks;
+    return read.apply(this, args);
+  };
+});
 const page = await context.newPage();
 await page.goto(server.url);
 await until(page, 'window.gameStarted > 0', {what: 'the first visit to start'});
@@ -11,8 +20,8 @@ await until(page, "navigator.serviceWorker.controller !== null || (navigator.ser
             {timeout: 30000, what: 'the service worker'});
 await until(page, 'window.gameStarted > 0', {what: 'the page under its service worker'});
 const kept = await page.evaluate(async () => {
-  const keys = await caches.keys();
-  return keys.length ? (await (await caches.open(keys[0])).keys()).map((r) => new URL(r.url).pathname) : [];
+  const build = (await caches.keys()).find((k) => k === 'winter-dress-up-' + SITE.build);
+  return build ? (await (await caches.open(build)).keys()).map((r) => new URL(r.url).pathname) : [];
 });
 const sounds = kept.filter((f) => /\.(opus|m4a)$/.test(f));
 check(kept.length > 100 && sounds.length > 0 && sounds.every((f) => f.endsWith('.opus')),
@@ -31,5 +40,7 @@ await until(page, "gameTrace.some((l) => l.includes('\"name\":\"LevelSelect\"'))
 await until(page, 'WDU.loading() === 0', {what: "the level select's images"});
 const missing = await peek(page, "gameLoadFailures + gameTrace.filter((l) => l.includes('cannot load')).length");
 check(missing === 0, 'offline, the play button leads to the level select with every image and sound there');
+const readBacks = await peek(page, 'readBacks');
+check(readBacks === 0, `the title, its loading and the level select read ${readBacks} frames back from the GPU`);
 await browser.close();
 done();

@@ -10,10 +10,12 @@ import {check, done, launch, peek, root, serve, until} from './lib.mjs';
 
 const server = await serve();
 const browser = await launch();
+// The build's own folder, where its files are.
+const build = 'v/' + fs.readdirSync(path.join(root, 'build/web/v'))[0] + '/';
 const original = fs.readFileSync(path.join(root, 'build/release/assets/Audio/bmusic.wav'));
 // The same AAC music with no edit list, as a decoder that keeps the encoder's priming and padding sees it.
 const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'web-sound-'));
-execFileSync('ffmpeg', ['-nostdin', '-v', 'error', '-i', path.join(root, 'build/web/assets/Audio/bmusic.m4a'), '-c', 'copy',
+execFileSync('ffmpeg', ['-nostdin', '-v', 'error', '-i', path.join(root, 'build/web', build, 'assets/Audio/bmusic.m4a'), '-c', 'copy',
                         '-use_editlist', '0', path.join(tmp, 'untrimmed.m4a')]);
 const untrimmed = fs.readFileSync(path.join(tmp, 'untrimmed.m4a'));
 
@@ -64,7 +66,7 @@ const runs = [
 ];
 for (const {format, untrimmed, route} of runs) {
   const {page, asked, close} = await open('?audio=' + format, {route});
-  const sounds = JSON.parse(await (await fetch(server.url + 'assets.json')).text()).sounds;
+  const sounds = JSON.parse(await (await fetch(server.url + build + 'assets.json')).text()).sounds;
   const seconds = sounds['Audio/bmusic.wav'].seconds;
   const m = await page.evaluate(`(${measure})()`);
   const off = Math.round(Math.abs(m.loop - seconds) * m.rate);
@@ -80,7 +82,7 @@ for (const {format, untrimmed, route} of runs) {
     const c = new OfflineAudioContext(1, 1, 44100), out = [];
     for (const [name, s] of Object.entries(files)) {
       try {
-        const b = await c.decodeAudioData(await (await fetch(s[format].file)).arrayBuffer());
+        const b = await c.decodeAudioData(await (await fetch(SITE.base + s[format].file)).arrayBuffer());
         if (b.duration < s.seconds - 2 / 44100) out.push(name + ' too short: ' + b.duration);
       } catch (e) { out.push(name + ': ' + e); }
     }
@@ -114,7 +116,7 @@ for (const {format, untrimmed, route} of runs) {
                                     later: WDU.audio.sound('Audio/dollin.wav').format, failures: gameLoadFailures})`);
   check(state.format === 'm4a' && state.music === 'm4a' && state.failures === 0,
         `Opus that does not decode: the music comes as AAC, no sound fails`);
-  check(state.later === 'm4a' && !asked.includes('/assets/Audio/dollin.opus'), 'a later sound is asked for as AAC only');
+  check(state.later === 'm4a' && !asked.some((p) => p.endsWith('/assets/Audio/dollin.opus')), 'a later sound is asked for as AAC only');
   await close();
 }
 await browser.close();

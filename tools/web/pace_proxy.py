@@ -12,6 +12,7 @@ import time
 import urllib.parse
 
 CHUNK = 1460  # one TCP segment: connections sharing the link take turns at this grain
+SLACK = 0.01
 
 
 class Link:
@@ -28,8 +29,8 @@ class Link:
             part = data[i:i + CHUNK]
             async with self.lock:
                 now = time.monotonic()
-                start = max(now, self.free_at)
-                self.free_at = start + len(part) / self.bytes_per_s
+                # A little slack, so that a sleep that ends late is made up by the next chunks rather than lost.
+                self.free_at = max(self.free_at, now - SLACK) + len(part) / self.bytes_per_s
                 if self.free_at > now:
                     await asyncio.sleep(self.free_at - now)
             writer.write(part)

@@ -1,13 +1,14 @@
 #!/usr/bin/env python3
-"""serve.py FOLDER [PORT]: serves the browser game on 127.0.0.1 with the right types, brotli copies to browsers
-that take them, and no caching of the page itself (the service worker keeps the game offline)."""
+"""serve.py FOLDER [PORT]: serves the browser game on 127.0.0.1 as a static host should: the right types, brotli
+copies to browsers that take them, a build's own folder (v/BUILD/, whose files never change) kept for a year, and
+the page, the service worker and the other top-level files revalidated every time."""
 import functools
 import http.server
 import os
 import sys
 
-TYPES = {'.wasm': 'application/wasm', '.js': 'text/javascript', '.webp': 'image/webp', '.opus': 'audio/ogg',
-         '.m4a': 'audio/mp4',
+TYPES = {'.wasm': 'application/wasm', '.js': 'text/javascript', '.webp': 'image/webp', '.avif': 'image/avif',
+         '.pack': 'application/octet-stream', '.opus': 'audio/ogg', '.m4a': 'audio/mp4',
          '.webmanifest': 'application/manifest+json', '.svg': 'image/svg+xml', '.json': 'application/json',
          '.data': 'application/octet-stream', '.ttf': 'font/ttf', '.html': 'text/html; charset=utf-8',
          '.play': 'text/plain; charset=utf-8', '.png': 'image/png', '.wav': 'audio/wav'}
@@ -36,7 +37,10 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         return super().send_head()
 
     def end_headers(self):
-        self.send_header('Cache-Control', 'no-cache')
+        if self.path.startswith('/v/'):
+            self.send_header('Cache-Control', 'public, max-age=31536000, immutable')
+        else:
+            self.send_header('Cache-Control', 'no-cache')
         super().end_headers()
 
     def log_message(self, *args):

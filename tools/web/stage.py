@@ -1,26 +1,33 @@
 #!/usr/bin/env python3
 """Stages the browser game's files from the built assets.
 
-stage.py ASSETS FS OUT
+stage.py ASSETS FS OUT TITLE_FILES
   FS:  what the page's file system holds: the scene files, and each image as its PNG without the pixels (its
        header and any other chunks: the engine reads sizes there), each sound as an empty file of its name.
-  OUT: OUT/assets/... the images as WebP and the sounds as Opus and as AAC in MP4 (for browsers without Opus), and
-       OUT/assets.json mapping each built asset to its converted file and size; for each sound its length and, for
-       each format, where the decoded sound starts and how long it is before the encoder's padding is cut (a
-       decoder may or may not cut it). A sound that a scene loops is encoded with its own end before it and its
-       own start after it (`wrap` seconds each): decoders cut different amounts at either end, and whatever they
-       cut, the page loops over exactly the sound's length inside that, which then joins without a gap or a jump.
-       Conversions are redone only when the built asset is newer.
+  OUT: OUT/img/TIER/... each image at two sizes (1080: as built; 720: two thirds, for canvases up to 720 pixels
+       high) as AVIF and as WebP; OUT/title-TIER.FORMAT.pack the title's first images in one file each way;
+       OUT/assets/... the sounds as Opus and as AAC in MP4 (for browsers without Opus); and OUT/assets.json: each
+       sound's Opus file, for each sound its length and, for each format, where the decoded sound starts and how
+       long it is before the encoder's padding is cut (a decoder may or may not cut it); the images and sounds in
+       the order the scenes come, and what each pack holds. A sound that a scene loops is encoded with its own end
+       before it and its own start after it (`wrap` seconds each): decoders cut different amounts at either end,
+       and whatever they cut, the page loops over exactly the sound's length inside that, which then joins without
+       a gap or a jump. Conversions are redone only when the built asset is newer.
+  TITLE_FILES: the images the title's first frame shows, one a line (tools/first_frame).
 """
 import json
 import os
+import re
 import struct
 import subprocess
 import sys
 import wave
 from concurrent.futures import ThreadPoolExecutor
 
-assets, fs, out = sys.argv[1:4]
+assets, fs, out, title_list = sys.argv[1:5]
+TIERS = {'1080': 1.0, '720': 2 / 3}
+FORMATS = ('avif', 'webp')
+SCENES = ('Title', 'LevelSelect', 'Level1', 'Level2', 'Level3')
 
 
 def png_without_pixels(src):
@@ -42,12 +49,11 @@ def newer(src, dst):
 
 def convert(job):
     kind, src, dst = job
+    if kind == 'image':
+        return convert_image(src, dst)
     if newer(src, dst):
         os.makedirs(os.path.dirname(dst), exist_ok=True)
-        if kind == 'image':
-            # Lossy at 88 with exact alpha: a third of lossless and nothing a child's eye finds on a phone.
-            cmd = ['cwebp', '-quiet', '-q', '88', '-m', '6', '-alpha_q', '100', '-exact', src, '-o', dst]
-        elif kind == 'opus':
+        if kind == 'opus':
             # 48 kb/s for the music too: the title waits for none of it but downloads it first, and at 64 it was
             # 30% of the title's bytes. Opus keeps loops seamless, which MP3's padding does not.
             cmd = ['opusenc', '--quiet', '--bitrate', '48', src, dst]
@@ -58,6 +64,68 @@ def convert(job):
                    dst]
         subprocess.run(cmd, check=True)
     return dst
+
+
+def png_size(src):
+    return struct.unpack('>II', open(src, 'rb').read()[16:24])
+
+
+def run(cmd):
+    subprocess.run(cmd, check=True, stdout=subprocess.DEVNULL)
+
+
+def convert_image(src, dst):
+    # dst: the image's path under OUT/img/TIER/ without its extension.
+    w, h = png_size(src)
+    for tier, scale in TIERS.items():
+        base = os.path.join(out, 'img', tier, dst)
+        if not any(newer(src, base + '.' + f) for f in FORMATS):
+            continue
+        os.makedirs(os.path.dirname(base), exist_ok=True)
+        png = src
+        if scale != 1.0:
+            # Scaled losslessly through WebP (Debian's tools only), then encoded from that as from the built PNG.
+            png = base + '.scaled.png'
+            run(['cwebp', '-quiet', '-lossless', '-exact', '-resize', str(max(1, round(w * scale))),
+                 str(max(1, round(h * scale))), src, '-o', base + '.scaled.webp'])
+            run(['dwebp', '-quiet', base + '.scaled.webp', '-o', png])
+        # Lossy at 88 with exact alpha: a third of lossless and nothing a child's eye finds on a phone.
+        run(['cwebp', '-quiet', '-q', '88', '-m', '6', '-alpha_q', '100', '-exact', png, '-o', base + '.webp'])
+        # AVIF at about half of that: 4:2:0 colour, alpha lossy but finer than the colour.
+        run(['avifenc', '-j', '2', '-s', '6', '--yuv', '420', '--min', '0', '--max', '63', '-a', 'end-usage=q',
+             '-a', 'cq-level=24', '-a', 'tune=ssim', '--minalpha', '0', '--maxalpha', '63', '-a',
+             'alpha:end-usage=q', '-a', 'alpha:cq-level=12', png, base + '.avif'])
+        if png != src:
+            os.remove(png)
+            os.remove(base + '.scaled.webp')
+
+
+def scene_order(images, sounds):
+    """Images and sounds in the order the scenes come: what each scene file names, then the rest."""
+    order, seen = [], set()
+    for scene in SCENES:
+        path = os.path.join(assets, 'scenes', scene + '.json')
+        text = open(path).read() if os.path.exists(path) else ''
+        for ref in re.findall(r'"((?:Sprites|Audio)/[^"]+)"', text):
+            for rel in (ref + '.png', ref + '.wav'):
+                if (rel in images or rel in sounds) and rel not in seen:
+                    seen.add(rel)
+                    order.append(rel)
+    return order + sorted(r for r in list(images) + list(sounds) if r not in seen)
+
+
+def write_packs(title):
+    """One file per tier and format with the title's images: a 4-byte little-endian length, that much JSON
+    ([[file, bytes], ...]), then the images one after another."""
+    packs = {}
+    for tier in TIERS:
+        for fmt in FORMATS:
+            parts = [(rel, open(os.path.join(out, 'img', tier, rel[:-4] + '.' + fmt), 'rb').read()) for rel in title]
+            head = json.dumps([[rel, len(data)] for rel, data in parts]).encode()
+            name = f'title-{tier}.{fmt}.pack'
+            write_if_changed(os.path.join(out, name), struct.pack('<I', len(head)) + head + b''.join(d for _, d in parts))
+            packs[f'{tier}.{fmt}'] = name
+    return packs
 
 
 def opus_timing(path):
@@ -157,7 +225,7 @@ def write_if_changed(path, data):
 
 
 staged_files = set()
-jobs, mapping, sounds = [], {}, {}
+jobs, mapping, sounds, images = [], {}, {}, set()
 looped = looped_clips(os.path.join(assets, 'scenes'))
 wrapped = os.path.join(os.path.dirname(os.path.abspath(fs)), 'wrapped')
 for dirpath, _, files in os.walk(assets):
@@ -169,8 +237,9 @@ for dirpath, _, files in os.walk(assets):
         staged_files.add(os.path.abspath(staged))
         if name.endswith('.png'):
             write_if_changed(staged, png_without_pixels(src))
-            dst = os.path.join('assets', rel[:-4] + '.webp')
-            jobs.append(('image', src, os.path.join(out, dst)))
+            jobs.append(('image', src, rel[:-4]))
+            images.add(rel)
+            continue
         elif name.endswith('.wav'):
             write_if_changed(staged, b'')
             with wave.open(src) as w:
@@ -195,11 +264,15 @@ for dirpath, _, files in os.walk(fs):
             os.remove(os.path.join(dirpath, name))
 with ThreadPoolExecutor(max_workers=os.cpu_count()) as pool:
     list(pool.map(convert, jobs))
-sizes = {rel: os.path.getsize(os.path.join(out, dst)) for rel, dst in mapping.items()}
 for sound in sounds.values():
     for kind, timing in (('opus', opus_timing), ('m4a', m4a_timing)):
         entry = sound[kind]
         entry['lead'], entry['whole'] = timing(os.path.join(out, entry['file']))
         entry['bytes'] = os.path.getsize(os.path.join(out, entry['file']))
-json.dump({'files': mapping, 'bytes': sizes, 'sounds': sounds}, open(os.path.join(out, 'assets.json'), 'w'),
-          indent=0, sort_keys=True)
+title = [line.strip() for line in open(title_list) if line.strip()]
+missing = [rel for rel in title if rel not in images]
+if missing:
+    sys.exit(f"stage.py: the title's images are not built: {missing}")
+manifest = {'files': mapping, 'sounds': sounds, 'order': scene_order(images, sounds), 'title': title,
+            'packs': write_packs(title), 'tiers': list(TIERS), 'formats': list(FORMATS)}
+write_if_changed(os.path.join(out, 'assets.json'), json.dumps(manifest, indent=0, sort_keys=True).encode())

@@ -92,7 +92,23 @@ class SdlPlatform final : public Platform {
   bool open(std::string& error) {
     // Before SDL starts here: the probe's process must not share this one's display connection.
     std::optional<GlProbe> probe;
-    if (options_.renderer == RendererChoice::Auto) probe = probe_gl_apart();
+    if (options_.renderer == RendererChoice::Auto) {
+      // The probe costs a GL context in a child process, a good part of the first frame's wait: its answer is
+      // kept for this machine's driver.
+      std::string folder = options_.data_dir;
+      if (folder.empty()) {
+        if (char* path = SDL_GetPrefPath(options_.org.c_str(), options_.app.c_str())) {
+          folder = path;
+          SDL_free(path);
+        }
+      }
+      const std::string key = gl_driver_key();
+      probe = remembered_gl_probe(folder, key);
+      if (!probe) {
+        probe = probe_gl_apart();
+        if (probe) remember_gl_probe(folder, key, *probe);
+      }
+    }
     if (!session_.start(error)) return false;
     if (!video_.open(options_, probe, error)) return false;
     std::string audio_error;

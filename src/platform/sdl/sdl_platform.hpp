@@ -6,7 +6,8 @@
 //    there to make it so); screen_size() and pointer positions in output pixels.
 //  - Renderer: accelerated with vsync, or SDL's software renderer straight to the window surface. Auto picks
 //    software when OpenGL itself is a software rasteriser (probed in a child process, which takes the
-//    rasteriser's threads with it). Without vsync, or in a frame that presented nothing, poll() caps the frame
+//    rasteriser's threads with it; the answer is kept in the data folder and asked again only when what identifies
+//    the GL driver changes). Without vsync, or in a frame that presented nothing, poll() caps the frame
 //    rate at 60 Hz. wait_for_input() sleeps in SDL_WaitEventTimeout, half a second at most.
 //  - Textures from PNG (SDL_image, linear filtering, alpha blending); upright quads blitted, turned quads as
 //    geometry (GPU) or rotated by the blitter (software); blended rectangles; text via SDL_ttf with a cache of
@@ -47,6 +48,8 @@ struct SdlOptions {
   std::string org = "quellory";
   std::string app = "winter-dress-up";
   std::string font_file = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+  // Where `auto` keeps the OpenGL probe's answer for the next start; empty: SDL's preference path for org/app.
+  std::string data_dir;
 };
 
 // nullptr and a one-line reason in `error` when there is no display (or SDL cannot start).

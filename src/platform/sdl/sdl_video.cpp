@@ -8,6 +8,11 @@
 #include <cmath>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
 
 #if defined(__unix__) && !defined(__ANDROID__)
 #include <poll.h>
@@ -98,13 +103,94 @@ std::optional<GlProbe> probe_gl_apart() {
   int status = 0;
   while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
-  if (!ended) return GlProbe{{}, "the OpenGL probe did not answer"};
-  if (answer.empty()) return GlProbe{{}, "the OpenGL probe failed"};
+  if (!ended) return GlProbe{{}, "the OpenGL probe did not answer", false};
+  if (answer.empty()) return GlProbe{{}, "the OpenGL probe failed", false};
   if (answer[0] == '!') return GlProbe{{}, answer.substr(1)};
   return GlProbe{answer, {}};
 #else
   return std::nullopt;
 #endif
+}
+
+namespace {
+
+constexpr const char* kProbeFile = "gl-probe.txt";
+
+void add_file(std::ostringstream& key, const std::string& path) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) return;
+  key << path << '=' << st.st_ino << ',' << st.st_size << ',' << st.st_mtime << ';';
+}
+
+std::string first_line(const std::string& path) {
+  std::ifstream in(path);
+  std::string line;
+  std::getline(in, line);
+  return line;
+}
+
+}  // namespace
+
+std::string gl_driver_key() {
+  std::ostringstream key;
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "SDL_VIDEO_X11_FORCE_EGL",
+                           "SDL_OPENGL_LIBRARY", "LIBGL_ALWAYS_SOFTWARE", "LIBGL_DRIVERS_PATH", "GALLIUM_DRIVER",
+                           "MESA_LOADER_DRIVER_OVERRIDE", "__GLX_VENDOR_LIBRARY_NAME",
+                           "__EGL_VENDOR_LIBRARY_FILENAMES", "LD_LIBRARY_PATH", "LD_PRELOAD"}) {
+    const char* value = std::getenv(name);
+    key << name << '=' << (value ? value : "") << ';';
+  }
+  // A new X server (another one on the same number, Xvfb after a desktop) makes its socket anew.
+  if (const char* display = std::getenv("DISPLAY"); display && display[0] == ':') {
+    add_file(key, "/tmp/.X11-unix/X" + std::string(display + 1).substr(0, std::string(display + 1).find('.')));
+  }
+  // An updated or another GL library replaces these files.
+  for (const char* dir : {"/usr/lib/x86_64-linux-gnu", "/usr/lib/aarch64-linux-gnu", "/usr/lib64", "/usr/lib"}) {
+    for (const char* name : {"libGL.so.1", "libGLX.so.0", "libGLX_mesa.so.0", "libGLX_nvidia.so.0", "libEGL.so.1",
+                             "libEGL_mesa.so.0", "dri"}) {
+      add_file(key, std::string(dir) + "/" + name);
+    }
+  }
+  // The GPUs and their kernel drivers.
+  std::error_code ec;
+  for (const auto& card : std::filesystem::directory_iterator("/sys/class/drm", ec)) {
+    const std::string name = card.path().filename().string();
+    if (name.rfind("card", 0) != 0 || name.find('-') != std::string::npos) continue;
+    const auto driver = std::filesystem::read_symlink(card.path() / "device/driver", ec);
+    key << name << '=' << driver.filename().string() << ',' << first_line((card.path() / "device/vendor").string())
+        << ',' << first_line((card.path() / "device/device").string()) << ';';
+  }
+  key << "nvidia=" << first_line("/proc/driver/nvidia/version") << ';';
+  std::string text = key.str();
+  std::replace(text.begin(), text.end(), '\n', ' ');
+  return text;
+}
+
+std::optional<GlProbe> remembered_gl_probe(const std::string& folder, const std::string& key) {
+  if (folder.empty()) return std::nullopt;
+  std::ifstream in(std::filesystem::path(folder) / kProbeFile);
+  std::string kept_key, renderer, error;
+  if (!std::getline(in, kept_key) || !std::getline(in, renderer) || !std::getline(in, error)) return std::nullopt;
+  if (kept_key != key || (renderer.empty() == error.empty())) return std::nullopt;
+  return GlProbe{renderer, error, true, true};
+}
+
+void remember_gl_probe(const std::string& folder, const std::string& key, const GlProbe& probe) {
+  if (folder.empty() || !probe.lasting || probe.renderer.empty() == probe.error.empty()) return;
+  auto one_line = [](std::string text) {
+    std::replace(text.begin(), text.end(), '\n', ' ');
+    return text;
+  };
+  // Written whole and then renamed, so that a game starting meanwhile reads the old answer or the new one.
+  const std::filesystem::path file = std::filesystem::path(folder) / kProbeFile;
+  const std::filesystem::path part = file.string() + ".part";
+  {
+    std::ofstream out(part, std::ios::trunc);
+    out << key << '\n' << one_line(probe.renderer) << '\n' << one_line(probe.error) << '\n';
+    if (!out) return;
+  }
+  std::error_code ec;
+  std::filesystem::rename(part, file, ec);
 }
 
 bool is_software_rasteriser(std::string_view gl_renderer) {
@@ -134,6 +220,7 @@ bool Video::open(const SdlOptions& options, const std::optional<GlProbe>& probe,
       choice = is_software_rasteriser(gl.renderer) ? RendererChoice::Software : RendererChoice::Gpu;
       why = "OpenGL is " + gl.renderer;
     }
+    if (gl.remembered) why += " (remembered)";
   }
 
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;

@@ -23,11 +23,22 @@ bool is_software_rasteriser(std::string_view gl_renderer);
 struct GlProbe {
   std::string renderer;  // empty when there is no OpenGL
   std::string error;
+  bool lasting = true;   // false when the probe itself failed (no answer in time): worth asking again next time
+  bool remembered = false;
 };
 // Where processes can be forked, the probe runs in a child process before SDL starts in this one: a software
 // rasteriser starts a thread per core for a context, and they stay after the context is gone. Elsewhere, or when
 // SDL is running here already (nullopt), Video::open probes in this process.
 std::optional<GlProbe> probe_gl_apart();
+
+// What tells one OpenGL driver from another without making a context, which is what the probe costs: the
+// display and its server's start, the environment that picks drivers, the GL libraries' files and the GPUs' kernel
+// drivers. Any of these changing makes a new probe.
+std::string gl_driver_key();
+// The probe's answer kept in `folder` for `key`; nullopt when there is none for this key (or it cannot be read).
+std::optional<GlProbe> remembered_gl_probe(const std::string& folder, const std::string& key);
+// Keeps a lasting answer (a probe that did not answer is not kept); quietly nothing when the folder is not writable.
+void remember_gl_probe(const std::string& folder, const std::string& key, const GlProbe& probe);
 
 class Video {
  public:

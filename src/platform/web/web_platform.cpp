@@ -5,7 +5,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <iterator>
 #include <utility>
+#include <vector>
 
 #include "platform/png_codec.hpp"
 
@@ -14,7 +17,21 @@ namespace {
 
 WebPlatform* g_platform = nullptr;
 
-struct WebImage : PreparedImage {};
+struct WebImage : PreparedImage {
+  bool opaque = false;
+};
+
+// Grey or colour without alpha, and no transparent colour: nothing below such an image shows through.
+bool png_is_opaque(const std::string& file) {
+  std::FILE* f = std::fopen(file.c_str(), "rb");
+  if (!f) return false;
+  std::vector<unsigned char> head(4096);
+  head.resize(std::fread(head.data(), 1, head.size(), f));
+  std::fclose(f);
+  if (head.size() < 26 || (head[25] != 0 && head[25] != 2)) return false;
+  static constexpr unsigned char kTrns[4] = {'t', 'R', 'N', 'S'};
+  return std::search(head.begin(), head.end(), std::begin(kTrns), std::end(kTrns)) == head.end();
+}
 
 // ---- the page's side (shell.js) ------------------------------------------------------------------------------
 
@@ -213,12 +230,14 @@ std::unique_ptr<PreparedImage> WebPlatform::prepare_image(const std::string& fil
   image->file = file;
   image->width = size->w;
   image->height = size->h;
+  image->opaque = png_is_opaque(file);
   return image;
 }
 
 TextureInfo WebPlatform::add_texture(std::unique_ptr<PreparedImage> image) {
   if (!image || !started_) return {};
   const GLuint texture = renderer_.create_texture();
+  if (static_cast<const WebImage&>(*image).opaque) renderer_.set_opaque(texture);
   js_load_image(texture, image->file.c_str());
   const std::size_t bytes = static_cast<std::size_t>(image->width) * image->height * 4;
   texture_sizes_[static_cast<TextureId>(texture)] = bytes;
@@ -290,4 +309,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE void web_picture_done(int id, int ok, const char
                                                       int bytes) {
   if (auto* p = plat::web::current())
     p->picture_done(id, ok != 0, where ? where : "", error ? error : "", static_cast<std::size_t>(bytes));
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE void web_image_arrived(unsigned texture) {
+  if (plat::web::WebPlatform* p = plat::web::current()) p->image_arrived(texture);
 }

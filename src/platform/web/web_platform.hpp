@@ -34,6 +34,8 @@ class WebPlatform : public Platform {
   TextureId create_target(int width, int height) override;
   void begin_target(TextureId texture) override { renderer_.begin_target(static_cast<GLuint>(texture)); }
   void end_target() override { renderer_.end_target(); }
+  // The page has put a texture's image in place.
+  void image_arrived(GLuint texture) { renderer_.image_arrived(texture); }
   void release_texture(TextureId texture) override;
   std::size_t texture_bytes() const override { return texture_bytes_; }
   bool texture_arrived(TextureId texture) const override;

@@ -100,6 +100,9 @@ bool Renderer::start() {
 bool Renderer::restore() {
   vertices_.clear();
   runs_.clear();
+  // A new context starts with blending on (start() turns it on) and nothing cleared.
+  blending_ = true;
+  clear_pending_ = false;
   if (!start()) return false;
   // The targets keep their texture names (the page gave each name a new texture); their storage and frame buffers
   // are made again, and the engine paints them again.
@@ -128,18 +131,31 @@ void Renderer::begin(Size size, Rgba clear) {
   screen_ = size;
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   set_view(size.w, size.h, false);
-  glClearColor(clear.r / 255.0f, clear.g / 255.0f, clear.b / 255.0f, clear.a / 255.0f);
-  glClear(GL_COLOR_BUFFER_BIT);
+  // Cleared at the flush, unless the first quad covers the canvas with an opaque image.
+  clear_ = clear;
+  clear_pending_ = true;
+}
+
+void Renderer::image_arrived(GLuint texture) {
+  if (opaque_when_there_.erase(texture)) opaque_.insert(texture);
 }
 
 void Renderer::quad(GLuint texture, const Quad& q, Rgba colour) {
   if (!texture) texture = white_;
   if (vertices_.size() >= kMaxQuads * 4) flush();
-  // A run of quads with one texture is one draw; the frame's quads go to the GPU together at the flush.
-  if (runs_.empty() || runs_.back().texture != texture)
-    runs_.push_back({texture, static_cast<int>(vertices_.size() / 4), 0});
-  ++runs_.back().count;
   const float a = std::clamp(q.alpha, 0.0f, 1.0f) * colour.a / 255.0f;
+  const bool blend = a < 1.0f || (texture == white_ ? colour.a < 255 : !opaque_.count(texture));
+  if (clear_pending_ && vertices_.empty()) {
+    const float x0 = std::min({q.x[0], q.x[1], q.x[2], q.x[3]}), x1 = std::max({q.x[0], q.x[1], q.x[2], q.x[3]});
+    const float y0 = std::min({q.y[0], q.y[1], q.y[2], q.y[3]}), y1 = std::max({q.y[0], q.y[1], q.y[2], q.y[3]});
+    const bool upright = q.y[0] == q.y[1] && q.x[1] == q.x[2];
+    if (!blend && upright && x0 <= 0 && y0 <= 0 && x1 >= float(screen_.w) && y1 >= float(screen_.h))
+      clear_pending_ = false;
+  }
+  // A run of quads with one texture and blending is one draw; the frame's quads go to the GPU together at the flush.
+  if (runs_.empty() || runs_.back().texture != texture || runs_.back().blend != blend)
+    runs_.push_back({texture, static_cast<int>(vertices_.size() / 4), 0, blend});
+  ++runs_.back().count;
   auto c = [a](std::uint8_t v) { return static_cast<std::uint8_t>(v * a + 0.5f); };
   const std::uint8_t r = c(colour.r), g = c(colour.g), b = c(colour.b), al = static_cast<std::uint8_t>(a * 255 + 0.5f);
   static constexpr float u[4] = {0, 1, 1, 0}, v[4] = {0, 0, 1, 1};
@@ -147,12 +163,22 @@ void Renderer::quad(GLuint texture, const Quad& q, Rgba colour) {
 }
 
 void Renderer::flush() {
+  if (clear_pending_) {
+    clear_pending_ = false;
+    glClearColor(clear_.r / 255.0f, clear_.g / 255.0f, clear_.b / 255.0f, clear_.a / 255.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+  }
   if (vertices_.empty()) return;
   // A fresh store each time: writing into one the previous draws still read would make the driver wait for them.
   glBindBuffer(GL_ARRAY_BUFFER, buffer_);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)), vertices_.data(),
                GL_STREAM_DRAW);
   for (const Run& run : runs_) {
+    if (run.blend != blending_) {
+      if (run.blend) glEnable(GL_BLEND);
+      else glDisable(GL_BLEND);
+      blending_ = run.blend;
+    }
     glBindTexture(GL_TEXTURE_2D, run.texture);
     glDrawElements(GL_TRIANGLES, run.count * 6, GL_UNSIGNED_SHORT,
                    reinterpret_cast<const void*>(static_cast<std::uintptr_t>(run.first) * 6 * sizeof(std::uint16_t)));
@@ -228,6 +254,8 @@ void Renderer::release(GLuint texture) {
     glDeleteFramebuffers(1, &found->framebuffer);
     targets_.erase(found);
   }
+  opaque_.erase(texture);
+  opaque_when_there_.erase(texture);
   glDeleteTextures(1, &texture);
   free_names_.push_back(texture);
 }

@@ -1,11 +1,14 @@
 #pragma once
 // WebGL 1 drawing for the browser backend: a frame's quads go to the GPU in one upload, with one draw per run of
-// quads that share a texture.
+// quads that share a texture and blending. An opaque image drawn whole is drawn without blending (the GPU then
+// never reads what is below), and a frame whose first quad is an opaque image over the whole canvas is not
+// cleared first.
 // Textures hold premultiplied alpha, so filtering never bleeds the colour of transparent texels.
 
 #include <GLES2/gl2.h>
 
 #include <cstdint>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/platform.hpp"
@@ -30,6 +33,9 @@ class Renderer {
   void release(GLuint texture);
   // An empty texture that a browser image fills later (1 transparent pixel until then).
   GLuint create_texture();
+  // The texture's image has no transparent pixel: once its pixels are there (image_arrived), it needs no blending.
+  void set_opaque(GLuint texture) { opaque_when_there_.insert(texture); }
+  void image_arrived(GLuint texture);
   int draws() const { return draws_; }
   void reset_draws() { draws_ = 0; }
 
@@ -47,7 +53,12 @@ class Renderer {
   struct Run {
     GLuint texture;
     int first, count;  // quads
+    bool blend;
   };
+  std::unordered_set<GLuint> opaque_when_there_, opaque_;
+  bool blending_ = true;
+  bool clear_pending_ = false;
+  Rgba clear_{};
   std::vector<Run> runs_;
   Size screen_;
   struct Target {

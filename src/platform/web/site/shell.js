@@ -9,15 +9,45 @@
   window.gameTrace = [];
   const verbose = params.has('verbose');
 
-  let assetMap = null;  // built asset path -> converted file, from assets.json
+  const base = SITE.base;
+  let assetMap = null;  // built sound path -> converted file, from assets.json
+  const assetKey = (file) => file.replace(/^\/assets\//, '');
+  // Images by the tier and format the page chose (index.html); sounds as assets.json says.
   const assetUrl = (file) => {
-    const key = file.replace(/^\/assets\//, '');
-    return (assetMap && assetMap[key]) || 'assets/' + key;
+    const key = assetKey(file);
+    if (key.endsWith('.png')) return `${base}img/${SITE.tier}/${key.slice(0, -4)}.${SITE.format}`;
+    return base + ((assetMap && assetMap[key]) || 'assets/' + key);
   };
+  // The title's first images, which came in one file (a 4-byte length, that much JSON of [file, bytes], the
+  // images one after another), decoded as soon as they arrive, while the game's code may still be on its way.
+  const decodeOptions = {premultiplyAlpha: 'premultiply', colorSpaceConversion: 'none'};
+  const packed = new Map();
+  const packReady = SITE.ready.then(() => SITE.pack).then((buffer) => {
+    if (!buffer) return;
+    const length = new DataView(buffer).getUint32(0, true);
+    let at = 4 + length;
+    for (const [file, bytes] of JSON.parse(new TextDecoder().decode(new Uint8Array(buffer, 4, length)))) {
+      const blob = new Blob([new Uint8Array(buffer, at, bytes)], {type: 'image/' + SITE.format});
+      packed.set(file, {blob, bitmap: createImageBitmap(blob, decodeOptions)});
+      at += bytes;
+    }
+  }).catch(() => {});
+  // The service worker fetches the rest of the game only while the page waits for nothing.
+  const tellWorker = (message) => {
+    const r = window.gameWorker;
+    for (const w of r ? [r.installing, r.waiting, r.active] : []) if (w) w.postMessage(message);
+  };
+  if ('serviceWorker' in navigator) {
+    // A worker asks which build each page runs before it lets a build's cache go.
+    navigator.serviceWorker.addEventListener('message', (e) => {
+      if (e.data && e.data.ask === 'build' && e.ports[0]) e.ports[0].postMessage({build: SITE.build});
+    });
+    navigator.serviceWorker.startMessages();
+  }
   // The loading bar: its first part is the page and the code (known from the start), the rest the files the first
   // scene asks for, all at once as the game boots; each part only fills, so the bar never goes back.
   let total = 0, pending = 0, lastProgress = performance.now();
-  const code = {parts: 4, done: 0, data: 0};  // assets.json, the font, game.data's bytes, the runtime
+  const code = {parts: 3, done: 0, data: 0};  // assets.json, game.data's bytes, the runtime
   const kCodeShare = 0.4;
   let shown = 0, barDone = false;
   const showProgress = () => {
@@ -95,13 +125,13 @@
   }, 500);
   const track = (promise, what) => {
     ++total;
-    ++pending;
+    if (++pending === 1) tellWorker({busy: true});
     const begun = performance.now();
     promise.finally(() => {
       lastProgress = performance.now();
       // The first visit's loads, for the benchmark (a long game would make the list grow for good).
       if (window.gameLoads.length < 300) window.gameLoads.push([what, Math.round(begun), Math.round(performance.now())]);
-      --pending;
+      if (--pending === 0) tellWorker({busy: false});
       if (!barDone) showProgress();
     });
     return promise;
@@ -120,6 +150,9 @@
     });
     return attempt(0);
   };
+
+  const waitingForStart = [];
+  const afterStart = (f) => (window.gameStarted ? f() : waitingForStart.push(f));
 
   // ---- input ---------------------------------------------------------------------------------------------------
   const presses = [];
@@ -230,7 +263,7 @@
     return {buffer, format, start, end: sound ? Math.min(buffer.duration, start + sound.seconds) : buffer.duration};
   };
   const fetchSound = (file, sound, format) =>
-    fetchAgain(sound ? sound[format].file : assetUrl(file)).then((r) => r.arrayBuffer())
+    fetchAgain(sound ? base + sound[format].file : assetUrl(file)).then((r) => r.arrayBuffer())
       .then((bytes) => ctx.decodeAudioData(bytes)).then((buffer) => placed(buffer, sound, format));
   const buffers = [null], names = [null];
   const soundState = [null];  // 'coming', 'here' or 'failed', by sound
@@ -297,45 +330,48 @@
       ++window.gameAudio.requested;
       const key = file.replace(/^\/assets\//, '');
       names[id] = key;
-      const sound = soundFiles[key];
-      const first = formats[0];
-      const decoded = fetchSound(file, sound, first).catch((e) => {
-        const other = formats.find((f) => f !== first);
-        if (!sound) throw e;
-        // This browser cannot decode the first format after all: this sound and every later one take the other.
-        return fetchSound(file, sound, other).then((r) => {
-          if (formats[0] === first) {
-            formats = [other, first];
-            window.gameAudioFormat = other;
+      // No sound is heard before the first tap: none comes before the title's images.
+      afterStart(() => {
+        const sound = soundFiles[key];
+        const first = formats[0];
+        const decoded = fetchSound(file, sound, first).catch((e) => {
+          const other = formats.find((f) => f !== first);
+          if (!sound) throw e;
+          // This browser cannot decode the first format after all: this sound and every later one take the other.
+          return fetchSound(file, sound, other).then((r) => {
+            if (formats[0] === first) {
+              formats = [other, first];
+              window.gameAudioFormat = other;
+            }
+            return r;
+          }, () => { throw e; });
+        });
+        track(decoded.then((buffer) => {
+          buffers[id] = buffer;
+          soundState[id] = 'here';
+          ++window.gameAudio.decoded;
+          for (const p of players.values()) {
+            if (p.waiting && p.waiting.sound === id) {
+              p.loop = start(p, id, true);
+              p.waiting = null;
+            }
           }
-          return r;
-        }, () => { throw e; });
+          const now = performance.now();
+          const due = lateShots.filter((s) => s.sound === id);
+          lateShots = lateShots.filter((s) => s.sound !== id);
+          for (const s of due) {
+            const p = players.get(s.id);
+            if (!p) continue;
+            if (now - s.asked <= kLateOneShotMs) playOnce(p, s.id, id);
+            else sayOnce('sound ' + file + ' arrived ' + Math.round(now - s.asked) + ' ms after it was played: skipped');
+          }
+        }).catch((e) => {
+          soundState[id] = 'failed';
+          lateShots = lateShots.filter((s) => s.sound !== id);
+          ++window.gameAudio.failed;
+          failed('sound ' + file, e);
+        }), file);
       });
-      track(decoded.then((buffer) => {
-        buffers[id] = buffer;
-        soundState[id] = 'here';
-        ++window.gameAudio.decoded;
-        for (const p of players.values()) {
-          if (p.waiting && p.waiting.sound === id) {
-            p.loop = start(p, id, true);
-            p.waiting = null;
-          }
-        }
-        const now = performance.now();
-        const due = lateShots.filter((s) => s.sound === id);
-        lateShots = lateShots.filter((s) => s.sound !== id);
-        for (const s of due) {
-          const p = players.get(s.id);
-          if (!p) continue;
-          if (now - s.asked <= kLateOneShotMs) playOnce(p, s.id, id);
-          else sayOnce('sound ' + file + ' arrived ' + Math.round(now - s.asked) + ' ms after it was played: skipped');
-        }
-      }).catch((e) => {
-        soundState[id] = 'failed';
-        lateShots = lateShots.filter((s) => s.sound !== id);
-        ++window.gameAudio.failed;
-        failed('sound ' + file, e);
-      }), file);
       return id;
     },
     arrived: (sound) => !ctx || soundState[sound] !== 'coming',
@@ -373,10 +409,13 @@
 
   // ---- text ----------------------------------------------------------------------------------------------------
   const textCanvas = document.createElement('canvas');
-  const fontReady = ('FontFace' in window)
-    ? new FontFace('GameFont', 'url(game-font.ttf)').load().then((f) => document.fonts.add(f)).catch(() => {})
-    : Promise.resolve();
-  fontReady.then(codePart);
+  // The title shows no text: the font comes after it.
+  afterStart(() => {
+    if ('FontFace' in window) {
+      track(new FontFace('GameFont', `url(${base}game-font.ttf)`).load().then((f) => document.fonts.add(f))
+        .catch(() => {}), 'font');
+    }
+  });
 
   // ---- pictures ----------------------------------------------------------------------------------------------
   // The frame just drawn as a PNG: the main thread reads its pixels (one copy of the frame) and a worker makes the
@@ -397,7 +436,7 @@
         const pixels = new Uint8Array(w * h * 4);
         GLctx.readPixels(0, 0, w, h, GLctx.RGBA, GLctx.UNSIGNED_BYTE, pixels);
         if (!pictureWorker) {
-          pictureWorker = new Worker('picture_worker.js');
+          pictureWorker = new Worker(base + 'picture_worker.js');
           pictureWorker.onmessage = (e) => {
             const job = pictures.get(e.data.id);
             pictures.delete(e.data.id);
@@ -423,17 +462,18 @@
   // (a few megabytes for a scene, against tens decoded) or a text's drawing.
   const images = new Map();  // texture -> {file, blob, state: 'coming' | 'here' | 'failed'}
   const texts = new Map();   // texture -> [text, px, rgba]
-  const upload = (texture, blob) =>
-    createImageBitmap(blob, {premultiplyAlpha: 'premultiply', colorSpaceConversion: 'none'}).then((bitmap) => {
-      const t = GL.textures[texture];
-      if (t && images.has(texture) && !glLost) {
-        arrived = true;
-        GLctx.bindTexture(GLctx.TEXTURE_2D, t);
-        GLctx.texImage2D(GLctx.TEXTURE_2D, 0, GLctx.RGBA, GLctx.RGBA, GLctx.UNSIGNED_BYTE, bitmap);
-        GLctx.bindTexture(GLctx.TEXTURE_2D, null);
-      }
-      bitmap.close();
-    });
+  const put = (texture, bitmap) => {
+    const t = GL.textures[texture];
+    if (t && images.has(texture) && !glLost) {
+      arrived = true;
+      GLctx.bindTexture(GLctx.TEXTURE_2D, t);
+      GLctx.texImage2D(GLctx.TEXTURE_2D, 0, GLctx.RGBA, GLctx.RGBA, GLctx.UNSIGNED_BYTE, bitmap);
+      GLctx.bindTexture(GLctx.TEXTURE_2D, null);
+      Module._web_image_arrived(texture);
+    }
+    bitmap.close();
+  };
+  const upload = (texture, blob) => createImageBitmap(blob, decodeOptions).then((bitmap) => put(texture, bitmap));
   const drawText = (texture, text, px, rgba) => {
     const g = textCanvas.getContext('2d');
     const font = 'bold ' + Math.round(px) + 'px GameFont, sans-serif';
@@ -495,25 +535,30 @@
   };
   window.WDU = {
     param: (name) => params.get(name),
-    canvasSize() {
-      // Device pixels, at most twice the CSS pixels and about a 1080p screen's worth: more costs frames.
-      const w = canvas.clientWidth || innerWidth, h = canvas.clientHeight || innerHeight;
-      let dpr = Math.min(devicePixelRatio || 1, 2);
-      const limit = 2560 * 1440;
-      if (w * h * dpr * dpr > limit) dpr = Math.sqrt(limit / (w * h));
-      return [Math.round(w * dpr), Math.round(h * dpr), dpr];
-    },
+    canvasSize: () => SITE.canvasSize(),
     setCanvas(w, h) {
       canvas.width = w;
       canvas.height = h;
     },
     loadImage(texture, file) {
+      const key = assetKey(file);
       const image = {file, blob: null, state: 'coming'};
       images.set(texture, image);
-      track(fetchAgain(assetUrl(file)).then((r) => r.blob()).then((blob) => {
-        image.blob = blob;
-        return upload(texture, blob);
-      }).then(() => { image.state = 'here'; }).catch((e) => {
+      track(packReady.then(() => {
+        // A packed picture serves its first load; a texture made again later fetches its file.
+        const early = packed.get(key);
+        packed.delete(key);
+        const fetched = () => fetchAgain(assetUrl(file)).then((r) => r.blob()).then((blob) => {
+          image.blob = blob;
+          return createImageBitmap(blob, decodeOptions);
+        });
+        if (!early) return fetched();
+        image.blob = early.blob;
+        return early.bitmap.catch(fetched);
+      }).then((bitmap) => {
+        put(texture, bitmap);
+        image.state = 'here';
+      }).catch((e) => {
         image.state = 'failed';
         failed('image ' + file, e);
       }), file);
@@ -603,6 +648,8 @@
         document.getElementById('failed').hidden = true;
       }
       window.gameStarted = performance.now();
+      for (const f of waitingForStart.splice(0)) f();
+      dispatchEvent(new Event('gamestarted'));
     },
     frameDrawn(draws) {
       window.gameDraws = draws;
@@ -654,7 +701,7 @@
 
   // ---- start ---------------------------------------------------------------------------------------------------
   const before = [
-    fetchAgain('assets.json').then((r) => r.json()).then((m) => {
+    fetchAgain(base + 'assets.json').then((r) => r.json()).then((m) => {
       assetMap = m && m.files;
       soundFiles = (m && m.sounds) || {};
     })
@@ -669,6 +716,7 @@
   }
   window.Module = {
     canvas,
+    locateFile: (name) => base + name,
     preRun: [() => {
       Module.addRunDependency('page');
       Promise.all(before).then(() => {
