@@ -270,6 +270,13 @@
   // A one-shot asked for before its sound arrived plays when it arrives within this long, else it is skipped.
   const kLateOneShotMs = 300;
   let lateShots = [];  // {sound, id, asked}
+  // Said once a sound, and only with ?verbose: a first visit's first tap may come before its click, which is no fault.
+  window.gameLateSkips = {};
+  const skippedLate = (file, ms) => {
+    if (window.gameLateSkips[file]) return;
+    window.gameLateSkips[file] = Math.round(ms);
+    if (verbose) console.log('sound ' + file + ' arrived ' + Math.round(ms) + ' ms after it was played: skipped');
+  };
   window.gameSoundStarts = {};  // built sound -> Web Audio starts
   // For test drivers: sounds asked for, decoded and failed, and sources started.
   window.gameAudio = {requested: 0, decoded: 0, failed: 0, started: 0};
@@ -363,7 +370,7 @@
             const p = players.get(s.id);
             if (!p) continue;
             if (now - s.asked <= kLateOneShotMs) playOnce(p, s.id, id);
-            else sayOnce('sound ' + file + ' arrived ' + Math.round(now - s.asked) + ' ms after it was played: skipped');
+            else skippedLate(file, now - s.asked);
           }
         }).catch((e) => {
           soundState[id] = 'failed';
