@@ -49,7 +49,10 @@ Game::~Game() = default;
 
 eng::Registry Game::registry() {
   eng::Registry r;
-  for (const Scene& s : kScenes) r.scripts[s.name] = [this, make = s.make] { return make(context()); };
+  for (const Scene& s : kScenes) {
+    r.scripts[s.name] = [this, make = s.make] { return make(context()); };
+    for (const std::string& sound : s.needs().sounds) r.script_clips[s.name].push_back("Audio/" + sound);
+  }
   r.behaviours["destroy"] = [] { return std::make_unique<kit::EffectLifetime>(); };
   r.behaviours["Music"] = [this] { return std::make_unique<services::MusicObject>(music_); };
   r.behaviours["ADManager"] = [this] {

@@ -3,6 +3,7 @@
 // window.gameTrace and its exit code to window.gameExit.
 
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <optional>
@@ -14,6 +15,7 @@
 #include "engine/scripted_play.hpp"
 #include "platform/web/web_page.hpp"
 #include "platform/web/web_platform.hpp"
+#include "web_soak.hpp"
 
 namespace {
 
@@ -24,6 +26,7 @@ struct App {
   plat::web::WebPlatform* platform = nullptr;  // the game's
   eng::Engine* engine = nullptr;
   std::unique_ptr<eng::PlayRun> run;
+  std::unique_ptr<soak::WebSoak> soak;
   bool loaded = false;
   bool over = false;
 };
@@ -38,6 +41,23 @@ void finish_script() {
   a.run.reset();
 }
 
+// Fixed steps for about `budget_ms`, or until a picture or files hold them; the step that ends them is drawn.
+// False once `step` says the run is over.
+template <typename Step>
+bool run_steps(App& a, double budget_ms, Step step) {
+  const double start = page::now_ms();
+  bool going = true;
+  for (;;) {
+    const bool last = page::now_ms() - start >= budget_ms;
+    a.platform->set_draws(last);
+    going = step();
+    if (last || !going || a.platform->picture_pending() || page::loading() > 0) break;
+  }
+  a.platform->set_draws(true);
+  page::game_time(a.engine->time(), static_cast<int>(a.engine->frame()));
+  return going;
+}
+
 void frame() {
   App& a = *g_app;
   if (a.over) return;
@@ -48,23 +68,28 @@ void frame() {
     a.loaded = true;
     page::started();
   }
+  if (a.soak) {
+    a.platform->deliver();
+    // As a script: held while files, a picture or the GPU are on their way, so that the same seed plays the same.
+    if (!a.platform->gpu_ready() || a.platform->picture_pending() || page::loading() > 0) return;
+    // Steps for most of a frame's time.
+    const bool going = run_steps(a, 10, [&a] { return a.soak->advance(1); });
+    page::soak_progress(a.soak->game_seconds());
+    if (!going) {
+      page::soak_done(a.soak->report().dump());
+      a.over = true;
+      page::stop_frames();
+    }
+    return;
+  }
   if (a.run) {
     a.platform->deliver();
     a.platform->follow_canvas();
     // A picture being encoded holds the run, as the native run writes it within its frame; so do images on their
-    // way, so that what a run draws never depends on how fast they arrive.
-    if (a.platform->picture_pending() || page::loading() > 0) return;
-    const double start = page::now_ms();
-    bool going = true;
-    do {
-      // As many steps as fit in half a frame; only the last is drawn.
-      a.platform->set_draws(page::now_ms() - start >= 8);
-      going = a.run->advance(1);
-      if (a.platform->picture_pending() || page::loading() > 0) break;
-    } while (going && page::now_ms() - start < 8);
-    a.platform->set_draws(true);
-    page::game_time(a.engine->time(), static_cast<int>(a.engine->frame()));
-    if (!going) finish_script();
+    // way, so that what a run draws never depends on how fast they arrive, and a lost GPU context.
+    if (!a.platform->gpu_ready() || a.platform->picture_pending() || page::loading() > 0) return;
+    // As many steps as fit in half a frame.
+    if (!run_steps(a, 8, [&a] { return a.run->advance(1); })) finish_script();
     return;
   }
   const double start = page::now_ms();
@@ -142,12 +167,24 @@ int main() {
   if (!script_url.empty())
     if (auto stop = read_script(script_url, commands)) return *stop;
 
+  // ?soak=MINUTES[&seed=S]: the seeded random player for that long on the fixed step; it reads the trace itself.
+  const double soak_minutes = page::param("soak").empty() ? 0 : std::atof(page::param("soak").c_str());
+  eng::EngineOptions run_options = game::engine_options(options, "/assets");
+  // The soak plays on the fixed step, as a script does.
+  if (soak_minutes > 0) {
+    run_options.fixed_step = 1.0 / 60.0;
+    run_options.settle_background_work = true;
+  }
   std::string error;
   a.game = game::boot({.platform = std::move(platform),
-                       .engine = game::engine_options(options, "/assets"),
+                       .engine = run_options,
                        .scene = options.scene,
                        .trace_in_memory = false,
-                       .trace_echo = [](const eng::Json& line) { page::trace(line.dump()); },
+                       .trace_echo =
+                           [soak_minutes](const eng::Json& line) {
+                             if (soak_minutes <= 0) page::trace(line.dump());
+                             else if (g_app->soak) g_app->soak->on_event(line);
+                           },
                        // Debug lines reach the console only with ?verbose (as --verbose); problems always.
                        .console =
                            [](double time, const std::string& text, bool problem) {
@@ -164,6 +201,13 @@ int main() {
   for (const eng::Renderer::ScreenSprite& s : engine.screen_sprites()) engine.resources().texture(*s.sprite);
 
   if (!script_url.empty()) start_script(a, std::move(commands));
+  if (soak_minutes > 0) {
+    const std::string seed = page::param("seed");
+    a.soak = std::make_unique<soak::WebSoak>(
+        engine, a.game->game, soak_minutes * 60, seed.empty() ? 1 : std::strtoull(seed.c_str(), nullptr, 10),
+        soak::WebSoakHooks{.resize = [](plat::Size size) { g_app->platform->set_screen_size(size); },
+                           .memory = [] { return soak::PageMemory{page::wasm_heap_kb(), page::js_heap_kb()}; }});
+  }
   page::run_frames(frame);
   return 0;
 }

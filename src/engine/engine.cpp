@@ -172,12 +172,49 @@ std::vector<std::string> sprite_paths(const SceneFile& scene) {
   return paths;
 }
 
+void collect_effect_clips(const ObjectDef& def, std::vector<std::string>& out) {
+  if (def.sound && !def.sound->loop && !def.sound->clip.empty()) out.push_back(def.sound->clip);
+  for (const ObjectDef& child : def.children) collect_effect_clips(child, out);
+}
+
 }  // namespace
+
+// The one-shots a scene can play: its objects' and templates' and its script's. Music, which loops, starts when it
+// arrives and is waited for by nothing.
+std::vector<std::string> Engine::effect_clips(const SceneFile& scene) const {
+  std::vector<std::string> paths;
+  for (const ObjectDef& def : scene.objects) collect_effect_clips(def, paths);
+  for (const auto& [name, def] : scene.templates) collect_effect_clips(def, paths);
+  if (auto found = registry_.script_clips.find(scene.script); found != registry_.script_clips.end())
+    paths.insert(paths.end(), found->second.begin(), found->second.end());
+  return paths;
+}
 
 void Engine::prefetch_scene(const std::string& name) {
   const SceneFile* next = scene_file(name);
   if (!next) return;
   resources_.prefetch(sprite_paths(*next));
+  resources_.prefetch_clips(effect_clips(*next));
+}
+
+std::vector<std::string> Engine::scene_not_arrived(const std::string& name) {
+  std::vector<std::string> missing;
+  const SceneFile* next = scene_file(name);
+  if (!next) return missing;
+  for (const std::string& path : sprite_paths(*next)) {
+    const Sprite* s = resources_.sprite(path);
+    if (!s || s->fill) continue;
+    // A decoded image becomes its texture now, which starts its pixels on their way where they are fetched; one
+    // still decoding is the load's to finish, as ever.
+    const plat::TextureId texture = resources_.texture_if_decoded(*s);
+    if (texture && !platform_.texture_arrived(texture)) missing.push_back(path);
+  }
+  for (const std::string& path : effect_clips(*next)) {
+    const Clip* c = resources_.loaded_clip(path);
+    if (c && !platform_.sound_arrived(c->sound)) missing.push_back(path);
+  }
+  log_resource_problems();
+  return missing;
 }
 
 void Engine::prefetch_sprites(const std::vector<std::string>& paths_or_folders) {
@@ -226,8 +263,10 @@ void Engine::perform_load(const std::string& name) {
     bind_fields();
     script_->scene_start();
   }
-  // Its animations' pictures and the templates its script clones, decoded ahead as the objects are.
+  // Its animations' pictures and the templates its script clones, decoded ahead as the objects are; its one-shots
+  // loaded ahead of their first play.
   resources_.prefetch(sprite_paths(*scene_));
+  resources_.prefetch_clips(effect_clips(*scene_));
   resources_.release_unwanted();
   log_resource_problems();
 }
@@ -365,6 +404,9 @@ void Engine::run_scene(double dt) {
 // scene loads, and the frame is drawn, or held back when it looks as the last one (frame diffing).
 void Engine::draw_frame(const plat::FrameInput& in) {
   const bool draws = !quit_ && platform_.draws_every_frame();
+  // Textures whose pixels changed since they were drawn: the groups' pictures are painted again, and shown.
+  const bool restored = platform_.take_textures_changed();
+  if (restored) renderer_.repaint_pictures();
   bool scene_drawn = false;
   if (pictures_.pending()) {
     render(false);
@@ -390,7 +432,7 @@ void Engine::draw_frame(const plat::FrameInput& in) {
     record_.begin_frame();
     render(false);
     render_overlays();
-    if (record_.end_frame(in.redraw)) platform_.present();
+    if (record_.end_frame(in.redraw || restored)) platform_.present();
     else still_ = true;
   }
   if (load_start >= 0) {

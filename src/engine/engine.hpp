@@ -102,6 +102,7 @@ class Engine final : public SceneServices {
   void load_scene(const std::string& name) override;  // at the end of this frame
   // Decodes the images of a scene about to be loaded (while a curtain closes), so that its load does not wait.
   void prefetch_scene(const std::string& name) override;
+  std::vector<std::string> scene_not_arrived(const std::string& name) override;
   // Decodes ahead sprites a script will load later ("Sprites/Props/Lamp1"), or every sprite of a folder
   // ("Sprites/Props/").
   void prefetch_sprites(const std::vector<std::string>& paths_or_folders) override;
@@ -110,6 +111,7 @@ class Engine final : public SceneServices {
   bool step(const plat::FrameInput& input);
   std::uint64_t frame() const override { return frame_; }
   double time() const override { return clock_.now(); }
+  bool live() const override { return options_.fixed_step == 0; }
   // Seconds of game time in which nothing on the screen can change unless the player does something: until the
   // next sequence wakes or the toast ends; infinity when only input can change anything. 0 while something moves
   // (a tween, a clip, an overlay's drawing), the last frame changed, Back is held or work is under way.
@@ -140,7 +142,7 @@ class Engine final : public SceneServices {
   // A debug line: into the trace (as "log"), and to the console only when it asks for debug lines.
   void log(const std::string& text) override;
   // Something is wrong (a missing file, a broken scene): into the trace as a log line, and always to the console.
-  void problem(const std::string& text);
+  void problem(const std::string& text) override;
   void toast(const std::string& text, double seconds = 2.0) override;
   void open_url(const std::string& address) override;
   void quit() override;
@@ -172,6 +174,7 @@ class Engine final : public SceneServices {
   void draw_frame(const plat::FrameInput& in);
 
   void perform_load(const std::string& name);
+  std::vector<std::string> effect_clips(const SceneFile& scene) const;
   void bind_fields();
   Obj spawn(const ObjectDef& def, Obj parent, std::vector<std::pair<Obj, const ObjectDef*>>& created);
   void bring_to_life(const std::vector<std::pair<Obj, const ObjectDef*>>& created);

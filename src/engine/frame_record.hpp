@@ -50,6 +50,9 @@ class FrameRecord final : public plat::Platform {
   void end_target() override;
   void release_texture(plat::TextureId texture) override;
   std::size_t texture_bytes() const override { return inner_.texture_bytes(); }
+  bool texture_arrived(plat::TextureId texture) const override { return inner_.texture_arrived(texture); }
+  bool sound_arrived(plat::SoundId sound) const override { return inner_.sound_arrived(sound); }
+  bool take_textures_changed() override { return inner_.take_textures_changed(); }
   using plat::Platform::load_sound;
   plat::SoundId load_sound(const std::string& file, std::string& error) override {
     return inner_.load_sound(file, error);

@@ -33,6 +33,10 @@ class Renderer {
 
   // The groups' pictures go (a scene load).
   void release_pictures() { release_composites(false); }
+  // The groups' pictures are painted again at their next draw (their textures lost their pixels).
+  void repaint_pictures() {
+    for (Composite& c : composites_) c.key.clear();
+  }
 
  private:
   bool screen_quad(ObjectId id, const Camera& camera, plat::Quad& quad);

@@ -308,6 +308,17 @@ const Clip* Resources::clip(const std::string& path) {
   return (clips_[path] = std::move(loaded)).get();
 }
 
+void Resources::prefetch_clips(const std::vector<std::string>& paths) {
+  for (const std::string& path : paths) {
+    if (clips_.count(path)) continue;
+    const std::string file = file_for_clip(path);
+    if (file.empty()) continue;
+    std::string error;
+    const plat::SoundId sound = platform_.load_sound(file, error);
+    if (error.empty()) clips_[path] = std::make_unique<Clip>(Clip{path, last_path_component(path), sound});
+  }
+}
+
 void Resources::note_problem(const std::string& kind, const std::string& path, const std::string& detail) {
   problems_[path] = detail;
   new_problems_.push_back("cannot load " + kind + " " + path + ": " + detail);

@@ -88,11 +88,27 @@ class Resources {
   const Sprite* sprite(const std::string& path);
   // The sprite's texture, made now if it is not yet (0 for a broken image).
   plat::TextureId texture(const Sprite& sprite);
+  // The sprite's texture if its image has decoded, made now if it is not yet; 0 while it decodes or for a broken
+  // image. Never waits for a decode.
+  plat::TextureId texture_if_decoded(const Sprite& sprite) {
+    const SpriteState& st = state(sprite);
+    if (st.broken) return 0;
+    if (!st.texture && st.decode && st.decode->done()) return texture(sprite);
+    return st.texture;
+  }
   // The texture the sprite holds now, made or not (0: none).
   plat::TextureId texture_held(const Sprite& sprite) const { return state(sprite).texture; }
   // The scale the sprite's texture was prepared for (0: none yet).
   float texture_scale(const Sprite& sprite) const { return state(sprite).texture_scale; }
   const Clip* clip(const std::string& path);
+  // A clip loaded already (nullptr otherwise), without loading it.
+  const Clip* loaded_clip(const std::string& path) const {
+    const auto found = clips_.find(path);
+    return found == clips_.end() ? nullptr : found->second.get();
+  }
+  // Loads these clips ahead of their first play (a platform that fetches them has them by then). One that is
+  // missing or broken is left for clip() to report when it is played.
+  void prefetch_clips(const std::vector<std::string>& paths);
   // Why a sprite or clip path gave nothing: the file that is missing, or the file and what is wrong with it.
   std::string problem(const std::string& path) const;
   // Problems met since the last call, one line each ("cannot load sprite Sprites/X: FILE: reason"), for the log.

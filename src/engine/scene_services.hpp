@@ -36,12 +36,17 @@ class SceneServices {
   virtual std::uint64_t frame() const = 0;
   // Seconds of game time since the start.
   virtual double time() const = 0;
+  // Frames follow the clock; false on scripted play's fixed step, whose timeline waits for nothing.
+  virtual bool live() const = 0;
   virtual const Sprite* load_sprite(const std::string& path) = 0;
   virtual const Clip* load_clip(const std::string& path) = 0;
   // Decodes ahead sprites a script will load later ("Sprites/Props/Lamp1"), or every sprite of a folder.
   virtual void prefetch_sprites(const std::vector<std::string>& paths_or_folders) = 0;
   // Decodes the images of a scene about to be loaded (while a curtain closes), so that its load does not wait.
   virtual void prefetch_scene(const std::string& name) = 0;
+  // The images and sounds of a scene that have not arrived yet, where the platform fetches them (a browser):
+  // their paths, empty when all are here.
+  virtual std::vector<std::string> scene_not_arrived(const std::string& name) = 0;
   // At the end of this frame.
   virtual void load_scene(const std::string& name) = 0;
 
@@ -53,6 +58,8 @@ class SceneServices {
   // Services
   // A debug line: into the trace (as "log"), and to the console only when it asks for debug lines.
   virtual void log(const std::string& text) = 0;
+  // Something is wrong (a missing file, a broken scene): into the trace as a log line, and always to the console.
+  virtual void problem(const std::string& text) = 0;
   virtual void toast(const std::string& text, double seconds = 2.0) = 0;
   virtual void open_url(const std::string& address) = 0;
   virtual void quit() = 0;

@@ -44,6 +44,8 @@ using BehaviourFactory = std::function<std::unique_ptr<class Behaviour>()>;
 struct Registry {
   std::map<std::string, ScriptFactory> scripts;
   std::map<std::string, BehaviourFactory> behaviours;
+  // The clips each script plays by path ("Audio/click"), fetched with its scene's images.
+  std::map<std::string, std::vector<std::string>> script_clips;
 };
 
 }  // namespace eng

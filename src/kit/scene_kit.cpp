@@ -1,6 +1,7 @@
 #include "kit/scene_kit.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 namespace kit {
 
@@ -126,7 +127,31 @@ eng::Sequence SceneKit::leave_for(const char* scene, double wait_seconds) {
   play_curtain("Trans_in");
   engine->prefetch_scene(scene);
   co_await wait(wait_seconds);
+  co_await arrival_of(scene);
   engine->load_scene(scene);
+}
+
+eng::Sequence SceneKit::arrival_of(const char* scene) {
+  // Live, a slow network may not have brought the next scene's images and sounds yet: the closed curtain waits
+  // for them (its snow falls on), up to a limit, rather than open on a scene with parts missing. Scripted play
+  // keeps its fixed timeline (a browser holds the whole run while files are on their way).
+  if (engine->live() && !engine->scene_not_arrived(scene).empty()) {
+    const double since = engine->time(), give_up = since + kMaxArrivalWait;
+    engine->log("the curtain waits for " + std::string(scene) + ": " +
+                std::to_string(engine->scene_not_arrived(scene).size()) + " of its images and sounds on their way");
+    co_await eng::wait_until([this, scene, give_up] {
+      return engine->time() >= give_up || engine->scene_not_arrived(scene).empty();
+    });
+    const long tenths = std::lround((engine->time() - since) * 10);
+    engine->log("the curtain waited " + std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " s for " +
+                scene);
+    if (const auto missing = engine->scene_not_arrived(scene); !missing.empty()) {
+      std::string list;
+      for (const std::string& path : missing) list += (list.empty() ? "" : ", ") + path;
+      engine->problem(std::string(scene) + " opens without what has not arrived after " +
+                      std::to_string(int(kMaxArrivalWait)) + " s: " + list);
+    }
+  }
 }
 
 }  // namespace kit

@@ -22,6 +22,9 @@ struct Opening {
   double wait = 2.5;
 };
 
+// The longest a closed curtain waits for the next scene's files beyond its own time, in seconds.
+constexpr double kMaxArrivalWait = 20.0;
+
 // The click pop: shrinks to 0.85 and back, each half `half_time` long. Ends when the object is full size again.
 eng::Sequence pop(eng::Obj target, float half_time = 0.1f);
 
@@ -99,8 +102,12 @@ class SceneKit : public eng::SceneScript {
 
   // The curtain opening, a fixed wait, then taps and the Back key.
   eng::Sequence opening(Opening how);
-  // The curtain closes while the next scene's images decode; the scene loads after the fixed wait.
+  // The curtain closes while the next scene's images decode; the scene loads after the fixed wait, and in live
+  // play once its images and sounds have arrived (at most kMaxArrivalWait more).
   eng::Sequence leave_for(const char* scene, double wait_seconds = 5.0);
+  // Behind the closed curtain: waits until the scene's images and sounds have arrived, in live play where they
+  // are fetched (a browser), at most kMaxArrivalWait; then logs what is missing, once.
+  eng::Sequence arrival_of(const char* scene);
 
  private:
   plat::Size laid_out_for_{};

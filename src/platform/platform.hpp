@@ -121,6 +121,15 @@ class Platform {
   virtual void release_texture(TextureId) {}
   // Bytes of pixels held by the textures made so far.
   virtual std::size_t texture_bytes() const = 0;
+  // Where pixels and sounds come over a network after add_texture and load_sound (the browser): whether they are
+  // here yet. A file that failed for good counts as here, since nothing more will come. Elsewhere they are here as
+  // soon as they are made.
+  virtual bool texture_arrived(TextureId) const { return true; }
+  virtual bool sound_arrived(SoundId) const { return true; }
+  // True once after textures' pixels changed behind the drawing's back (in the browser: an image that arrived after
+  // its texture was first drawn, or every texture made again when the GPU context came back): pictures drawn from
+  // them into targets are painted again, and the screen is drawn.
+  virtual bool take_textures_changed() { return false; }
   // 0 and a reason in `error` for a file that is not a sound; 0 and no error when there is no audio device.
   virtual SoundId load_sound(const std::string& file, std::string& error) = 0;
   SoundId load_sound(const std::string& file) {

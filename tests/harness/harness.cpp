@@ -17,6 +17,8 @@ Harness::Harness(HarnessOptions o) {
   options.extra_roots = {GAME_TEST_ASSET_DIR};
   options.data_dir = o.data_dir;
   if (o.clock) options.clock = eng::parse_time(*o.clock);
+  options.fixed_step = o.fixed_step;
+  live_ = o.fixed_step == 0;
   // What the engine said while it booted, for the message when it cannot.
   auto boot_lines = std::make_shared<std::optional<std::string>>("");
   std::string error;
@@ -34,6 +36,7 @@ Harness::Harness(HarnessOptions o) {
 }
 
 void Harness::frames(int n, plat::FrameInput input) {
+  if (live_ && input.dt == 0) input.dt = 1.0 / 60.0;
   for (int i = 0; i < n; ++i) app_->engine->step(input);
 }
 
@@ -50,6 +53,7 @@ void Harness::tap(const std::string& name) {
 
 void Harness::tap_at(float x, float y) {
   plat::FrameInput in;
+  in.dt = live_ ? 1.0 / 60.0 : 0;
   in.pointer_pressed = true;
   in.pointer_x = x;
   in.pointer_y = y;

@@ -18,6 +18,8 @@ struct HarnessOptions {
   std::optional<std::string> clock;
   std::string data_dir;
   std::optional<eng::Registry> registry;  // default: the game's
+  // 0: live play, on real frame times (frames() then passes 1/60 s each unless told otherwise).
+  double fixed_step = 1.0 / 60.0;
   bool parental_gate = true;  // off: link buttons open their address at once
 };
 
@@ -61,6 +63,7 @@ class Harness {
  private:
   plat::HeadlessPlatform* platform_ = nullptr;  // the app's
   std::unique_ptr<game::App> app_;
+  bool live_ = false;
 };
 
 }  // namespace test

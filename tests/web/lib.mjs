@@ -1,7 +1,9 @@
 // What the browser tests share: the local server, Chromium through playwright-core, reading page state through
 // raw CDP (Playwright's own evaluate counts as a user gesture and would unlock audio), and small checks.
 import {spawn} from 'node:child_process';
+import fs from 'node:fs';
 import {createRequire} from 'node:module';
+import os from 'node:os';
 import path from 'node:path';
 import {fileURLToPath} from 'node:url';
 
@@ -41,6 +43,34 @@ export function recordConsole() {
       original.apply(console, args);
     };
   }
+}
+
+// The built game as every engine's driver can load it: its files, tests/play as play/, and the page with a first
+// script that keeps what the page writes to the console and what it leaves uncaught (window.consoleCalls; the
+// engines' drivers read the console each its own way, or not at all). `pages` adds more copies of the page, each
+// with a script of its own after that one and before the page's; `files` adds files by name and text.
+export function testSite(pages = {}, files = {}) {
+  const web = path.join(root, 'build/web');
+  const site = fs.mkdtempSync(path.join(os.tmpdir(), 'web-site-'));
+  process.on('exit', () => fs.rmSync(site, {recursive: true, force: true}));
+  for (const name of fs.readdirSync(web)) {
+    if (!name.startsWith('index.html')) fs.symlinkSync(path.join(web, name), path.join(site, name));
+  }
+  fs.symlinkSync(path.join(root, 'tests/play'), path.join(site, 'play'));
+  const keep = `(${recordConsole})();
+    addEventListener('error', (e) => consoleCalls.push('uncaught: ' + e.message));
+    // Unless the page handles it: its own listener comes later.
+    addEventListener('unhandledrejection', (e) => setTimeout(() => e.defaultPrevented ||
+                                                                  consoleCalls.push('unhandled: ' + e.reason)));`;
+  const page = fs.readFileSync(path.join(web, 'index.html'), 'utf8');
+  const head = page.indexOf('<head>') + '<head>'.length;
+  if (head < '<head>'.length) throw new Error('the page has no <head>');
+  for (const [name, script] of Object.entries({'index.html': '', ...pages})) {
+    fs.writeFileSync(path.join(site, name),
+                     page.slice(0, head) + `\n<script>${keep}\n${script}</script>` + page.slice(head));
+  }
+  for (const [name, text] of Object.entries(files)) fs.writeFileSync(path.join(site, name), text);
+  return site;
 }
 
 // Evaluates an expression in the page without giving it a user gesture.

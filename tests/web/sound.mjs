@@ -109,13 +109,14 @@ for (const {format, untrimmed, route} of runs) {
 {
   const {page, asked, close} = await open('', {route: ['**/*.opus', (r) => r.fulfill({contentType: 'audio/ogg',
                                                                                     body: Buffer.from('OggS not really')})]});
-  await peek(page, "WDU.audio.load('/assets/Audio/click.wav'), 0");
-  await until(page, "WDU.audio.sound('Audio/click.wav')", {what: 'a later sound'});
+  // The showcase's sound: the title does not load it with its own.
+  await peek(page, "WDU.audio.load('/assets/Audio/dollin.wav'), 0");
+  await until(page, "WDU.audio.sound('Audio/dollin.wav')", {what: 'a later sound'});
   const state = await peek(page, `({format: gameAudioFormat, music: WDU.audio.sound('Audio/bmusic.wav').format,
-                                    click: WDU.audio.sound('Audio/click.wav').format, failures: gameLoadFailures})`);
+                                    later: WDU.audio.sound('Audio/dollin.wav').format, failures: gameLoadFailures})`);
   check(state.format === 'm4a' && state.music === 'm4a' && state.failures === 0,
         `Opus that does not decode: the music comes as AAC, no sound fails`);
-  check(state.click === 'm4a' && !asked.some((p) => p.endsWith('/assets/Audio/click.opus')), 'a later sound is asked for as AAC only');
+  check(state.later === 'm4a' && !asked.some((p) => p.endsWith('/assets/Audio/dollin.opus')), 'a later sound is asked for as AAC only');
   await close();
 }
 await browser.close();

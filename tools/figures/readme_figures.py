@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """Writes the README's "last run" figures from the tools' own output, so that no figure is kept by hand.
 
-Reads build/bench/summary.json (scripts/bench), build/bench/web.json (scripts/bench --web) and
-build/soak/report.json (scripts/soak) where they exist, and replaces what stands between
-<!-- figures:begin --> and <!-- figures:end --> in README.md. Each table says when its run was.
+Reads build/bench/summary.json (scripts/bench), build/bench/web.json (scripts/bench --web),
+build/soak/report.json (scripts/soak) and build/soak/web.json (scripts/soak --web) where they exist, and replaces
+what stands between <!-- figures:begin --> and <!-- figures:end --> in README.md. Each table says when its run was;
+a report that is not under build/ keeps the figures its last run wrote.
 """
 import datetime
 import json
@@ -64,29 +65,53 @@ def flat_section(title, data, date):
     return out
 
 
+# Each section's first line starts with its command, as the sections below write it.
+SECTIONS = [
+    ("`scripts/bench`,", "build/bench/summary.json", lambda d, date: bench_section(d, date)),
+    ("`scripts/bench --web`", "build/bench/web.json",
+     lambda d, date: flat_section("`scripts/bench --web` (build/bench/web.json)", d, date)),
+    ("`scripts/soak`", "build/soak/report.json",
+     lambda d, date: flat_section("`scripts/soak` (build/soak/report.json)", d, date)),
+    ("`scripts/soak --web`", "build/soak/web.json",
+     lambda d, date: flat_section("`scripts/soak --web` (build/soak/web.json)", d, date)),
+]
+
+
+def old_sections(block):
+    """The sections the README has now, by their first line's command."""
+    found, current = {}, None
+    for line in block.strip("\n").split("\n"):
+        starts = [k for k, _, _ in SECTIONS if line.startswith(k + " ") or line.startswith(k)]
+        if starts and line.startswith("`scripts/"):
+            current = max(starts, key=len)
+            found[current] = []
+        if current:
+            found[current].append(line)
+    return {k: "\n".join(v).strip("\n").split("\n") for k, v in found.items()}
+
+
 def main():
-    parts = []
-    summary, date = load("build/bench/summary.json")
-    if summary:
-        parts += bench_section(summary, date) + [""]
-    web, date = load("build/bench/web.json")
-    if web:
-        parts += flat_section("`scripts/bench --web` (build/bench/web.json)", web, date) + [""]
-    soak, date = load("build/soak/report.json")
-    if soak:
-        parts += flat_section("`scripts/soak` (build/soak/report.json)", soak, date) + [""]
-    if not parts:
-        sys.exit("readme_figures: no bench or soak output under build/; run scripts/bench or scripts/soak first")
     readme = os.path.join(ROOT, "README.md")
     with open(readme) as f:
         text = f.read()
     if BEGIN not in text or END not in text:
         sys.exit(f"readme_figures: README.md has no {BEGIN} ... {END} section")
     head, rest = text.split(BEGIN, 1)
-    _, tail = rest.split(END, 1)
+    block, tail = rest.split(END, 1)
+    kept = old_sections(block)
+    parts, written = [], []
+    for key, rel, section in SECTIONS:
+        data, date = load(rel)
+        if data:
+            parts += section(data, date) + [""]
+            written.append(rel)
+        elif key in kept:
+            parts += kept[key] + [""]
+    if not written:
+        sys.exit("readme_figures: no bench or soak output under build/; run scripts/bench or scripts/soak first")
     with open(readme, "w") as f:
         f.write(head + BEGIN + "\n" + "\n".join(parts).rstrip() + "\n" + END + tail)
-    print("README.md: figures written from", ", ".join(p for p, d in (("bench", summary), ("web", web), ("soak", soak)) if d))
+    print("README.md: figures written from", ", ".join(written))
 
 
 if __name__ == "__main__":

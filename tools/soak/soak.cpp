@@ -1,5 +1,7 @@
 #include "soak.hpp"
 
+#include "player.hpp"
+
 #include <malloc.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -30,73 +32,17 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr long kFps = 60;
 constexpr long kFramesPerHour = kFps * 3600;
-
-// Phone and tablet screens, landscape; none so big that a saved picture is slow.
-constexpr plat::Size kScreens[] = {{2400, 1080}, {1920, 1080}, {2048, 1536}, {1280, 720}, {1024, 768}};
-
-// How strongly the monkey is drawn to an object by name; everything else gets kDefaultPull. The buttons that move
-// the game on pull hard, so it gets through every scene and back to the title many times an hour, and the quit
-// dialog's yes pulls little, so quits do not keep it from the end.
-struct Pull {
-  const char* name;
-  int weight;
-};
-constexpr Pull kPulls[] = {
-    {"PlayBtn", 40}, {"Level1", 40},     {"Level2", 40},     {"Level3", 40},      {"DoneBtn", 12},
-    {"ReLoadBtn", 6}, {"DownloadBtn", 5}, {"no_quit", 10},    {"yes_quit", 1},     {"watch", 3},
-    {"Close", 8},     {"ok_btn", 8},      {"ok_btn_not", 8},  {"MusicBtn", 2},     {"fbBtn", 1},
-    {"MGBtn", 1},
-};
-constexpr int kDefaultPull = 3;
-
-enum class Action { tap_object, tap_anywhere, back_short, back_long, resize, reward, ads_fill };
-struct ActionWeight {
-  Action action;
-  int weight;
-};
-constexpr ActionWeight kActions[] = {
-    {Action::tap_object, 60}, {Action::tap_anywhere, 15}, {Action::back_short, 2}, {Action::back_long, 1},
-    {Action::resize, 2},     {Action::reward, 3},       {Action::ads_fill, 1},
-};
-
-// Log lines that mean the game met something it could not do.
-constexpr const char* kTroubleLogs[] = {"missing sprite", "missing sound", "no scene named", "unknown behaviour",
-                                        "unknown scene script", "no method ", "cannot assign", "clone of a template",
-                                        "missing clip"};
 constexpr std::size_t kMaxProblems = 20;
-
-const char* const kScenes[] = {"Title", "LevelSelect", "Level1", "Level2", "Level3"};
 
 class Run {
  public:
-  explicit Run(const Options& o) : o_(o), rng_(o.seed), target_frames_(std::llround(o.seconds * kFps)) {}
+  explicit Run(const Options& o) : o_(o), player_(o.seed, o.quits), target_frames_(std::llround(o.seconds * kFps)) {}
   ~Run() { remove_data_dir(); }
 
   eng::Json play();
 
  private:
-  struct Target {
-    std::string name;
-    float x = 0, y = 0;
-  };
-
-  // ---- randomness: one generator, portable arithmetic on its output ----
-  std::uint64_t below(std::uint64_t n) { return rng_() % n; }
-  long between(long lo, long hi) { return lo + static_cast<long>(below(static_cast<std::uint64_t>(hi - lo + 1))); }
-  template <class Item, class WeightOf>
-  const Item& weighted(const std::vector<Item>& items, WeightOf weight_of) {
-    long total = 0;
-    for (const Item& i : items) total += weight_of(i);
-    long r = static_cast<long>(below(static_cast<std::uint64_t>(total)));
-    for (const Item& i : items) {
-      r -= weight_of(i);
-      if (r < 0) return i;
-    }
-    return items.back();
-  }
-
   double game_seconds() const { return static_cast<double>(frames_) / kFps; }
   bool time_up() const { return frames_ >= target_frames_; }
 
@@ -105,39 +51,30 @@ class Run {
   void start_app();
   void stop_app();
   bool step(const plat::FrameInput& in);
-  void idle(long frames);
   void act();
-  std::vector<Target> targets();
-  void tap(float x, float y);
-  void hold_back(long frames);
   void on_event(const eng::Json& e);
   void problem(const std::string& what);
   void take_warmup(const char* why);
   eng::Json report();
 
   const Options o_;
-  std::mt19937_64 rng_;
+  Player player_;
   const long target_frames_;
   std::string data_dir_;
-  plat::Size screen_ = kScreens[1];
   std::unique_ptr<game::App> app_;
   plat::HeadlessPlatform* platform_ = nullptr;  // the app's
   game::Game* game_ = nullptr;
   eng::Engine* engine_ = nullptr;
-  bool ads_fill_ = false;
   std::string last_scene_;
 
   // What happened.
   long frames_ = 0;
   long starts_ = 0, quits_ = 0;
-  long taps_on_objects_ = 0, taps_anywhere_ = 0, back_short_ = 0, back_long_ = 0, resizes_ = 0;
-  long rewards_ = 0, ads_fill_changes_ = 0;
   long textures_released_ = 0;  // by the apps that have ended
   long scenes_entered_ = 0, showcases_ = 0, replays_ = 0;
   long pictures_ = 0, file_errors_ = 0, trouble_logs_ = 0;
   std::uintmax_t picture_bytes_ = 0;
   std::map<std::string, long> scene_entries_, events_, ad_events_;
-  std::set<std::string> tapped_names_;
   std::size_t peak_objects_ = 0;
   std::vector<std::string> problems_;
   long problem_count_ = 0;
@@ -163,24 +100,6 @@ class Run {
   void hold_largest_frame();
 };
 
-// Least-squares slope of kB over hours; 0 with fewer than two distinct times.
-double slope_kb_per_hour(const std::vector<std::pair<double, long>>& samples) {
-  if (samples.size() < 2) return 0;
-  double mx = 0, my = 0;
-  for (const auto& [t, kb] : samples) {
-    mx += t / 3600.0;
-    my += static_cast<double>(kb);
-  }
-  mx /= static_cast<double>(samples.size());
-  my /= static_cast<double>(samples.size());
-  double sxy = 0, sxx = 0;
-  for (const auto& [t, kb] : samples) {
-    sxy += (t / 3600.0 - mx) * (static_cast<double>(kb) - my);
-    sxx += (t / 3600.0 - mx) * (t / 3600.0 - mx);
-  }
-  return sxx > 0 ? sxy / sxx : 0;
-}
-
 void Run::make_data_dir() {
   std::string pattern = (fs::temp_directory_path() / "soak-XXXXXX").string();
   if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary data folder");
@@ -196,7 +115,8 @@ void Run::remove_data_dir() {
 
 // Like the app starting: a new platform, trace, game (a fresh game state and ads service thread) and engine.
 void Run::start_app() {
-  auto platform = std::make_unique<plat::HeadlessPlatform>(plat::HeadlessOptions{screen_.w, screen_.h, false, data_dir_});
+  const plat::Size screen = player_.screen();
+  auto platform = std::make_unique<plat::HeadlessPlatform>(plat::HeadlessOptions{screen.w, screen.h, false, data_dir_});
   platform_ = platform.get();
   eng::EngineOptions eo;
   eo.assets = o_.assets;
@@ -204,7 +124,7 @@ void Run::start_app() {
   // A fixed calendar that goes on across restarts: picture names repeat run to run, not within one.
   static const eng::LocalTime kFirstStart = *eng::parse_time("2024-03-05 09:00:00");
   eo.clock = eng::add_seconds(kFirstStart, game_seconds());
-  ads_fill_ = false;
+  player_.app_started();
   last_scene_.clear();
   app_replays_ = 0;
   ++starts_;
@@ -228,7 +148,7 @@ void Run::hold_largest_frame() {
     if (s.w * s.h > largest.w * largest.h) largest = s;
   platform_->set_screen_size(largest);
   engine_->screenshot();
-  platform_->set_screen_size(screen_);
+  platform_->set_screen_size(player_.screen());
   settled_resident_kb();
 }
 
@@ -275,98 +195,14 @@ bool Run::step(const plat::FrameInput& in) {
   return going;
 }
 
-void Run::idle(long frames) {
-  for (long i = 0; i < frames && !time_up(); ++i) step({});
-}
-
-// The engine's own list of touchable objects, by the centres of their colliders.
-std::vector<Run::Target> Run::targets() {
-  std::vector<Target> out;
-  const plat::Size s = engine_->screen_size();
-  for (const eng::Json& t : eng::touchables(*engine_)) {
-    const float x = t["x"].get<float>() + t["w"].get<float>() / 2, y = t["y"].get<float>() + t["h"].get<float>() / 2;
-    // A finger cannot reach what is parked off the screen (the closed quit dialog).
-    if (x < 0 || y < 0 || x >= static_cast<float>(s.w) || y >= static_cast<float>(s.h)) continue;
-    out.push_back({t["name"].get<std::string>(), x, y});
-  }
-  return out;
-}
-
-void Run::tap(float x, float y) {
-  // Without quits no tap lands on the quit dialog's yes, whatever it was aimed at: the topmost collider wins.
-  if (!o_.quits) {
-    const eng::Vec3 at = engine_->camera().to_world(x, y);
-    if (engine_->world().point_test(at.x, at.y).name() == "yes_quit") return;
-  }
-  plat::FrameInput in;
-  in.pointer_pressed = true;
-  in.pointer_x = x;
-  in.pointer_y = y;
-  step(in);
-}
-
-void Run::hold_back(long frames) {
-  plat::FrameInput in;
-  in.back_held = true;
-  for (long i = 0; i < frames && !time_up(); ++i)
-    if (!step(in)) return;
-}
-
+// The player's next action, carried out at once.
 void Run::act() {
-  static const std::vector<ActionWeight> actions(std::begin(kActions), std::end(kActions));
-  switch (weighted(actions, [](const ActionWeight& a) { return a.weight; }).action) {
-    case Action::tap_object: {
-      const std::vector<Target> ts = targets();
-      if (ts.empty()) break;
-      const Target& t = weighted(ts, [](const Target& c) {
-        for (const Pull& p : kPulls)
-          if (c.name == p.name) return p.weight;
-        return kDefaultPull;
-      });
-      ++taps_on_objects_;
-      tapped_names_.insert(t.name);
-      tap(t.x, t.y);
-      break;
-    }
-    case Action::tap_anywhere: {
-      const plat::Size s = engine_->screen_size();
-      const float x = static_cast<float>(below(static_cast<std::uint64_t>(s.w)));
-      const float y = static_cast<float>(below(static_cast<std::uint64_t>(s.h)));
-      ++taps_anywhere_;
-      tap(x, y);
-      break;
-    }
-    case Action::back_short:
-      ++back_short_;
-      hold_back(1);
-      break;
-    case Action::back_long:
-      ++back_long_;
-      hold_back(between(kFps, 3 * kFps));
-      break;
-    case Action::resize: {
-      plat::Size next = screen_;
-      while (next == screen_) next = kScreens[below(std::size(kScreens))];
-      screen_ = next;
-      platform_->set_screen_size(screen_);
-      ++resizes_;
-      break;
-    }
-    case Action::reward:
-      // The ads service's own thread raises the reward; this returns once its handlers have run, so the same
-      // seed sees it on the same frame.
-      game_->ads().grant_reward();
-      ++rewards_;
-      break;
-    case Action::ads_fill:
-      ads_fill_ = !ads_fill_;
-      game_->ads().set_fill(ads_fill_);
-      ++ads_fill_changes_;
-      break;
+  const Plan plan = player_.next(*engine_, *game_);
+  if (plan.resized) platform_->set_screen_size(player_.screen());
+  for (const Plan::Frames& run : plan.frames) {
+    for (long i = 0; i < run.count && !time_up(); ++i)
+      if (!step(run.input) && run.until_quit) break;
   }
-  // Mostly quick taps, now and then a pause long enough for a timed sequence to play out.
-  const long r = static_cast<long>(below(100));
-  idle(r < 60 ? between(5, 30) : r < 90 ? between(30, 180) : between(180, 900));
 }
 
 void Run::problem(const std::string& what) {
@@ -419,9 +255,9 @@ void Run::on_event(const eng::Json& e) {
       return;
     }
     if (auto image = plat::decode_png_file(path.string());
-        !image || image->width != screen_.w || image->height != screen_.h) {
-      problem(path.filename().string() + ": not a picture of the " + std::to_string(screen_.w) + "x" +
-              std::to_string(screen_.h) + " screen");
+        !image || image->width != player_.screen().w || image->height != player_.screen().h) {
+      problem(path.filename().string() + ": not a picture of the " + std::to_string(player_.screen().w) + "x" +
+              std::to_string(player_.screen().h) + " screen");
       return;
     }
     ++pictures_;
@@ -435,12 +271,9 @@ void Run::on_event(const eng::Json& e) {
     ++ad_events_[e["kind"].get<std::string>() + " " + e["action"].get<std::string>()];
   } else if (kind == "log") {
     const std::string text = e["text"].get<std::string>();
-    for (const char* trouble : kTroubleLogs) {
-      if (text.find(trouble) != std::string::npos) {
-        ++trouble_logs_;
-        problem("log at frame " + std::to_string(frames_ + 1) + ": " + text);
-        break;
-      }
+    if (trouble_log(text)) {
+      ++trouble_logs_;
+      problem("log at frame " + std::to_string(frames_ + 1) + ": " + text);
     }
   }
 }
@@ -475,7 +308,6 @@ eng::Json Run::play() {
   }
   // Pooled within-app slope: each app's readings about their own means, over apps that lived an hour or more
   // after their second replay (a shorter life is mostly images and screens it had not needed yet).
-  double sxy = 0, sxx = 0;
   std::size_t readings = 0, apps = 0;
   eng::Json warm = eng::Json::array();
   for (const auto& app : rss_warm_samples_) {
@@ -483,22 +315,11 @@ eng::Json Run::play() {
     for (const auto& [t, kb] : app) list.push_back(kb);
     warm.push_back(list);
     readings += app.size();
-    if (app.back().first - app.front().first < 3600) continue;
-    ++apps;
-    double mt = 0, mk = 0;
-    for (const auto& [t, kb] : app) {
-      mt += t / 3600.0 / double(app.size());
-      mk += double(kb) / double(app.size());
-    }
-    for (const auto& [t, kb] : app) {
-      sxy += (t / 3600.0 - mt) * (double(kb) - mk);
-      sxx += (t / 3600.0 - mt) * (t / 3600.0 - mt);
-    }
   }
+  r["growth_kb_per_hour"] = pooled_growth_kb_per_hour(rss_warm_samples_, 3600, &apps);
   r["warm_readings"] = readings;
   r["growth_apps"] = apps;
   r["rss_warm_kb"] = warm;
-  r["growth_kb_per_hour"] = sxx > 0 ? eng::Json(std::round(sxy / sxx * 10) / 10) : eng::Json(nullptr);
   r["wall_seconds"] = std::round(wall * 10) / 10;
   r["frames_per_wall_second"] = wall > 0 ? std::llround(static_cast<double>(frames_) / wall) : 0;
   return r;
@@ -526,15 +347,16 @@ eng::Json Run::report() {
   r["every_scene_reached"] = all;
   r["starts"] = starts_;
   r["quits"] = quits_;
-  r["taps"] = taps_on_objects_ + taps_anywhere_;
-  r["taps_on_objects"] = taps_on_objects_;
-  r["taps_anywhere"] = taps_anywhere_;
-  r["objects_tapped"] = tapped_names_.size();
-  r["back_short"] = back_short_;
-  r["back_long"] = back_long_;
-  r["resizes"] = resizes_;
-  r["rewards"] = rewards_;
-  r["ads_fill_changes"] = ads_fill_changes_;
+  const Counts& c = player_.counts();
+  r["taps"] = c.taps_on_objects + c.taps_anywhere;
+  r["taps_on_objects"] = c.taps_on_objects;
+  r["taps_anywhere"] = c.taps_anywhere;
+  r["objects_tapped"] = player_.tapped().size();
+  r["back_short"] = c.back_short;
+  r["back_long"] = c.back_long;
+  r["resizes"] = c.resizes;
+  r["rewards"] = c.rewards;
+  r["ads_fill_changes"] = c.ads_fill_changes;
   r["ad_events"] = ad_events_;
   r["pictures_saved"] = pictures_;
   r["picture_bytes"] = picture_bytes_;

@@ -5,6 +5,7 @@
 //   players loop, at what volume), a data folder, a settable screen size.
 // Missing: text (draw_text draws nothing: toasts show as their box only), real audio, URLs open nothing.
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -49,6 +50,13 @@ class HeadlessPlatform : public Platform {
   void stop_player(int player) override { loops_.erase(player); }
   // The players whose loops would be sounding now, with their volumes.
   const std::map<int, float>& loops() const { return loops_; }
+  // The sound files loaded so far, in order.
+  const std::vector<std::string>& sounds_loaded() const { return sounds_; }
+  // A network's late files, for tests: whether a texture's pixels or a sound have arrived (all have, unless set).
+  std::function<bool(TextureId)> texture_arrival;
+  std::function<bool(SoundId)> sound_arrival;
+  bool texture_arrived(TextureId texture) const override { return !texture_arrival || texture_arrival(texture); }
+  bool sound_arrived(SoundId sound) const override { return !sound_arrival || sound_arrival(sound); }
 
   void open_url(const std::string&) override {}
   void quit() override {}

@@ -32,6 +32,13 @@ void add_step_ms(double ms);
 void say(double seconds, const std::string& text, bool problem);
 // The page's picture and sentence for a browser that cannot run the game.
 void cannot_run_without_webgl();
+// Memory in use, in KiB: the wasm heap's allocations, and the page's JS heap after a collection where the browser
+// lets the page ask for one (0 where it tells nothing).
+long wasm_heap_kb();
+long js_heap_kb();
+// The browser soak's progress in game seconds, and its report when it ends, for test drivers.
+void soak_progress(double seconds);
+void soak_done(const std::string& report);
 // Calls `frame` on every animation frame, until stop_frames().
 void run_frames(void (*frame)());
 void stop_frames();

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <iterator>
+#include <utility>
 #include <vector>
 
 #include "platform/png_codec.hpp"
@@ -60,6 +61,10 @@ EM_JS(int, js_poll, (float* x, float* y), {
   return (p.pressed ? 1 : 0) | (p.back ? 2 : 0) | (p.hidden ? 4 : 0) | (p.arrived ? 8 : 0);
 });
 EM_JS(double, js_now_ms, (), { return performance.now(); });
+EM_JS(int, js_gpu, (), { return WDU.gpu(); });
+EM_JS(int, js_image_arrived, (unsigned texture), { return WDU.imageArrived(texture) ? 1 : 0; });
+EM_JS(int, js_sound_arrived, (int sound), { return WDU.audio.arrived(sound) ? 1 : 0; });
+EM_JS(void, js_forget_texture, (unsigned texture), { WDU.forgetTexture(texture); });
 EM_JS(void, js_save_picture, (int id, const char* name), { WDU.savePicture(id, UTF8ToString(name)); });
 EM_JS(void, js_open_url, (const char* address), { WDU.openUrl(UTF8ToString(address)); });
 EM_JS(void, js_quit, (), { WDU.quit(); });
@@ -106,6 +111,23 @@ void WebPlatform::set_screen_size(Size size) {
   js_set_canvas(size.w, size.h);
 }
 
+bool WebPlatform::gpu_ready() {
+  const int gpu = js_gpu();
+  if (gpu == 2) {
+    // Every texture name has a new texture: the renderer's own objects and the targets again; the images are on
+    // their way back from the bytes the page kept.
+    started_ = renderer_.restore();
+    textures_changed_ = true;
+    return false;
+  }
+  return gpu == 0;
+}
+
+bool WebPlatform::take_textures_changed() { return std::exchange(textures_changed_, false); }
+
+bool WebPlatform::texture_arrived(TextureId texture) const { return js_image_arrived(texture) != 0; }
+bool WebPlatform::sound_arrived(SoundId sound) const { return sound <= 0 || js_sound_arrived(sound) != 0; }
+
 FrameInput WebPlatform::poll() {
   deliver();
   const bool resized = follow_canvas();
@@ -113,9 +135,13 @@ FrameInput WebPlatform::poll() {
   const int bits = js_poll(&in.pointer_x, &in.pointer_y);
   in.pointer_pressed = bits & 1;
   in.back_held = bits & 2;
-  in.paused = bits & 4;
-  // A new canvas size clears it, and an image that arrived since changes what an unchanged frame looks like.
+  // A lost GPU context passes no game time and takes no input, as a hidden tab.
+  in.paused = (bits & 4) || !gpu_ready();
+  if (in.paused) in.pointer_pressed = in.back_held = false;
+  // A new canvas size clears it, and an image that arrived since changes what an unchanged frame looks like, and
+  // the groups' pictures painted with it.
   in.redraw = resized || (bits & 8);
+  if (bits & 8) textures_changed_ = true;
   const double now = js_now_ms();
   // A hidden tab passes no game time, and its return does not jump ahead either.
   if (in.paused || g_last_ms < 0) in.dt = 0;
@@ -157,6 +183,7 @@ void WebPlatform::draw_text(const std::string& text, float centre_x, float centr
   });
   if (found == cache.end()) {
     if (cache.size() >= 8) {
+      js_forget_texture(cache.front().texture);
       renderer_.release(cache.front().texture);
       cache.erase(cache.begin());
     }
@@ -234,6 +261,7 @@ void WebPlatform::release_texture(TextureId texture) {
     texture_bytes_ -= found->second;
     texture_sizes_.erase(found);
   }
+  js_forget_texture(static_cast<unsigned>(texture));
   renderer_.release(static_cast<GLuint>(texture));
 }
 

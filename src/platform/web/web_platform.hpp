@@ -1,7 +1,7 @@
 #pragma once
 // The browser backend: WebGL drawing, touch, mouse and keys, Web Audio, images the browser decodes, text drawn by
 // a 2D canvas, pictures as a download or through the share sheet. The page's side lives in shell.js (window.WDU).
-// Missing: nothing of the contract; sounds that have not arrived yet when played stay silent.
+// Missing: nothing of the contract. A one-shot played before its sound arrived starts when it does, if soon enough.
 
 #include <deque>
 #include <functional>
@@ -38,6 +38,9 @@ class WebPlatform : public Platform {
   void image_arrived(GLuint texture) { renderer_.image_arrived(texture); }
   void release_texture(TextureId texture) override;
   std::size_t texture_bytes() const override { return texture_bytes_; }
+  bool texture_arrived(TextureId texture) const override;
+  bool sound_arrived(SoundId sound) const override;
+  bool take_textures_changed() override;
   SoundId load_sound(const std::string& file, std::string& error) override;
 
   void play_once(SoundId sound, int player, float volume) override;
@@ -52,6 +55,9 @@ class WebPlatform : public Platform {
 
   // The page's own controls.
   bool started() const { return started_; }
+  // False while the GPU context is lost or its textures are on their way back (it makes them again when it
+  // returns); nothing is drawn or run meanwhile.
+  bool gpu_ready();
   void set_draws(bool draws) { draws_ = draws; }
   // Follows the canvas's size on the page (device pixels, capped); true when it changed.
   bool follow_canvas();
@@ -65,6 +71,7 @@ class WebPlatform : public Platform {
  private:
   Renderer renderer_;
   bool started_ = false;
+  bool textures_changed_ = false;  // textures changed since the engine last asked
   bool draws_ = true;
   Size size_;
   bool fixed_size_ = false;

@@ -1,5 +1,7 @@
 #include "platform/web/web_renderer.hpp"
 
+#include <emscripten.h>
+
 #include <algorithm>
 
 namespace plat::web {
@@ -33,6 +35,13 @@ GLuint compile(GLenum kind, const char* source) {
   glCompileShader(s);
   return s;
 }
+
+// A texture object under a name given back earlier: the runtime's table of names only grows, by one a name.
+EM_JS(void, js_texture_at, (unsigned name), {
+  const t = GLctx.createTexture();
+  t.name = name;
+  GL.textures[name] = t;
+});
 
 void set_texture_params() {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
@@ -76,7 +85,7 @@ bool Renderer::start() {
   glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, r)));
 
   const std::uint8_t white[4] = {255, 255, 255, 255};
-  glGenTextures(1, &white_);
+  if (!white_) glGenTextures(1, &white_);
   glBindTexture(GL_TEXTURE_2D, white_);
   set_texture_params();
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
@@ -85,6 +94,28 @@ bool Renderer::start() {
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
   vertices_.reserve(kMaxQuads * 4);
+  return true;
+}
+
+bool Renderer::restore() {
+  vertices_.clear();
+  runs_.clear();
+  // A new context starts with blending on (start() turns it on) and nothing cleared.
+  blending_ = true;
+  clear_pending_ = false;
+  if (!start()) return false;
+  // The targets keep their texture names (the page gave each name a new texture); their storage and frame buffers
+  // are made again, and the engine paints them again.
+  for (Target& t : targets_) {
+    glBindTexture(GL_TEXTURE_2D, t.texture);
+    set_texture_params();
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, t.w, t.h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glGenFramebuffers(1, &t.framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, t.framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.texture, 0);
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glBindTexture(GL_TEXTURE_2D, 0);
   return true;
 }
 
@@ -157,9 +188,20 @@ void Renderer::flush() {
   runs_.clear();
 }
 
-GLuint Renderer::create_texture() {
+GLuint Renderer::new_texture_name() {
   GLuint t = 0;
-  glGenTextures(1, &t);
+  if (!free_names_.empty()) {
+    t = free_names_.back();
+    free_names_.pop_back();
+    js_texture_at(t);
+  } else {
+    glGenTextures(1, &t);
+  }
+  return t;
+}
+
+GLuint Renderer::create_texture() {
+  const GLuint t = new_texture_name();
   glBindTexture(GL_TEXTURE_2D, t);
   set_texture_params();
   const std::uint8_t clear[4] = {0, 0, 0, 0};
@@ -169,8 +211,7 @@ GLuint Renderer::create_texture() {
 
 GLuint Renderer::create_target(int w, int h) {
   flush();
-  Target t{0, 0, w, h};
-  glGenTextures(1, &t.texture);
+  Target t{new_texture_name(), 0, w, h};
   glBindTexture(GL_TEXTURE_2D, t.texture);
   set_texture_params();
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
@@ -182,6 +223,7 @@ GLuint Renderer::create_target(int w, int h) {
   if (!complete) {
     glDeleteFramebuffers(1, &t.framebuffer);
     glDeleteTextures(1, &t.texture);
+    free_names_.push_back(t.texture);
     return 0;
   }
   targets_.push_back(t);
@@ -215,6 +257,7 @@ void Renderer::release(GLuint texture) {
   opaque_.erase(texture);
   opaque_when_there_.erase(texture);
   glDeleteTextures(1, &texture);
+  free_names_.push_back(texture);
 }
 
 }  // namespace plat::web

@@ -18,6 +18,9 @@ namespace plat::web {
 class Renderer {
  public:
   bool start();
+  // After the GPU context came back, with every texture name given a new, empty texture: the program, buffers and
+  // targets again. Image textures are the page's to fill again.
+  bool restore();
   // Begins a frame on the canvas of this size (device pixels).
   void begin(Size size, Rgba clear);
   // A quad of texture `texture` (0: white) tinted by `colour` (premultiplied by its alpha here).
@@ -38,6 +41,8 @@ class Renderer {
 
  private:
   void set_view(int w, int h, bool flip);
+  GLuint new_texture_name();
+  std::vector<GLuint> free_names_;  // of textures released, given to the next ones
   struct Vertex {
     float x, y, u, v;
     std::uint8_t r, g, b, a;

@@ -88,6 +88,7 @@ eng::Sequence LevelSelect::enter_level(state::Level level) {
   start(close_curtain_next_frame());
   engine->prefetch_scene(scenes::level_scene(level));
   co_await wait(5);
+  co_await arrival_of(scenes::level_scene(level));
   engine->load_scene(scenes::level_scene(level));
 }
 

@@ -28,7 +28,7 @@
     let at = 4 + length;
     for (const [file, bytes] of JSON.parse(new TextDecoder().decode(new Uint8Array(buffer, 4, length)))) {
       const blob = new Blob([new Uint8Array(buffer, at, bytes)], {type: 'image/' + SITE.format});
-      packed.set(file, createImageBitmap(blob, decodeOptions));
+      packed.set(file, {blob, bitmap: createImageBitmap(blob, decodeOptions)});
       at += bytes;
     }
   }).catch(() => {});
@@ -44,8 +44,28 @@
     });
     navigator.serviceWorker.startMessages();
   }
+  // The loading bar: its first part is the page and the code (known from the start), the rest the files the first
+  // scene asks for, all at once as the game boots; each part only fills, so the bar never goes back.
   let total = 0, pending = 0, lastProgress = performance.now();
+  const code = {parts: 3, done: 0, data: 0};  // assets.json, game.data's bytes, the runtime
+  const kCodeShare = 0.4;
+  let shown = 0, barDone = false;
+  const showProgress = () => {
+    const first = (code.done + code.data) / code.parts;
+    // Music that only a loop waits for joins when it arrives: not part of the bar.
+    const music = [...players.values()].filter((p) => p.waiting && !buffers[p.waiting.sound]).length;
+    const files = total - music > 0 ? Math.min(1, (total - pending) / (total - music)) : 0;
+    const at = Math.max(shown, kCodeShare * Math.min(1, first) + (1 - kCodeShare) * files);
+    shown = at;
+    window.gameLoadingShown = (window.gameLoadingShown || []).concat([Math.round(at * 1000) / 1000]).slice(-400);
+    if (bar) bar.style.width = Math.round(100 * at) + '%';
+  };
+  const codePart = () => {
+    ++code.done;
+    showProgress();
+  };
   window.gameLoadFailures = 0;
+  window.gameLoadRetries = 0;
   // A problem reaches the console once, however often the file is asked for again.
   const said = new Set();
   const sayOnce = (text, prefix = '') => {
@@ -109,11 +129,26 @@
     const begun = performance.now();
     promise.finally(() => {
       lastProgress = performance.now();
-      window.gameLoads.push([what, Math.round(begun), Math.round(performance.now())]);
+      // The first visit's loads, for the benchmark (a long game would make the list grow for good).
+      if (window.gameLoads.length < 300) window.gameLoads.push([what, Math.round(begun), Math.round(performance.now())]);
       if (--pending === 0) tellWorker({busy: false});
-      if (bar) bar.style.width = Math.round(100 * (total - pending) / total) + '%';
+      if (!barDone) showProgress();
     });
     return promise;
+  };
+  // A file is asked for again after a growing pause before it counts as failed: a phone's network drops now and
+  // then. Resolves with the response.
+  const kRetryPausesMs = [250, 750, 2000];
+  const fetchAgain = (url) => {
+    const attempt = (n) => fetch(url).then((r) => {
+      if (!r.ok) throw new Error('HTTP ' + r.status);
+      return r;
+    }).catch((e) => {
+      if (n >= kRetryPausesMs.length) throw e;
+      ++window.gameLoadRetries;
+      return new Promise((resolve) => setTimeout(resolve, kRetryPausesMs[n])).then(() => attempt(n + 1));
+    });
+    return attempt(0);
   };
 
   const waitingForStart = [];
@@ -165,17 +200,45 @@
   // ---- sound ---------------------------------------------------------------------------------------------------
   const AudioContextType = window.AudioContext || window.webkitAudioContext;
   const ctx = AudioContextType ? new AudioContextType() : null;
-  let unlocked = false;
+  let unlocked = false, quitting = false;
+  // Sound runs while the page is shown and the player has unlocked it; anything else that stops it (the system
+  // taking the sound for a call, a frozen page thawing, a return from the back-forward cache) is undone as soon as
+  // the browser lets us.
+  const wantSound = () => ctx && unlocked && !document.hidden && !quitting;
+  const keepSound = () => {
+    if (!ctx) return;
+    if (!wantSound()) {
+      if (ctx.state === 'running' && (document.hidden || quitting)) ctx.suspend();
+    } else if (ctx.state !== 'running' && ctx.state !== 'closed') {
+      ctx.resume().catch(() => {});
+    }
+  };
   function unlockAudio() {
     if (!ctx || document.hidden) return;
     unlocked = true;
-    if (ctx.state !== 'running') ctx.resume();
+    keepSound();
   }
-  document.addEventListener('visibilitychange', () => {
-    if (!ctx) return;
-    if (document.hidden) ctx.suspend();
-    else if (unlocked) ctx.resume();
-  });
+  document.addEventListener('visibilitychange', keepSound);
+  if (ctx) {
+    ctx.addEventListener('statechange', () => {
+      window.gameAudioStates = (window.gameAudioStates || []).concat([ctx.state]).slice(-50);
+      keepSound();
+    });
+    // An interruption may end without an event: try again now and then while sound is wanted and not running.
+    setInterval(() => { if (wantSound() && ctx.state !== 'running') keepSound(); }, 1000);
+  }
+  // A frozen or cached page passes no game time, as a hidden one: the next frame counts none.
+  let lifeBreak = false;
+  const lifeEvent = (e) => {
+    if (e.type === 'pageshow' && !e.persisted) return;
+    lifeBreak = true;
+    window.gameLifeEvents = (window.gameLifeEvents || []).concat([e.type]).slice(-50);
+    if (e.type !== 'freeze' && e.type !== 'pagehide') keepSound();
+  };
+  addEventListener('pageshow', lifeEvent);
+  addEventListener('pagehide', lifeEvent);
+  document.addEventListener('freeze', lifeEvent);
+  document.addEventListener('resume', lifeEvent);
   // Each sound is built as Ogg Opus and as AAC in MP4: this browser downloads the one it says it plays (Opus
   // first), and the other one only when decoding fails; &audio=opus|m4a puts one first.
   const probe = document.createElement('audio');
@@ -200,11 +263,23 @@
     return {buffer, format, start, end: sound ? Math.min(buffer.duration, start + sound.seconds) : buffer.duration};
   };
   const fetchSound = (file, sound, format) =>
-    fetch(sound ? base + sound[format].file : assetUrl(file)).then((r) => {
-      if (!r.ok) throw new Error('HTTP ' + r.status);
-      return r.arrayBuffer();
-    }).then((bytes) => ctx.decodeAudioData(bytes)).then((buffer) => placed(buffer, sound, format));
+    fetchAgain(sound ? base + sound[format].file : assetUrl(file)).then((r) => r.arrayBuffer())
+      .then((bytes) => ctx.decodeAudioData(bytes)).then((buffer) => placed(buffer, sound, format));
   const buffers = [null], names = [null];
+  const soundState = [null];  // 'coming', 'here' or 'failed', by sound
+  // A one-shot asked for before its sound arrived plays when it arrives within this long, else it is skipped.
+  const kLateOneShotMs = 300;
+  let lateShots = [];  // {sound, id, asked}
+  // Said once a sound, and only with ?verbose: a first visit's first tap may come before its click, which is no fault.
+  window.gameLateSkips = {};
+  const skippedLate = (file, ms) => {
+    if (window.gameLateSkips[file]) return;
+    window.gameLateSkips[file] = Math.round(ms);
+    if (verbose) console.log('sound ' + file + ' arrived ' + Math.round(ms) + ' ms after it was played: skipped');
+  };
+  window.gameSoundStarts = {};  // built sound -> Web Audio starts
+  // For test drivers: sounds asked for, decoded and failed, and sources started.
+  window.gameAudio = {requested: 0, decoded: 0, failed: 0, started: 0};
   const players = new Map();  // player -> {gain, loop, waitingLoop}
   const player = (id) => {
     let p = players.get(id);
@@ -215,7 +290,8 @@
     }
     return p;
   };
-  const start = (p, sound, loop) => {
+  const start = (p, id, loop) => {
+    const sound = buffers[id];
     const source = ctx.createBufferSource();
     source.buffer = sound.buffer;
     source.connect(p.gain);
@@ -227,13 +303,38 @@
     } else {
       source.start(0, sound.start, sound.end - sound.start);
     }
+    window.gameSoundStarts[names[id]] = (window.gameSoundStarts[names[id]] || 0) + 1;
+    ++window.gameAudio.started;
     return source;
+  };
+  const playOnce = (p, playerId, id) => {
+    // Players are numbered afresh for every sound object: one that only played once goes when it is done.
+    const source = start(p, id, false);
+    ++p.playing;
+    let over = false;
+    const end = () => {
+      if (over) return;
+      over = true;
+      if (--p.playing === 0 && !p.loop && !p.waiting && players.get(playerId) === p) {
+        p.gain.disconnect();
+        players.delete(playerId);
+      }
+    };
+    source.onended = end;
+    // On a context that is not running (sound not unlocked yet, or stopped by the system) it would wait, and sound
+    // late with every other when it runs again: it is over when its time is, as if it had played.
+    setTimeout(() => {
+      try { source.stop(); } catch (e) { /* ended already */ }
+      end();
+    }, (buffers[id].end - buffers[id].start) * 1000 + 250);
   };
   const audio = {
     load(file) {
       if (!ctx) return 0;
       const id = buffers.length;
       buffers.push(null);
+      soundState.push('coming');
+      ++window.gameAudio.requested;
       const key = file.replace(/^\/assets\//, '');
       names[id] = key;
       // No sound is heard before the first tap: none comes before the title's images.
@@ -254,16 +355,33 @@
         });
         track(decoded.then((buffer) => {
           buffers[id] = buffer;
+          soundState[id] = 'here';
+          ++window.gameAudio.decoded;
           for (const p of players.values()) {
             if (p.waiting && p.waiting.sound === id) {
-              p.loop = start(p, buffer, true);
+              p.loop = start(p, id, true);
               p.waiting = null;
             }
           }
-        }).catch((e) => failed('sound ' + file, e)), file);
+          const now = performance.now();
+          const due = lateShots.filter((s) => s.sound === id);
+          lateShots = lateShots.filter((s) => s.sound !== id);
+          for (const s of due) {
+            const p = players.get(s.id);
+            if (!p) continue;
+            if (now - s.asked <= kLateOneShotMs) playOnce(p, s.id, id);
+            else skippedLate(file, now - s.asked);
+          }
+        }).catch((e) => {
+          soundState[id] = 'failed';
+          lateShots = lateShots.filter((s) => s.sound !== id);
+          ++window.gameAudio.failed;
+          failed('sound ' + file, e);
+        }), file);
       });
       return id;
     },
+    arrived: (sound) => !ctx || soundState[sound] !== 'coming',
     play(sound, id, volume, loop) {
       if (!ctx || !sound) return;
       const p = player(id);
@@ -273,18 +391,12 @@
         p.loop = null;
         p.waiting = null;
         // Music asked for before it has arrived starts when it does.
-        if (buffers[sound]) p.loop = start(p, buffers[sound], true);
+        if (buffers[sound]) p.loop = start(p, sound, true);
         else p.waiting = {sound};
       } else if (buffers[sound]) {
-        // Players are numbered afresh for every sound object: one that only played once goes when it is done.
-        const source = start(p, buffers[sound], false);
-        ++p.playing;
-        source.onended = () => {
-          if (--p.playing === 0 && !p.loop && !p.waiting && players.get(id) === p) {
-            p.gain.disconnect();
-            players.delete(id);
-          }
-        };
+        playOnce(p, id, sound);
+      } else if (soundState[sound] === 'coming') {
+        lateShots.push({sound, id, asked: performance.now()});
       }
     },
     volume(id, volume) { if (ctx) player(id).gain.gain.value = volume; },
@@ -297,7 +409,9 @@
       p.loop = p.waiting = null;
       p.gain.disconnect();
       players.delete(id);
+      lateShots = lateShots.filter((s) => s.id !== id);
     },
+    context: ctx,
   };
 
   // ---- text ----------------------------------------------------------------------------------------------------
@@ -350,7 +464,82 @@
   }
 
   // ---- the page ------------------------------------------------------------------------------------------------
-  let quitting = false, firstFrame = -1, arrived = false;
+  let firstFrame = -1, arrived = false;
+  // Every texture's source, so that a GPU context that comes back can have it all again: an image's file bytes
+  // (a few megabytes for a scene, against tens decoded) or a text's drawing.
+  const images = new Map();  // texture -> {file, blob, state: 'coming' | 'here' | 'failed'}
+  const texts = new Map();   // texture -> [text, px, rgba]
+  const put = (texture, bitmap) => {
+    const t = GL.textures[texture];
+    if (t && images.has(texture) && !glLost) {
+      arrived = true;
+      GLctx.bindTexture(GLctx.TEXTURE_2D, t);
+      GLctx.texImage2D(GLctx.TEXTURE_2D, 0, GLctx.RGBA, GLctx.RGBA, GLctx.UNSIGNED_BYTE, bitmap);
+      GLctx.bindTexture(GLctx.TEXTURE_2D, null);
+      Module._web_image_arrived(texture);
+    }
+    bitmap.close();
+  };
+  const upload = (texture, blob) => createImageBitmap(blob, decodeOptions).then((bitmap) => put(texture, bitmap));
+  const drawText = (texture, text, px, rgba) => {
+    const g = textCanvas.getContext('2d');
+    const font = 'bold ' + Math.round(px) + 'px GameFont, sans-serif';
+    g.font = font;
+    const w = Math.max(1, Math.ceil(g.measureText(text).width) + 4), h = Math.max(1, Math.ceil(px * 1.5));
+    textCanvas.width = w;
+    textCanvas.height = h;
+    g.font = font;
+    g.textBaseline = 'middle';
+    g.fillStyle = 'rgba(' + (rgba >>> 24) + ',' + ((rgba >> 16) & 255) + ',' + ((rgba >> 8) & 255) + ',' +
+                  (rgba & 255) / 255 + ')';
+    g.fillText(text, 2, h / 2);
+    GLctx.bindTexture(GLctx.TEXTURE_2D, GL.textures[texture]);
+    GLctx.pixelStorei(GLctx.UNPACK_PREMULTIPLY_ALPHA_WEBGL, true);
+    GLctx.texImage2D(GLctx.TEXTURE_2D, 0, GLctx.RGBA, GLctx.RGBA, GLctx.UNSIGNED_BYTE, textCanvas);
+    GLctx.pixelStorei(GLctx.UNPACK_PREMULTIPLY_ALPHA_WEBGL, false);
+    GLctx.bindTexture(GLctx.TEXTURE_2D, null);
+    return [w, h];
+  };
+
+  // ---- a lost GPU context ----------------------------------------------------------------------------------------
+  // Phones drop the contexts of background tabs and under memory pressure. The game then draws nothing and passes no
+  // game time, as a hidden tab; when the context comes back every texture name gets a new texture and its pixels
+  // again, and the game goes on from the same frame.
+  let glLost = false, glRestored = false, restoring = 0, restoreBegun = 0;
+  window.gameContextLosses = 0;
+  canvas.addEventListener('webglcontextlost', (e) => {
+    e.preventDefault();  // without it the context never comes back
+    glLost = true;
+    ++window.gameContextLosses;
+  });
+  canvas.addEventListener('webglcontextrestored', () => {
+    glLost = false;
+    glRestored = true;
+    restoreBegun = performance.now();
+  });
+  const remakeTextures = () => {
+    const gl = GLctx;
+    for (let id = 1; id < GL.textures.length; ++id) {
+      if (!GL.textures[id]) continue;
+      const t = gl.createTexture();
+      t.name = id;
+      GL.textures[id] = t;
+      gl.bindTexture(gl.TEXTURE_2D, t);
+      gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MIN_FILTER, gl.LINEAR);
+      gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MAG_FILTER, gl.LINEAR);
+      gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_WRAP_S, gl.CLAMP_TO_EDGE);
+      gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_WRAP_T, gl.CLAMP_TO_EDGE);
+      gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, 1, 1, 0, gl.RGBA, gl.UNSIGNED_BYTE, new Uint8Array(4));
+    }
+    gl.bindTexture(gl.TEXTURE_2D, null);
+    for (const [texture, t] of texts) drawText(texture, ...t);
+    for (const [texture, image] of images) {
+      if (!image.blob) continue;
+      ++restoring;
+      upload(texture, image.blob).catch((e) => sayOnce('image ' + image.file + ': ' + e))
+        .finally(() => { --restoring; });
+    }
+  };
   window.WDU = {
     param: (name) => params.get(name),
     canvasSize: () => SITE.canvasSize(),
@@ -360,45 +549,47 @@
     },
     loadImage(texture, file) {
       const key = assetKey(file);
+      const image = {file, blob: null, state: 'coming'};
+      images.set(texture, image);
       track(packReady.then(() => {
         // A packed picture serves its first load; a texture made again later fetches its file.
         const early = packed.get(key);
         packed.delete(key);
-        const fetched = () => fetch(assetUrl(file)).then((r) => {
-          if (!r.ok) throw new Error(r.status);
-          return r.blob();
-        }).then((blob) => createImageBitmap(blob, decodeOptions));
-        return early ? early.catch(fetched) : fetched();
+        const fetched = () => fetchAgain(assetUrl(file)).then((r) => r.blob()).then((blob) => {
+          image.blob = blob;
+          return createImageBitmap(blob, decodeOptions);
+        });
+        if (!early) return fetched();
+        image.blob = early.blob;
+        return early.bitmap.catch(fetched);
       }).then((bitmap) => {
-        const t = GL.textures[texture];
-        if (t) {
-          arrived = true;
-          GLctx.bindTexture(GLctx.TEXTURE_2D, t);
-          GLctx.texImage2D(GLctx.TEXTURE_2D, 0, GLctx.RGBA, GLctx.RGBA, GLctx.UNSIGNED_BYTE, bitmap);
-          GLctx.bindTexture(GLctx.TEXTURE_2D, null);
-          Module._web_image_arrived(texture);
-        }
-        bitmap.close();
-      }).catch((e) => failed('image ' + file, e)), file);
+        put(texture, bitmap);
+        image.state = 'here';
+      }).catch((e) => {
+        image.state = 'failed';
+        failed('image ' + file, e);
+      }), file);
     },
+    imageArrived: (texture) => { const i = images.get(texture); return !i || i.state !== 'coming'; },
     textTexture(texture, text, px, rgba) {
-      const g = textCanvas.getContext('2d');
-      const font = 'bold ' + Math.round(px) + 'px GameFont, sans-serif';
-      g.font = font;
-      const w = Math.max(1, Math.ceil(g.measureText(text).width) + 4), h = Math.max(1, Math.ceil(px * 1.5));
-      textCanvas.width = w;
-      textCanvas.height = h;
-      g.font = font;
-      g.textBaseline = 'middle';
-      g.fillStyle = 'rgba(' + (rgba >>> 24) + ',' + ((rgba >> 16) & 255) + ',' + ((rgba >> 8) & 255) + ',' +
-                    (rgba & 255) / 255 + ')';
-      g.fillText(text, 2, h / 2);
-      GLctx.bindTexture(GLctx.TEXTURE_2D, GL.textures[texture]);
-      GLctx.pixelStorei(GLctx.UNPACK_PREMULTIPLY_ALPHA_WEBGL, true);
-      GLctx.texImage2D(GLctx.TEXTURE_2D, 0, GLctx.RGBA, GLctx.RGBA, GLctx.UNSIGNED_BYTE, textCanvas);
-      GLctx.pixelStorei(GLctx.UNPACK_PREMULTIPLY_ALPHA_WEBGL, false);
-      GLctx.bindTexture(GLctx.TEXTURE_2D, null);
-      return [w, h];
+      texts.set(texture, [text, px, rgba]);
+      return drawText(texture, text, px, rgba);
+    },
+    forgetTexture(texture) {
+      images.delete(texture);
+      texts.delete(texture);
+    },
+    // 0: drawing; 1: the context is lost or its textures are on their way back; 2: it has just come back, and the
+    // game's side makes its GL objects again now.
+    gpu() {
+      // The event comes a moment after the loss; no frame runs on a lost context meanwhile.
+      if (glLost || GLctx.isContextLost()) return 1;
+      if (glRestored) {
+        glRestored = false;
+        remakeTextures();
+        return 2;
+      }
+      return restoring > 0 ? 1 : 0;
     },
     audio,
     input: {
@@ -410,7 +601,9 @@
         if (backFrames > 0) --backFrames;
         const images = arrived;
         arrived = false;
-        return {pressed: !!p, x: p ? p[0] : 0, y: p ? p[1] : 0, back, hidden, arrived: images};
+        const paused = hidden || lifeBreak;
+        lifeBreak = false;
+        return {pressed: !!p, x: p ? p[0] : 0, y: p ? p[1] : 0, back, hidden: paused, arrived: images};
       },
     },
     sharesFiles() {
@@ -446,13 +639,15 @@
     quit() {
       // A page cannot close its tab: leave as Back would, or stop on a quiet screen.
       quitting = true;
-      if (ctx) ctx.suspend();
+      keepSound();
       if (history.length > 2 && !params.has('script')) history.go(-2);
       document.getElementById('quit').hidden = false;
     },
     // Loads the first frame waits for: not music that is only waited for by its loop, which joins when it arrives.
     loading: () => pending - [...players.values()].filter((p) => p.waiting && !buffers[p.waiting.sound]).length,
     started() {
+      showProgress();
+      barDone = true;
       if (loadingBox) loadingBox.hidden = true;
       // Files that took longer than the page waited for arrived after all.
       if (failure === 'network') {
@@ -467,6 +662,16 @@
       window.gameDraws = draws;
       window.gameFrames = (window.gameFrames || 0) + 1;
       if (firstFrame < 0) window.gameFirstFrameMs = firstFrame = performance.now();
+      if (restoreBegun) {
+        window.gameRestoreMs = performance.now() - restoreBegun;
+        restoreBegun = 0;
+      }
+      // For test drivers: runs once right after a frame is drawn, while its pixels are still in the canvas.
+      if (window.gameAfterFrame) {
+        const f = window.gameAfterFrame;
+        window.gameAfterFrame = null;
+        f(GLctx);
+      }
     },
     gameTime(t, frame) {
       window.gameTime = t;
@@ -475,6 +680,7 @@
     trace(line) { window.gameTrace.push(line); },
     // For test drivers.
     audioState: () => (ctx ? ctx.state : 'none'),
+    redraw() { arrived = true; },  // the next frame is drawn even if it looks as the last
     touchables: () => JSON.parse(Module.ccall('web_touchables', 'string', [], [])),
     dump: (name) => JSON.parse(Module.ccall('web_dump', 'string', ['string'], [name])),
     cannotRun,
@@ -502,11 +708,11 @@
 
   // ---- start ---------------------------------------------------------------------------------------------------
   const before = [
-    fetch(base + 'assets.json').then((r) => (r.ok ? r.json() : null)).then((m) => {
+    fetchAgain(base + 'assets.json').then((r) => r.json()).then((m) => {
       assetMap = m && m.files;
       soundFiles = (m && m.sounds) || {};
     })
-      .catch(() => {}),
+      .catch(() => {}).then(codePart),
   ];
   const script = params.get('script');
   if (script) {
@@ -526,7 +732,19 @@
         if (failure !== 'webgl' && failure !== 'old') Module.removeRunDependency('page');
       });
     }],
-    setStatus: () => { lastProgress = performance.now(); },
+    // game.data's download, as the runtime reports it ("Downloading data... (12/34)").
+    setStatus: (text) => {
+      lastProgress = performance.now();
+      const m = /\((\d+(?:\.\d+)?)\/(\d+(?:\.\d+)?)\)/.exec(text || '');
+      if (m && Number(m[2]) > 0) {
+        code.data = Math.min(1, Number(m[1]) / Number(m[2]));
+        showProgress();
+      }
+    },
+    onRuntimeInitialized: () => {
+      code.data = 1;
+      codePart();
+    },
     monitorRunDependencies: () => { lastProgress = performance.now(); },
     onAbort: (what) => {
       const text = String(what);
