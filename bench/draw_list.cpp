@@ -7,6 +7,7 @@
 #include <map>
 
 #include "engine/cpu_time.hpp"
+#include "engine/engine_testing.hpp"
 
 namespace bench {
 
@@ -15,7 +16,7 @@ DrawList make_draw_list(eng::Engine& engine) {
   const plat::Size size = engine.screen_size();
   list.width = size.w;
   list.height = size.h;
-  list.clear = engine.scene() ? engine.scene()->clear : plat::Rgba{};
+  list.clear = eng::testing::EngineView(engine).scene() ? eng::testing::EngineView(engine).scene()->clear : plat::Rgba{};
   int z = 0;
   for (const eng::Renderer::ScreenSprite& d : engine.screen_sprites()) {
     const plat::Quad& q = d.quad;

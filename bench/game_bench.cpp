@@ -33,8 +33,9 @@
 #include "draw_list.hpp"
 #include "engine/cpu_time.hpp"
 #include "engine/engine.hpp"
+#include "engine/engine_testing.hpp"
 #include "engine/scripted_play.hpp"
-#include "game.hpp"
+#include "boot.hpp"
 #include "platform/sdl/sdl_platform.hpp"
 #include "recording_platform.hpp"
 
@@ -87,12 +88,12 @@ double monotonic_ns() {
 
 // ---- the game, headless ------------------------------------------------------------------------------------------
 
+// The game as it boots, on SDL through a recording platform. The SDL platform outlives the app that draws to it.
 struct Game {
   std::unique_ptr<plat::Platform> sdl;
-  std::unique_ptr<bench::RecordingPlatform> platform;
-  eng::Trace trace;
-  game::Game game;
-  std::unique_ptr<eng::Engine> engine;
+  std::unique_ptr<game::App> app;
+  bench::RecordingPlatform* platform = nullptr;  // the app's
+  eng::Engine* engine = nullptr;
 };
 
 std::unique_ptr<Game> open_game(plat::Size size, const std::string& data_dir, bool keep_trace) {
@@ -100,15 +101,16 @@ std::unique_ptr<Game> open_game(plat::Size size, const std::string& data_dir, bo
   plat::SdlOptions o;
   o.width = size.w;
   o.height = size.h;
-  o.renderer = plat::RendererChoice::Software;
+  o.renderer = plat::RendererChoice::software;
   std::string error;
   game->sdl = plat::make_sdl_platform(o, error);
   if (!game->sdl) {
     std::cerr << "game_bench: " << error << "\n";
     return nullptr;
   }
-  game->platform = std::make_unique<bench::RecordingPlatform>(*game->sdl);
-  game->trace.keep_in_memory = keep_trace;
+  // No ad fill (the boot's default): no card covers a measured frame.
+  auto platform = std::make_unique<bench::RecordingPlatform>(*game->sdl);
+  game->platform = platform.get();
   eng::EngineOptions options;
   options.assets = GAME_ASSET_DIR;
   options.data_dir = data_dir;
@@ -118,11 +120,13 @@ std::unique_ptr<Game> open_game(plat::Size size, const std::string& data_dir, bo
   options.settle_background_work = false;
   // Every frame drawn, still or not: what a frame costs.
   options.draw_unchanged_frames = true;
-  game->engine = std::make_unique<eng::Engine>(*game->platform, game->game.registry(), options, game->trace);
-  game->game.attach(*game->engine);
-  // No ad fill: no card covers a measured frame.
-  if (auto ads = game->engine->commands.find("ads"); ads != game->engine->commands.end()) ads->second({"empty"});
-  if (!game->engine->boot("Title")) return nullptr;
+  game->app = game::boot(
+      {.platform = std::move(platform), .engine = std::move(options), .trace_in_memory = keep_trace}, error);
+  if (!game->app) {
+    std::cerr << "game_bench: " << error << "\n";
+    return nullptr;
+  }
+  game->engine = game->app->engine.get();
   return game;
 }
 
@@ -325,10 +329,10 @@ PlayResult play_through(plat::Size size, const std::string& script_file, const s
   std::size_t decoded_before_load = 0;
   auto note_timings = [&] {
     result.texture_mb_max = std::max(result.texture_mb_max, mb(double(game->platform->texture_bytes())));
-    const eng::EngineTimings& t = engine.timings();
+    const eng::EngineTimings& t = eng::testing::EngineView(engine).timings();
     if (t.captures != seen.captures) result.captures.push_back({engine.frame(), "capture", 0, t.capture_ms});
     if (t.loads != seen.loads) {
-      result.scene_changes.push_back({engine.frame() - 1, engine.scene_name(), 0, t.load_ms});
+      result.scene_changes.push_back({engine.frame() - 1, eng::testing::EngineView(engine).scene_name(), 0, t.load_ms});
       result.scene_changes.back().decoded_here = int(engine.resources().decoded_here() - decoded_before_load);
     }
     decoded_before_load = engine.resources().decoded_here();
@@ -351,7 +355,7 @@ PlayResult play_through(plat::Size size, const std::string& script_file, const s
   for (Event& e : result.scene_changes) e.frame_ms = frame_cost(e.frame);
   for (Event& e : result.captures) e.frame_ms = frame_cost(e.frame);
   std::size_t files = 0;
-  for (const eng::Json& e : game->trace.events()) files += e["event"] == "file";
+  for (const eng::Json& e : game->app->trace.events()) files += e["event"] == "file";
   if (files != result.captures.size()) {
     result.ok = false;
     result.message = std::to_string(result.captures.size()) + " captures but " + std::to_string(files) + " files";

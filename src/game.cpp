@@ -1,10 +1,10 @@
 #include "game.hpp"
 
-#include "kit/destroy.hpp"
+#include "kit/effect_lifetime.hpp"
 #include "kit/scene_names.hpp"
 #include "scenes/dress_up/dress_up_level.hpp"
 #include "scenes/level_select/level_select.hpp"
-#include "scenes/snowman/level3.hpp"
+#include "scenes/snowman/snowman_level.hpp"
 #include "scenes/title/title.hpp"
 #include "services/ad_manager.hpp"
 
@@ -23,16 +23,16 @@ template <class Script, auto... Table>
 std::unique_ptr<eng::SceneScript> make(kit::GameContext& game) {
   return std::make_unique<Script>(game, *Table...);
 }
-template <const dress_up::Doll* Doll>
+template <const dress_up::DollLevel* Level>
 kit::SceneNeeds doll_needs() {
-  return dress_up::DressUpLevel::needs(*Doll);
+  return dress_up::DressUpLevel::needs(*Level);
 }
 
 const Scene kScenes[] = {
     {scenes::kTitle, make<title::Title>, title::Title::needs},
     {scenes::kLevelSelect, make<level_select::LevelSelect>, level_select::LevelSelect::needs},
-    {scenes::kElsaLevel, make<dress_up::DressUpLevel, &dress_up::kElsa>, doll_needs<&dress_up::kElsa>},
-    {scenes::kAnnaLevel, make<dress_up::DressUpLevel, &dress_up::kAnna>, doll_needs<&dress_up::kAnna>},
+    {scenes::kElsaLevel, make<dress_up::DressUpLevel, &dress_up::kElsaLevel>, doll_needs<&dress_up::kElsaLevel>},
+    {scenes::kAnnaLevel, make<dress_up::DressUpLevel, &dress_up::kAnnaLevel>, doll_needs<&dress_up::kAnnaLevel>},
     {scenes::kSnowmanLevel, make<snowman::SnowmanLevel>, snowman::SnowmanLevel::needs},
 };
 
@@ -50,15 +50,17 @@ Game::~Game() = default;
 eng::Registry Game::registry() {
   eng::Registry r;
   for (const Scene& s : kScenes) r.scripts[s.name] = [this, make = s.make] { return make(context()); };
-  r.behaviours["destroy"] = [] { return std::make_unique<kit::destroy>(); };
+  r.behaviours["destroy"] = [] { return std::make_unique<kit::EffectLifetime>(); };
   r.behaviours["Music"] = [this] { return std::make_unique<services::MusicObject>(music_); };
   r.behaviours["ADManager"] = [this] {
-    return std::make_unique<services::AdManager>(*ads_, rewards_, state_.settings);
+    return std::make_unique<services::AdManager>(
+        *ads_, rewards_,
+        services::AdManager::Ids{state_.settings.ads_app_id, state_.settings.interstitial_unit_id});
   };
   return r;
 }
 
-void Game::attach(eng::Engine& engine) {
+void Game::attached(eng::Engine& engine) {
   // On the fixed step (scripted play, tests) loads are settled at once by the fill mode, so runs repeat exactly.
   ads_ = std::make_unique<ads::Service>(ads::ServiceOptions{
       .scripted = engine.options().fixed_step > 0,
@@ -70,25 +72,32 @@ void Game::attach(eng::Engine& engine) {
   context_.emplace(kit::GameContext{state_, music_, *ads_, rewards_, *gate_});
   // The toast in the game's dusk blue.
   engine.toast_style() = {.box = {45, 42, 110, 220}, .text = {255, 255, 255, 255}};
+}
 
-  engine.state_dump = [this] { return state_.dump(rewards_.waiting()); };
-  engine.frame_begin = [this] { ads_->frame(); };
-  // The ads card covers the game whole; the grown-ups' gate is a card over the game, under an ad.
-  engine.overlay = [this](plat::Platform& platform) {
-    const bool gate = gate_->draw(platform);
-    return ads_->draw_card(platform) || gate;
-  };
-  engine.overlay_input = [this](const plat::FrameInput& in) { return ads_->tap_card() || gate_->take_input(in); };
-  engine.commands["ads"] = [this](const std::vector<std::string>& args) -> std::string {
+void Game::frame_begin() { ads_->frame(); }
+
+// The ads card covers the game whole; the grown-ups' gate is a card over the game, under an ad.
+bool Game::draw_overlay(plat::Platform& platform) {
+  const bool gate = gate_->draw(platform);
+  return ads_->draw_card(platform) || gate;
+}
+
+bool Game::overlay_input(const plat::FrameInput& in) { return ads_->tap_card() || gate_->take_input(in); }
+
+eng::Json Game::state_dump() { return state_.dump(rewards_.waiting()); }
+
+std::optional<std::string> Game::command(const std::string& verb, const std::vector<std::string>& args) {
+  if (verb == "ads") {
     if (args.size() != 1 || (args[0] != "ready" && args[0] != "empty")) return "expected \"ads ready\" or \"ads empty\"";
     ads_->set_fill(args[0] == "ready");
-    return {};
-  };
-  engine.commands["reward"] = [this](const std::vector<std::string>& args) -> std::string {
+    return "";
+  }
+  if (verb == "reward") {
     if (!args.empty()) return "reward takes no arguments";
     ads_->grant_reward();
-    return {};
-  };
+    return "";
+  }
+  return std::nullopt;
 }
 
 }  // namespace game

@@ -18,15 +18,21 @@ namespace game {
 // What every scene script needs of its scene file, from the scripts' own tables (the content checker reads it).
 std::vector<kit::SceneNeeds> scene_needs();
 
-class Game {
+class Game final : public eng::GameHooks {
  public:
   explicit Game(state::Settings settings = {});
-  ~Game();
+  ~Game() override;
 
   // The factories hold this game: it must outlive the engine that uses them.
   eng::Registry registry();
-  // Once, after the engine exists and before it boots: starts the ads service and adds the game's hooks.
-  void attach(eng::Engine& engine);
+
+  // The engine's hooks. Attached: starts the ads service and gives the toast the game's look.
+  void attached(eng::Engine& engine) override;
+  void frame_begin() override;
+  bool draw_overlay(plat::Platform& platform) override;
+  bool overlay_input(const plat::FrameInput& input) override;
+  eng::Json state_dump() override;
+  std::optional<std::string> command(const std::string& verb, const std::vector<std::string>& args) override;
 
   state::GameState& state() { return state_; }
   ads::Service& ads() { return *ads_; }

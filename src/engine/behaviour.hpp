@@ -5,7 +5,7 @@
 
 namespace eng {
 
-class Engine;
+class SceneServices;
 
 class Behaviour {
  public:
@@ -13,7 +13,7 @@ class Behaviour {
   // When the object starts existing: a clone at once, a scene's objects before its script starts.
   virtual void start() {}
 
-  Engine* engine = nullptr;
+  SceneServices* engine = nullptr;
   Obj self;
 };
 

@@ -12,12 +12,18 @@
 
 namespace eng {
 
-Engine::Engine(plat::Platform& platform, Registry registry, EngineOptions options, Trace& trace)
-    : record_(platform),
+namespace {
+GameHooks no_hooks;
+}  // namespace
+
+Engine::Engine(EngineDef def)
+    : record_(*def.platform),
       platform_(record_),
-      registry_(std::move(registry)),
-      options_(std::move(options)),
-      trace_(trace),
+      registry_(std::move(def.registry)),
+      options_(std::move(def.options)),
+      trace_(*def.trace),
+      hooks_(def.hooks ? *def.hooks : no_hooks),
+      console_(std::move(def.console)),
       resources_(
           record_,
           [&] {
@@ -28,7 +34,7 @@ Engine::Engine(plat::Platform& platform, Registry registry, EngineOptions option
           jobs_),
       world_(resources_),
       renderer_(record_, resources_, world_),
-      pictures_(record_, jobs_, trace),
+      pictures_(record_, jobs_, trace_),
       sequences_(clock_) {
   index_.add_directory(options_.assets + "/scenes");
   for (const auto& dir : options_.extra_roots) index_.add_directory(dir + "/scenes");
@@ -55,8 +61,11 @@ Engine::Engine(plat::Platform& platform, Registry registry, EngineOptions option
     trace_.emit("anim", {{"object", o.name()}, {"clip", clip}});
   };
   world_.hooks.anim_event = [this](Obj, const std::string& call) {
-    if (script_) script_->call(call);
+    if (!script_) return;
+    if (auto handler = scene_events_.find(call); handler != scene_events_.end()) handler->second();
+    else problem("no method " + call + " on this scene's script");
   };
+  hooks_.attached(*this);
 }
 
 Engine::~Engine() {
@@ -149,7 +158,7 @@ void collect_sprite_paths(const ObjectDef& def, std::vector<std::string>& out) {
   if (def.anim) {
     for (const auto& [name, clip] : def.anim->clips)
       for (const AnimTrack& track : clip->tracks)
-        if (track.prop == AnimProp::Sprite)
+        if (track.prop == AnimProp::sprite)
           for (const AnimKey& key : track.keys) out.push_back(key.text);
   }
   for (const ObjectDef& child : def.children) collect_sprite_paths(child, out);
@@ -227,6 +236,7 @@ void Engine::perform_load(const std::string& name) {
 void Engine::bind_fields() {
   SceneScript::Fields fields;
   script_->declare_fields(fields);
+  scene_events_ = std::move(fields.events);
   for (const auto& [field, value] : scene_->fields) {
     if (!value.empty() && value[0] == '@') {
       auto slot = fields.templates.find(field);
@@ -257,7 +267,7 @@ void Engine::want_sprites_of(const Object& o) {
   if (o.sprite && o.sprite->sprite) resources_.want(*o.sprite->sprite);
   for (const auto& [clip_name, clip] : o.clips)
     for (const AnimTrack& track : clip->tracks)
-      if (track.prop == AnimProp::Sprite)
+      if (track.prop == AnimProp::sprite)
         for (const AnimKey& key : track.keys) resources_.sprite(key.text);
 }
 
@@ -325,7 +335,7 @@ bool Engine::start_frame(const plat::FrameInput& in) {
   resources_.set_scale(camera().pixels_per_unit() / Resources::kPixelsPerUnit);
   jobs_.deliver();
   resources_.make_prefetched_textures(options_.texture_budget_ms);
-  if (frame_begin) frame_begin();
+  hooks_.frame_begin();
   return true;
 }
 
@@ -334,7 +344,7 @@ void Engine::take_input(const plat::FrameInput& in) {
   // A card over the game takes a tap or Back first (Back closes an ad, as on a phone); a Back that closed one is
   // kept from the game until it is let go.
   if (!in.back_held) back_swallowed_ = false;
-  if ((in.pointer_pressed || (in.back_held && !back_swallowed_)) && overlay_input && overlay_input(in)) {
+  if ((in.pointer_pressed || (in.back_held && !back_swallowed_)) && hooks_.overlay_input(in)) {
     input_.pointer_pressed = false;
     if (in.back_held) back_swallowed_ = true;
   }
@@ -352,7 +362,7 @@ void Engine::run_scene(double dt) {
 }
 
 // A picture shows the scene as this frame ends, before a scene change and without the overlays; then the next
-// scene loads, and the frame is drawn, or held back when it looks as the last one.
+// scene loads, and the frame is drawn, or held back when it looks as the last one (frame diffing).
 void Engine::draw_frame(const plat::FrameInput& in) {
   const bool draws = !quit_ && platform_.draws_every_frame();
   bool scene_drawn = false;
@@ -406,7 +416,7 @@ void Engine::render(bool overlays) {
 }
 
 void Engine::render_overlays() {
-  if (overlay) overlay(platform_);
+  hooks_.draw_overlay(platform_);
   toast_.draw(platform_, world_, camera(), clock_.now());
 }
 
@@ -424,12 +434,12 @@ plat::ImageRgb Engine::screenshot() {
 
 void Engine::log(const std::string& text) {
   trace_.emit("log", {{"text", text}});
-  if (console) console(text, false);
+  if (console_) console_(clock_.now(), text, false);
 }
 
 void Engine::problem(const std::string& text) {
   trace_.emit("log", {{"text", text}});
-  if (console) console(text, true);
+  if (console_) console_(clock_.now(), text, true);
 }
 
 void Engine::toast(const std::string& text, double seconds) {

@@ -18,6 +18,7 @@
 #include "engine/renderer.hpp"
 #include "engine/resources.hpp"
 #include "engine/scene_file.hpp"
+#include "engine/scene_services.hpp"
 #include "engine/script.hpp"
 #include "engine/sequence.hpp"
 #include "engine/toast.hpp"
@@ -38,7 +39,8 @@ struct EngineOptions {
   bool settle_background_work = true;
   // Main-thread time per frame for making textures of images decoded ahead.
   double texture_budget_ms = 3.0;
-  // Where the platform draws every frame, a frame that looks as the last one is neither drawn nor presented;
+  // Frame diffing: where the platform draws every frame, a frame that looks as the last one is neither drawn nor
+  // presented;
   // on: drawn all the same (timing the renderer).
   bool draw_unchanged_frames = false;
 };
@@ -50,54 +52,85 @@ struct EngineTimings {
   double capture_ms = 0;  // the last picture: the frame read back and handed to the background thread
 };
 
-struct Input {
-  bool pointer_pressed = false;
-  float pointer_x = 0, pointer_y = 0;
-  bool back_held = false;
+class Engine;
+namespace testing {
+class EngineView;
+}
+
+// What a game adds to the engine's frame, called at fixed points of it. Each does nothing unless the game says
+// otherwise.
+class GameHooks {
+ public:
+  virtual ~GameHooks() = default;
+  // Once, as the engine's construction ends and before the first scene: the game takes what it needs of it.
+  virtual void attached(Engine&) {}
+  // At the start of every frame, before input and scripts (the ads service's main-thread work).
+  virtual void frame_begin() {}
+  // Drawn over the scene, under the toast (the ads card). True while it covers the game.
+  virtual bool draw_overlay(plat::Platform&) { return false; }
+  // Gets a tap or a Back press first; true when it took it (a card that closes).
+  virtual bool overlay_input(const plat::FrameInput&) { return false; }
+  // The game's state for the trace's "state" event.
+  virtual Json state_dump() { return Json::object(); }
+  // A scripted-play command of the game's ("reward", "ads"): none when the verb is not one of them, else why it
+  // could not be carried out ("" when it was).
+  virtual std::optional<std::string> command(const std::string& verb, const std::vector<std::string>& args) {
+    (void)verb;
+    (void)args;
+    return std::nullopt;
+  }
 };
 
-class Engine {
+// Everything an engine is made from.
+struct EngineDef {
+  plat::Platform* platform = nullptr;  // required; outlives the engine
+  Trace* trace = nullptr;              // required; outlives the engine
+  Registry registry;                   // the scene scripts and behaviours by name
+  GameHooks* hooks = nullptr;          // none: no game hooks; else outlives the engine
+  EngineOptions options;
+  // Where log lines and problems go besides the trace (the console), with the game time; `problem` tells which.
+  std::function<void(double time, const std::string& text, bool problem)> console;
+};
+
+class Engine final : public SceneServices {
  public:
-  Engine(plat::Platform& platform, Registry registry, EngineOptions options, Trace& trace);
-  ~Engine();
+  explicit Engine(EngineDef def);
+  ~Engine() override;
 
   // Scenes
   bool boot(const std::string& first_scene);      // loads at once; false if there is no such scene
-  void load_scene(const std::string& name);       // at the end of this frame
+  void load_scene(const std::string& name) override;  // at the end of this frame
   // Decodes the images of a scene about to be loaded (while a curtain closes), so that its load does not wait.
-  void prefetch_scene(const std::string& name);
-  // Decodes ahead sprites a script will load later ("Sprites/Elsa/EDress1"), or every sprite of a folder
-  // ("Sprites/Elsa/").
-  void prefetch_sprites(const std::vector<std::string>& paths_or_folders);
-  const std::string& scene_name() const { return scene_name_; }
-  const SceneFile* scene() const { return scene_; }
-  SceneScript* script() const { return script_.get(); }
+  void prefetch_scene(const std::string& name) override;
+  // Decodes ahead sprites a script will load later ("Sprites/Props/Lamp1"), or every sprite of a folder
+  // ("Sprites/Props/").
+  void prefetch_sprites(const std::vector<std::string>& paths_or_folders) override;
 
   // One frame of the game with this input. Returns false once the game has quit.
   bool step(const plat::FrameInput& input);
-  std::uint64_t frame() const { return frame_; }
-  double time() const { return clock_.now(); }
+  std::uint64_t frame() const override { return frame_; }
+  double time() const override { return clock_.now(); }
   // Seconds of game time in which nothing on the screen can change unless the player does something: until the
   // next sequence wakes or the toast ends; infinity when only input can change anything. 0 while something moves
   // (a tween, a clip, an overlay's drawing), the last frame changed, Back is held or work is under way.
   double quiet_for();
 
-  World& world() { return world_; }
+  World& world() override { return world_; }
   Resources& resources() { return resources_; }
-  SequenceRunner& sequences() { return sequences_; }
-  const Input& input() const { return input_; }
+  SequenceRunner& sequences() override { return sequences_; }
+  const Input& input() const override { return input_; }
   const EngineOptions& options() const { return options_; }
   Trace& trace() { return trace_; }
 
   // Objects
-  Obj find(const std::string& name) { return world_.find(name); }
-  Obj clone(const ObjectDef* templ, Vec3 position, Vec3 rotation = {});
-  const Sprite* load_sprite(const std::string& path);
-  const Clip* load_clip(const std::string& path);
+  Obj find(const std::string& name) override { return world_.find(name); }
+  Obj clone(const ObjectDef* templ, Vec3 position, Vec3 rotation = {}) override;
+  const Sprite* load_sprite(const std::string& path) override;
+  const Clip* load_clip(const std::string& path) override;
 
   // The camera, for the screen as it is now.
-  plat::Size screen_size() const { return platform_.screen_size(); }
-  Camera camera() const { return {screen_size()}; }
+  plat::Size screen_size() const override { return platform_.screen_size(); }
+  Camera camera() const override { return {screen_size()}; }
   // Every sprite the player sees this frame, in draw order, whether drawn by itself or in its group's picture.
   std::vector<Renderer::ScreenSprite> screen_sprites() { return renderer_.screen_sprites(camera()); }
   // Where an object and what is drawn under it show, in screen pixels; nullopt when it draws nothing.
@@ -105,45 +138,33 @@ class Engine {
 
   // Services
   // A debug line: into the trace (as "log"), and to the console only when it asks for debug lines.
-  void log(const std::string& text);
+  void log(const std::string& text) override;
   // Something is wrong (a missing file, a broken scene): into the trace as a log line, and always to the console.
   void problem(const std::string& text);
-  // Where log lines and problems go besides the trace (the console); `problem` tells which one it is.
-  std::function<void(const std::string& text, bool problem)> console;
-  void toast(const std::string& text, double seconds = 2.0);
-  void open_url(const std::string& address);
-  void quit();
+  void toast(const std::string& text, double seconds = 2.0) override;
+  void open_url(const std::string& address) override;
+  void quit() override;
   bool has_quit() const { return quit_; }
-  LocalTime local_time() const;
-  std::string data_dir() const;
-  // The scene as the player sees it, without toasts or ad cards, at the screen's size.
-  plat::ImageRgb capture_screen();
+  LocalTime local_time() const override;
+  std::string data_dir() const override;
   // Everything the player sees.
   plat::ImageRgb screenshot();
   // Saves the scene as the player sees it at the end of this frame (without toasts or ad cards) as a PNG in the
   // data folder, under a new name (stem.png, "stem (2).png", ...), never replacing a file. Encoding and writing
   // happen on the background thread; `done` runs on the main thread once the file is safely written, or not. The
   // trace gets "file" (path, bytes) or "file_error" (path, error) then.
-  void save_screen(const std::string& stem, std::function<void(const SaveResult&)> done) {
+  void save_screen(const std::string& stem, std::function<void(const SaveResult&)> done) override {
     pictures_.request(stem, std::move(done));
   }
-  PictureSaver& pictures() { return pictures_; }
   // The toast's look (the game's palette).
   ToastStyle& toast_style() { return toast_.style; }
-  const EngineTimings& timings() const { return timings_; }
-
-  // Game-wide hooks
-  // At the start of every frame, before input and scripts (the ads service's main-thread work).
-  std::function<void()> frame_begin;
-  // Drawn over the scene, under the toast (the ads card). Returns true while it covers the game.
-  std::function<bool(plat::Platform&)> overlay;
-  // Gets a tap or a Back press first; true when it took it (a card that closes).
-  std::function<bool(const plat::FrameInput&)> overlay_input;
-  std::function<Json()> state_dump;
-  // Scripted-play commands the game adds ("reward", "ads").
-  std::map<std::string, std::function<std::string(const std::vector<std::string>& args)>> commands;
+  GameHooks& hooks() { return hooks_; }
 
  private:
+  friend class testing::EngineView;
+  // The scene as the player sees it, without toasts or ad cards, at the screen's size.
+  plat::ImageRgb capture_screen();
+
   // The phases of a frame, in the order step() runs them.
   bool start_frame(const plat::FrameInput& in);
   void take_input(const plat::FrameInput& in);
@@ -167,6 +188,8 @@ class Engine {
   Registry registry_;
   EngineOptions options_;
   Trace& trace_;
+  GameHooks& hooks_;
+  std::function<void(double time, const std::string& text, bool problem)> console_;
   BackgroundJobs jobs_;
   Resources resources_;
   World world_;
@@ -178,6 +201,7 @@ class Engine {
   SceneIndex index_;
   const SceneFile* scene_ = nullptr;
   std::unique_ptr<SceneScript> script_;
+  std::map<std::string, std::function<void()>> scene_events_;  // the script's, by the names its animations call
   std::string scene_name_;
   std::optional<std::string> pending_scene_;
   std::map<std::string, std::unique_ptr<SceneFile>> scene_cache_;

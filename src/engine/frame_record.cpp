@@ -36,8 +36,8 @@ bool FrameRecord::end_frame(bool force) {
 
 void FrameRecord::draw(const Command& c) {
   switch (c.kind) {
-    case Command::Kind::Clear: inner_.begin_draw(c.colour); break;
-    case Command::Kind::Quad: {
+    case Command::Kind::clear: inner_.begin_draw(c.colour); break;
+    case Command::Kind::quad: {
       plat::Quad q;
       std::copy(c.v, c.v + 4, q.x);
       std::copy(c.v + 4, c.v + 8, q.y);
@@ -45,8 +45,8 @@ void FrameRecord::draw(const Command& c) {
       inner_.draw_quad(c.texture, q);
       break;
     }
-    case Command::Kind::Rect: inner_.fill_rect(c.v[0], c.v[1], c.v[2], c.v[3], c.colour); break;
-    case Command::Kind::Text: inner_.draw_text(c.text, c.v[0], c.v[1], c.v[2], c.colour); break;
+    case Command::Kind::rect: inner_.fill_rect(c.v[0], c.v[1], c.v[2], c.v[3], c.colour); break;
+    case Command::Kind::text: inner_.draw_text(c.text, c.v[0], c.v[1], c.v[2], c.colour); break;
   }
 }
 
@@ -67,7 +67,7 @@ void FrameRecord::begin_draw(plat::Rgba clear) {
 void FrameRecord::draw_quad(plat::TextureId texture, const plat::Quad& quad) {
   if (!keeping()) return inner_.draw_quad(texture, quad);
   Command c;
-  c.kind = Command::Kind::Quad;
+  c.kind = Command::Kind::quad;
   c.texture = texture;
   std::copy(quad.x, quad.x + 4, c.v);
   std::copy(quad.y, quad.y + 4, c.v + 4);
@@ -78,7 +78,7 @@ void FrameRecord::draw_quad(plat::TextureId texture, const plat::Quad& quad) {
 void FrameRecord::fill_rect(float x, float y, float w, float h, plat::Rgba colour) {
   if (!keeping()) return inner_.fill_rect(x, y, w, h, colour);
   Command c;
-  c.kind = Command::Kind::Rect;
+  c.kind = Command::Kind::rect;
   c.v[0] = x, c.v[1] = y, c.v[2] = w, c.v[3] = h;
   c.colour = colour;
   frame_.push_back(std::move(c));
@@ -88,7 +88,7 @@ void FrameRecord::draw_text(const std::string& text, float centre_x, float centr
                             plat::Rgba colour) {
   if (!keeping()) return inner_.draw_text(text, centre_x, centre_y, pixel_height, colour);
   Command c;
-  c.kind = Command::Kind::Text;
+  c.kind = Command::Kind::text;
   c.v[0] = centre_x, c.v[1] = centre_y, c.v[2] = pixel_height;
   c.colour = colour;
   c.text = text;
@@ -109,7 +109,7 @@ void FrameRecord::end_target() {
 
 void FrameRecord::release_texture(plat::TextureId texture) {
   // Its id may come back for another picture: the same list would then not look the same.
-  const auto drawn = [texture](const Command& c) { return c.kind == Command::Kind::Quad && c.texture == texture; };
+  const auto drawn = [texture](const Command& c) { return c.kind == Command::Kind::quad && c.texture == texture; };
   if (std::any_of(shown_.begin(), shown_.end(), drawn)) shown_valid_ = false;
   inner_.release_texture(texture);
 }

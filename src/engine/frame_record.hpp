@@ -69,7 +69,7 @@ class FrameRecord final : public plat::Platform {
 
  private:
   struct Command {
-    enum class Kind { Clear, Quad, Rect, Text } kind = Kind::Clear;
+    enum class Kind { clear, quad, rect, text } kind = Kind::clear;
     plat::TextureId texture = 0;
     float v[9] = {};  // the quad's corners and alpha; a rectangle's or text's place and size
     plat::Rgba colour;

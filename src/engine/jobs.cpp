@@ -1,51 +1,27 @@
 #include "engine/jobs.hpp"
 
+#include "platform/threads.hpp"
+
 namespace eng {
 
-#ifdef __EMSCRIPTEN__
-
-// The browser build has no threads. Its platform hands the slow part (decoding an image, encoding the picture) to
-// the browser, which does it off the main thread, so the work queued here only starts that and runs at once.
-BackgroundJobs::BackgroundJobs() = default;
-
-BackgroundJobs::~BackgroundJobs() { stop(); }
-
-void BackgroundJobs::post(Work work, Priority) {
-  if (stopping_) return;
-  if (Then then = work()) finished_.push_back(std::move(then));
+// Without threads (the browser), the platform hands the slow part of the work (decoding an image, encoding the
+// picture) to the browser, so the work posted here only starts that and runs at once.
+BackgroundJobs::BackgroundJobs() {
+  if constexpr (plat::kHasThreads) thread_ = std::thread([this] { run(); });
 }
-
-int BackgroundJobs::deliver() {
-  std::vector<Then> ready;
-  ready.swap(finished_);
-  for (Then& then : ready) then();
-  return static_cast<int>(ready.size());
-}
-
-void BackgroundJobs::settle_urgent() { deliver(); }
-
-void BackgroundJobs::stop() {
-  stopping_ = true;
-  finished_.clear();
-}
-
-bool BackgroundJobs::busy() const { return false; }
-
-bool BackgroundJobs::pending() const { return !finished_.empty(); }
-
-void BackgroundJobs::run() {}
-
-#else
-
-BackgroundJobs::BackgroundJobs() : thread_([this] { run(); }) {}
 
 BackgroundJobs::~BackgroundJobs() { stop(); }
 
 void BackgroundJobs::post(Work work, Priority priority) {
+  if constexpr (!plat::kHasThreads) {
+    if (stopping_) return;
+    if (Then then = work()) finished_.push_back(std::move(then));
+    return;
+  }
   {
     std::lock_guard lock(mutex_);
     if (stopping_) return;
-    (priority == Priority::Urgent ? urgent_ : ahead_).push_back(std::move(work));
+    (priority == Priority::urgent ? urgent_ : ahead_).push_back(std::move(work));
   }
   wake_.notify_one();
 }
@@ -114,6 +90,5 @@ void BackgroundJobs::run() {
   }
 }
 
-#endif
 
 }  // namespace eng

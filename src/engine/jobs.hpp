@@ -17,7 +17,7 @@ class BackgroundJobs {
   using Then = std::function<void()>;
   using Work = std::function<Then()>;
   // Urgent work (a picture the player is waiting for) goes before work queued in advance (images).
-  enum class Priority { Urgent, Ahead };
+  enum class Priority { urgent, ahead };
 
   BackgroundJobs();
   BackgroundJobs(const BackgroundJobs&) = delete;
@@ -25,7 +25,7 @@ class BackgroundJobs {
   ~BackgroundJobs();
 
   // `work` runs on the background thread; what it returns (if anything) runs on the main thread in deliver().
-  void post(Work work, Priority priority = Priority::Ahead);
+  void post(Work work, Priority priority = Priority::ahead);
   // Runs on the calling thread what finished work left to do, in the order the work finished. Returns how many.
   int deliver();
   // Waits until all urgent work is done, then delivers.

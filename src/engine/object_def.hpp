@@ -33,7 +33,7 @@ struct SoundDef {
   bool mute = false;
 };
 
-enum class AnimProp { X, Y, Z, Rot, ScaleX, ScaleY, Scale, Alpha, Active, Sprite };
+enum class AnimProp { x, y, z, rot, scale_x, scale_y, scale, alpha, active, sprite };
 
 struct AnimKey {
   float t = 0;
@@ -44,7 +44,7 @@ struct AnimKey {
 
 struct AnimTrack {
   std::vector<int> path;  // child indices from the animated object
-  AnimProp prop = AnimProp::X;
+  AnimProp prop = AnimProp::x;
   std::vector<AnimKey> keys;
 };
 

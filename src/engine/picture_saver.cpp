@@ -46,7 +46,7 @@ double PictureSaver::take(const std::string& folder) {
             if (done) done(result);
           });
         },
-        BackgroundJobs::Priority::Urgent);
+        BackgroundJobs::Priority::urgent);
   }
   return thread_cpu_ms() - start;
 }

@@ -24,7 +24,8 @@ class Renderer {
     const Sprite* sprite;
     plat::Quad quad;
   };
-  // Every sprite the player sees, in draw order, whether drawn by itself or in its flattened group's picture.
+  // Every sprite the player sees, in draw order, whether drawn by itself or in its flattened group's picture (the
+  // group rendered to a texture once, drawn as one sprite).
   std::vector<ScreenSprite> screen_sprites(const Camera& camera);
   // Where an object and everything drawn under it show, in screen pixels (on the screen or not); nullopt when it
   // draws nothing.
@@ -50,7 +51,7 @@ class Renderer {
   plat::Platform& platform_;
   Resources& resources_;
   World& world_;
-  // Pictures of flattened groups, made again when a part changes.
+  // Pictures of flattened groups (render-to-texture), made again when a part changes.
   struct Composite {
     ObjectId group;
     plat::TextureId texture = 0;

@@ -121,6 +121,8 @@ const Sprite* Resources::sprite(const std::string& path) {
   if (made) {
     made->width = float(made->pixels_w) / kPixelsPerUnit;
     made->height = float(made->pixels_h) / kPixelsPerUnit;
+    made->slot = states_.size();
+    states_.emplace_back();
     want(*made);
   }
   // A broken sprite is remembered too, so it is looked for once.
@@ -128,7 +130,7 @@ const Sprite* Resources::sprite(const std::string& path) {
 }
 
 void Resources::want(const Sprite& sprite) {
-  sprite.wanted_in = scene_;
+  state(sprite).wanted_in = scene_;
   // A flat colour needs its picture only if it is drawn turned.
   if (!sprite.fill) request_decode(sprite);
 }
@@ -143,15 +145,15 @@ std::shared_ptr<ImageDecode> Resources::post_decode(const Sprite& sprite) {
 }
 
 void Resources::request_decode(const Sprite& sprite) {
-  if (sprite.texture || sprite.decode || sprite.broken) return;
-  sprite.decode = post_decode(sprite);
+  if (state(sprite).texture || state(sprite).decode || state(sprite).broken) return;
+  state(sprite).decode = post_decode(sprite);
   pending_.push_back(&sprite);
 }
 
 void Resources::request_redo(const Sprite& sprite) {
-  if (sprite.redo) sprite.redo->cancel();
+  if (state(sprite).redo) state(sprite).redo->cancel();
   else redoing_.push_back(&sprite);
-  sprite.redo = post_decode(sprite);
+  state(sprite).redo = post_decode(sprite);
 }
 
 void Resources::set_scale(float scale) {
@@ -160,12 +162,12 @@ void Resources::set_scale(float scale) {
   if (!platform_.prepares_for_scale()) return;
   // Decodes on their way finish at the old scale and are made again once they are textures (make_texture).
   for (const auto& [path, s] : sprites_) {
-    if (!s || !s->texture) continue;
-    if (s->texture_scale != scale_) request_redo(*s);
-    else if (s->redo) {
+    if (!s || !state(*s).texture) continue;
+    if (state(*s).texture_scale != scale_) request_redo(*s);
+    else if (state(*s).redo) {
       // Back to the scale it has: the redo is not wanted.
-      s->redo->cancel();
-      s->redo.reset();
+      state(*s).redo->cancel();
+      state(*s).redo.reset();
       std::erase(redoing_, s.get());
     }
   }
@@ -174,27 +176,27 @@ void Resources::set_scale(float scale) {
 void Resources::finish_remaking() {
   while (!redoing_.empty()) {
     const Sprite* s = redoing_.front();
-    s->redo->wait();
+    state(*s).redo->wait();
     take_redo(*s);
   }
 }
 
 // The texture made again takes the old one's place; the old one goes in the following frames' texture time.
 void Resources::take_redo(const Sprite& sprite) {
-  std::shared_ptr<ImageDecode> redo = std::move(sprite.redo);
+  std::shared_ptr<ImageDecode> redo = std::move(state(sprite).redo);
   std::erase(redoing_, &sprite);
   if (!redo->image) return;  // the old texture stays
   const plat::TextureInfo tex = platform_.add_texture(std::move(redo->image));
   if (!tex.id) return;
   // A platform may hand back the texture it has (an image too small to scale comes out the same).
-  if (sprite.texture && sprite.texture != tex.id) releasing_.push_back(sprite.texture);
-  sprite.texture = tex.id;
-  sprite.texture_scale = redo->scale();
+  if (state(sprite).texture && state(sprite).texture != tex.id) releasing_.push_back(state(sprite).texture);
+  state(sprite).texture = tex.id;
+  state(sprite).texture_scale = redo->scale();
   ++remade_;
 }
 
 void Resources::make_texture(const Sprite& sprite) {
-  std::shared_ptr<ImageDecode> decode = std::move(sprite.decode);
+  std::shared_ptr<ImageDecode> decode = std::move(state(sprite).decode);
   // Not asked for ahead (a flat colour drawn turned): decoded here.
   if (!decode) decode = std::make_shared<ImageDecode>(sprite.file, scale_);
   // Not started in the background: decode here rather than wait behind the queue.
@@ -203,21 +205,21 @@ void Resources::make_texture(const Sprite& sprite) {
   const std::string path = sprite.path;
   if (decode->image) {
     const plat::TextureInfo tex = platform_.add_texture(std::move(decode->image));
-    sprite.texture = tex.id;
-    sprite.texture_scale = decode->scale();
+    state(sprite).texture = tex.id;
+    state(sprite).texture_scale = decode->scale();
     if (!tex.id) note_problem("sprite", path, "the image could not become a texture");
     // Decoded for a screen size that has changed since: made again for this one.
-    else if (sprite.texture_scale != scale_ && platform_.prepares_for_scale()) request_redo(sprite);
+    else if (state(sprite).texture_scale != scale_ && platform_.prepares_for_scale()) request_redo(sprite);
   } else {
     note_problem("sprite", path, decode->file() + ": " + decode->error);
   }
-  sprite.broken = sprite.texture == 0;
+  state(sprite).broken = state(sprite).texture == 0;
   std::erase(pending_, &sprite);
 }
 
 plat::TextureId Resources::texture(const Sprite& sprite) {
-  if (!sprite.texture && !sprite.broken) make_texture(sprite);
-  return sprite.texture;
+  if (!state(sprite).texture && !state(sprite).broken) make_texture(sprite);
+  return state(sprite).texture;
 }
 
 void Resources::prefetch(const std::vector<std::string>& paths) {
@@ -226,22 +228,22 @@ void Resources::prefetch(const std::vector<std::string>& paths) {
 
 void Resources::release_unwanted() {
   for (const auto& [path, s] : sprites_) {
-    if (!s || s->wanted_in == scene_) continue;
-    released_ += s->texture || s->decode;
-    if (s->texture) releasing_.push_back(s->texture);
-    s->texture = 0;
-    if (s->decode) s->decode->cancel();
-    s->decode.reset();
-    if (s->redo) s->redo->cancel();
-    s->redo.reset();
+    if (!s || state(*s).wanted_in == scene_) continue;
+    released_ += state(*s).texture || state(*s).decode;
+    if (state(*s).texture) releasing_.push_back(state(*s).texture);
+    state(*s).texture = 0;
+    if (state(*s).decode) state(*s).decode->cancel();
+    state(*s).decode.reset();
+    if (state(*s).redo) state(*s).redo->cancel();
+    state(*s).redo.reset();
   }
-  std::erase_if(pending_, [](const Sprite* s) { return !s->decode; });
-  std::erase_if(redoing_, [](const Sprite* s) { return !s->redo; });
+  std::erase_if(pending_, [this](const Sprite* s) { return !state(*s).decode; });
+  std::erase_if(redoing_, [this](const Sprite* s) { return !state(*s).redo; });
 }
 
 std::size_t Resources::textures_held() const {
   std::size_t n = 0;
-  for (const auto& [path, s] : sprites_) n += s && s->texture;
+  for (const auto& [path, s] : sprites_) n += s && state(*s).texture;
   return n;
 }
 
@@ -258,7 +260,7 @@ void Resources::make_prefetched_textures(double budget_ms) {
   }
   for (std::size_t i = 0; i < pending_.size();) {
     const Sprite* s = pending_[i];
-    if (!s->decode || !s->decode->done()) {
+    if (!state(*s).decode || !state(*s).decode->done()) {
       ++i;
       continue;
     }
@@ -267,7 +269,7 @@ void Resources::make_prefetched_textures(double budget_ms) {
   }
   for (std::size_t i = 0; i < redoing_.size();) {
     const Sprite* s = redoing_[i];
-    if (!s->redo->done()) {
+    if (!state(*s).redo->done()) {
       ++i;
       continue;
     }

@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -63,15 +64,8 @@ struct Sprite {
   int pixels_w = 0, pixels_h = 0;  // of the whole image
   PixelRect trim;  // what the file's picture covers (all of it unless trimmed)
   std::optional<plat::Rgba> fill;  // one flat colour: drawn as a rectangle
-  // Filled in by Resources when the texture is made; 0 until then, after a release, and for good if the image is
-  // broken.
-  mutable plat::TextureId texture = 0;
-  mutable std::shared_ptr<ImageDecode> decode;
-  mutable float texture_scale = 0;  // what the texture was prepared for
-  // The texture made again for a new screen scale, on its way; the old one is drawn until it is made.
-  mutable std::shared_ptr<ImageDecode> redo;
-  mutable bool broken = false;
-  mutable std::uint64_t wanted_in = 0;  // the last scene that wanted it
+  // Where Resources keeps what becomes of it (its texture, its decodes): a sprite itself never changes.
+  std::size_t slot = 0;
 };
 
 struct Clip {
@@ -94,6 +88,10 @@ class Resources {
   const Sprite* sprite(const std::string& path);
   // The sprite's texture, made now if it is not yet (0 for a broken image).
   plat::TextureId texture(const Sprite& sprite);
+  // The texture the sprite holds now, made or not (0: none).
+  plat::TextureId texture_held(const Sprite& sprite) const { return state(sprite).texture; }
+  // The scale the sprite's texture was prepared for (0: none yet).
+  float texture_scale(const Sprite& sprite) const { return state(sprite).texture_scale; }
   const Clip* clip(const std::string& path);
   // Why a sprite or clip path gave nothing: the file that is missing, or the file and what is wrong with it.
   std::string problem(const std::string& path) const;
@@ -145,6 +143,21 @@ class Resources {
   void take_redo(const Sprite& sprite);
   std::shared_ptr<ImageDecode> post_decode(const Sprite& sprite);
   void note_problem(const std::string& kind, const std::string& path, const std::string& detail);
+
+  // What becomes of a sprite, by its slot.
+  struct SpriteState {
+    // 0 until the texture is made, after a release, and for good if the image is broken.
+    plat::TextureId texture = 0;
+    std::shared_ptr<ImageDecode> decode;
+    float texture_scale = 0;  // what the texture was prepared for
+    // The texture made again for a new screen scale, on its way; the old one is drawn until it is made.
+    std::shared_ptr<ImageDecode> redo;
+    bool broken = false;
+    std::uint64_t wanted_in = 0;  // the last scene that wanted it
+  };
+  SpriteState& state(const Sprite& sprite) { return states_[sprite.slot]; }
+  const SpriteState& state(const Sprite& sprite) const { return states_[sprite.slot]; }
+  std::deque<SpriteState> states_;  // a deque: a state stays where it is as sprites are added
 
   plat::Platform& platform_;
   std::vector<std::string> roots_;

@@ -230,10 +230,10 @@ class Reader {
 
   bool clip(const json& j, const std::string& path, const std::string& name, std::shared_ptr<const AnimClip>& out) {
     static const std::map<std::string, AnimProp> props = {
-        {"x", AnimProp::X},         {"y", AnimProp::Y},         {"z", AnimProp::Z},
-        {"rot", AnimProp::Rot},     {"sx", AnimProp::ScaleX},   {"sy", AnimProp::ScaleY},
-        {"scale", AnimProp::Scale}, {"alpha", AnimProp::Alpha}, {"active", AnimProp::Active},
-        {"sprite", AnimProp::Sprite}};
+        {"x", AnimProp::x},         {"y", AnimProp::y},         {"z", AnimProp::z},
+        {"rot", AnimProp::rot},     {"sx", AnimProp::scale_x},   {"sy", AnimProp::scale_y},
+        {"scale", AnimProp::scale}, {"alpha", AnimProp::alpha}, {"active", AnimProp::active},
+        {"sprite", AnimProp::sprite}};
     if (!j.is_object()) return fail(path, "expected a clip {length, repeat, tracks, events}");
     if (!known_keys(j, path, {"length", "repeat", "tracks", "events"})) return false;
     auto c = std::make_shared<AnimClip>();

@@ -12,7 +12,7 @@
 
 namespace eng {
 
-class Engine;
+class SceneServices;
 
 class SceneScript {
  public:
@@ -21,29 +21,21 @@ class SceneScript {
   virtual void scene_start() {}
   virtual void update() {}
 
-  // Fields the scene file may assign ("fields" in the scene): objects and templates, by field name.
+  // What the scene file names and the script binds, once, as the scene loads: the objects and templates its
+  // "fields" assign, by field name, and what its animations' events call, by the name the event gives.
   struct Fields {
     std::map<std::string, Obj*> objects;
     std::map<std::string, const ObjectDef**> templates;
+    std::map<std::string, std::function<void()>> events;
   };
   virtual void declare_fields(Fields&) {}
 
-  // Methods that data calls by name: animation events, delayed calls.
-  void call(const std::string& method);
-  bool has_method(const std::string& method) const { return methods_.count(method) > 0; }
-
-  Engine* engine = nullptr;
+  // What the script sees of the engine.
+  SceneServices* engine = nullptr;
 
  protected:
-  void method(const std::string& name, std::function<void()> fn) { methods_[name] = std::move(fn); }
   SequenceHandle start(Sequence s);
   WaitFor wait(double seconds) const;
-  // Calls a method by name after a delay (the delay counts game time, like a sequence's wait).
-  void invoke(const std::string& method, double delay);
-
- private:
-  Sequence delayed_call(std::string method, double delay);
-  std::map<std::string, std::function<void()>> methods_;
 };
 
 using ScriptFactory = std::function<std::unique_ptr<SceneScript>()>;

@@ -213,17 +213,17 @@ std::string PlayRun::run(const PlayCommand& c) {
     if (d.contains("found")) return "no object named \"" + c.rest + "\"";
     engine_.trace().emit("dump", std::move(d));
   } else if (c.verb == "state") {
-    engine_.trace().emit("state", engine_.state_dump ? engine_.state_dump() : Json::object());
+    engine_.trace().emit("state", engine_.hooks().state_dump());
   } else if (c.verb == "touchables") {
     engine_.trace().emit("touchables", {{"objects", touchables(engine_)}});
   } else if (c.verb == "screenshot") {
     return hooks_.screenshot ? hooks_.screenshot(c.rest) : write_screenshot(engine_, c.rest);
-  } else if (auto hook = engine_.commands.find(c.verb); hook != engine_.commands.end()) {
-    // reward, ads: hooks of the game's services.
+  } else {
+    // reward, ads: commands of the game's services.
     std::istringstream words(c.rest);
     std::vector<std::string> args;
     for (std::string w; words >> w;) args.push_back(w);
-    return hook->second(args);
+    return engine_.hooks().command(c.verb, args).value_or("");
   }
   return {};
 }

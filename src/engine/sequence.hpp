@@ -1,6 +1,6 @@
 #pragma once
 // Timed sequences: C++20 coroutines that a scene script starts and its scene owns.
-//   Sequence Title::next_level() { input = Input::none; co_await wait(0.8); ... }
+//   Sequence Door::open_slowly() { taps_on = false; co_await wait(0.8); co_await door.move_to({.x = 2}); ... }
 // The first step runs inside the call that creates the sequence. A sequence can await
 //   - wait(s): s seconds of game time; wait(0) resumes in the next frame;
 //   - wait_until(pred): the first pass in which pred() holds (tweens and clips are awaited this way);

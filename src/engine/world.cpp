@@ -279,18 +279,18 @@ void World::apply_pose(Object& root, const AnimClip& clip, float t) {
     }
     if (!o) continue;
     switch (track.prop) {
-      case AnimProp::X: o->pos.x = sample(track.keys, t); break;
-      case AnimProp::Y: o->pos.y = sample(track.keys, t); break;
-      case AnimProp::Z: o->pos.z = sample(track.keys, t); break;
-      case AnimProp::Rot: o->rot.z = sample(track.keys, t); break;
-      case AnimProp::ScaleX: o->scale.x = sample(track.keys, t); break;
-      case AnimProp::ScaleY: o->scale.y = sample(track.keys, t); break;
-      case AnimProp::Scale: o->scale.x = o->scale.y = sample(track.keys, t); break;
-      case AnimProp::Alpha:
+      case AnimProp::x: o->pos.x = sample(track.keys, t); break;
+      case AnimProp::y: o->pos.y = sample(track.keys, t); break;
+      case AnimProp::z: o->pos.z = sample(track.keys, t); break;
+      case AnimProp::rot: o->rot.z = sample(track.keys, t); break;
+      case AnimProp::scale_x: o->scale.x = sample(track.keys, t); break;
+      case AnimProp::scale_y: o->scale.y = sample(track.keys, t); break;
+      case AnimProp::scale: o->scale.x = o->scale.y = sample(track.keys, t); break;
+      case AnimProp::alpha:
         if (o->sprite) o->sprite->alpha = sample(track.keys, t);
         break;
-      case AnimProp::Active: o->active_self = step_key(track.keys, t)->value > 0.5f; break;
-      case AnimProp::Sprite:
+      case AnimProp::active: o->active_self = step_key(track.keys, t)->value > 0.5f; break;
+      case AnimProp::sprite:
         if (o->sprite) o->sprite->sprite = resources_.sprite(step_key(track.keys, t)->text);
         break;
     }
@@ -340,19 +340,19 @@ void World::advance_tweens(ObjectId id, Object& o, double dt) {
     u = eased(tw.ease, u);
     Obj obj(this, id);
     switch (tw.kind) {
-      case Tween::Kind::X: {
+      case Tween::Kind::x: {
         Vec3 p = obj.position();
         p.x = lerp(tw.from.x, tw.to.x, u);
         obj.set_position(p);
         break;
       }
-      case Tween::Kind::Y: {
+      case Tween::Kind::y: {
         Vec3 p = obj.position();
         p.y = lerp(tw.from.y, tw.to.y, u);
         obj.set_position(p);
         break;
       }
-      case Tween::Kind::Scale: get(id)->scale = lerp(tw.from, tw.to, u); break;
+      case Tween::Kind::scale: get(id)->scale = lerp(tw.from, tw.to, u); break;
     }
   }
   if (Object* again = get(id))
@@ -528,17 +528,17 @@ Motion Obj::move_to(const MoveArgs& args) const {
     o->tweens.push_back(Tween{kind, p, to, args.time, 0, args.ease, world_->frame(), ++world_->last_serial_});
     m.last = world_->last_serial_;
   };
-  if (args.x) add(Tween::Kind::X, {*args.x, p.y, p.z});
-  if (args.y) add(Tween::Kind::Y, {p.x, *args.y, p.z});
+  if (args.x) add(Tween::Kind::x, {*args.x, p.y, p.z});
+  if (args.y) add(Tween::Kind::y, {p.x, *args.y, p.z});
   return m;
 }
 
 Motion Obj::scale_to(const ScaleArgs& args) const {
   Object* o = get();
   if (!o) return {};
-  std::erase_if(o->tweens, [](const Tween& t) { return t.kind == Tween::Kind::Scale; });
+  std::erase_if(o->tweens, [](const Tween& t) { return t.kind == Tween::Kind::scale; });
   const std::uint64_t serial = ++world_->last_serial_;
-  o->tweens.push_back(Tween{Tween::Kind::Scale, o->scale, args.scale, args.time, 0, args.ease,
+  o->tweens.push_back(Tween{Tween::Kind::scale, o->scale, args.scale, args.time, 0, args.ease,
                             world_->frame(), serial});
   return {world_, id_, serial, serial};
 }

@@ -48,7 +48,7 @@ struct SoundPlayer {
 };
 
 struct Tween {
-  enum class Kind { X, Y, Scale } kind = Kind::X;
+  enum class Kind { x, y, scale } kind = Kind::x;
   Vec3 from, to;
   float time = 0;
   // In double, and finished with the sequences' slack, so that a tween of n/60 s ends after n fixed steps, in

@@ -2,7 +2,6 @@
 // Marks that show a child what is chosen or coming: the items a doll wears on its shelf, the category shown, the
 // level about to open. A mark is a child of what it marks, found by its name, switched on and off.
 
-#include <initializer_list>
 #include <span>
 #include <string>
 
@@ -17,16 +16,8 @@ inline constexpr const char* kComingMark = "Twinkle";   // on a level button bef
 // The child of that name, active or not; none if there is no such child.
 eng::Obj child_named(eng::Obj parent, const std::string& name);
 
-// A doll part and the name prefix of the shelf items that dress it ("CED" for Elsa's dress).
-struct WornPart {
-  const char* prefix;
-  eng::Obj part;
-};
-
-// Every item on the shelf's pages (its children's children) whose name starts with a part's prefix shows its worn
-// mark exactly while the part is shown wearing it: the part's sprite name ends in the item's last character, as
-// the take-off test reads it.
-void mark_worn(eng::Obj shelf, std::initializer_list<WornPart> parts);
+// A shelf item's worn mark, on while the doll wears the item.
+void show_worn(eng::Obj item, bool worn);
 
 // Of a row of buttons, the chosen one shows its mark; the others hide theirs.
 void mark_chosen(std::span<const eng::Obj> buttons, eng::Obj chosen);

@@ -15,6 +15,8 @@ constexpr plat::Rgba kOutline{59, 47, 92, 255};
 constexpr plat::Rgba kTitle{75, 63, 158, 255};
 constexpr const char* kCardArt = "Sprites/UI/GateCard";
 constexpr const char* kKeyArt = "Sprites/UI/GateKey";
+constexpr const char* kEffectPlayer = "Audio Source";
+constexpr const char* kClick = "Audio/click";
 
 // A small generator of its own: the same run asks the same sums.
 std::uint32_t next(std::uint32_t& state) {
@@ -66,6 +68,8 @@ bool ParentalGate::take_input(const plat::FrameInput& in) {
   if (!in.pointer_pressed) return true;
   for (int i = 0; i < kChoices; ++i) {
     if (!button(i).contains(in.pointer_x, in.pointer_y)) continue;
+    // A key clicks as every button of the game does, on the scene's effect player.
+    engine_.find(kEffectPlayer).play_once(engine_.load_clip(kClick));
     const int picked = numbers_[static_cast<std::size_t>(i)];
     const bool right = picked == answer_;
     engine_.trace().emit("gate", {{"action", "answer"}, {"answer", picked}, {"right", right}});

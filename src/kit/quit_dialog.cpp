@@ -14,6 +14,8 @@ const char* const kYes = "yes_quit";
 void QuitDialog::find_objects() {
   dialog_ = scene_.engine->find(kDialog);
   dim_ = scene_.engine->find(kDim);
+  no_ = scene_.engine->world().find_path(kNo);
+  yes_ = scene_.engine->world().find_path(kYes);
 }
 
 void QuitDialog::add_needs(SceneNeeds& needs) {
@@ -27,14 +29,14 @@ void QuitDialog::back_held() {
   else if (state_ == State::closed) running_ = scene_.engine->sequences().start(show());
 }
 
-bool QuitDialog::tap(const std::string& name) {
-  if (name == kNo) {
+bool QuitDialog::tap(eng::Obj hit) {
+  if (hit == no_) {
     scene_.play_effect("Audio/click");
     scene_.engine->sequences().start(pop(scene_.tapped));
     running_ = scene_.engine->sequences().start(close(0.5));
     return true;
   }
-  if (name == kYes) {
+  if (hit == yes_) {
     scene_.play_effect("Audio/click");
     scene_.engine->sequences().start(pop(scene_.tapped));
     scene_.engine->quit();

@@ -24,7 +24,7 @@ class QuitDialog {
   // Back held this frame, while the scene lets Back through.
   void back_held();
   // A dialog-layer tap: "no_quit" and "yes_quit". True when it was one of them.
-  bool tap(const std::string& name);
+  bool tap(eng::Obj hit);
 
   // The dialog's dim background, which other panels of the dialog layer share.
   eng::Obj dim() const { return dim_; }
@@ -35,7 +35,7 @@ class QuitDialog {
 
   SceneKit& scene_;
   State state_ = State::closed;
-  eng::Obj dialog_, dim_;
+  eng::Obj dialog_, dim_, no_, yes_;
   eng::SequenceHandle running_;
 };
 

@@ -37,6 +37,8 @@ eng::Obj SceneKit::point_hit() const {
 
 namespace {
 constexpr const char* kMusicButton = "MusicBtn";
+constexpr const char* kSocialButton = "fbBtn";
+constexpr const char* kStoreButton = "MGBtn";
 constexpr const char* kMusicIcon = "Sprites/UI/Music";
 constexpr const char* kMutedIcon = "Sprites/UI/Mute";
 const Lookup<SceneKit> kCommonObjects[] = {
@@ -49,6 +51,9 @@ void SceneKit::find_common_objects() {
   find_all<SceneKit>(*this, kCommonObjects);
   quit_dialog.find_objects();
   music_button_ = find(kMusicButton);
+  // The link buttons may start hidden.
+  social_button_ = engine->world().find_path(kSocialButton);
+  store_link_ = engine->world().find_path(kStoreButton);
   show_music_icon();
 }
 
@@ -66,18 +71,15 @@ void SceneKit::handle_input() {
   if (engine->input().back_held && back_enabled) quit_dialog.back_held();
   if (!engine->input().pointer_pressed) return;
   if (taps == Taps::game) {
-    const eng::Obj hit = point_hit();
-    if (!hit) return;
-    const std::string name = hit.name();
-    tapped = find(name);
+    tapped = point_hit();
+    if (!tapped) return;
     play_effect("Audio/click");
     start(pop(tapped));
-    on_tap(name);
+    on_tap(tapped);
   } else if (taps == Taps::dialog) {
-    const eng::Obj hit = point_hit();
-    if (!hit) return;
-    tapped = find(hit.name());
-    on_dialog_tap(tapped.name());
+    tapped = point_hit();
+    if (!tapped) return;
+    on_dialog_tap(tapped);
   }
 }
 
@@ -91,10 +93,10 @@ void SceneKit::add_common_needs(SceneNeeds& needs) {
   needs.sounds.insert(needs.sounds.end(), {"click", "PopupArrive"});
 }
 
-bool SceneKit::shared_tap(const std::string& name) {
-  if (name == kMusicButton) music_tap();
-  else if (name == "fbBtn") game.gate.ask(game.state.settings.facebook);
-  else if (name == "MGBtn") game.gate.ask(game.state.settings.play_store);
+bool SceneKit::shared_tap(eng::Obj hit) {
+  if (hit == music_button_) music_tap();
+  else if (hit == social_button_) game.gate.ask(game.state.settings.facebook);
+  else if (hit == store_link_) game.gate.ask(game.state.settings.play_store);
   else return false;
   return true;
 }

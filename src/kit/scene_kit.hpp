@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "engine/engine.hpp"
+#include "engine/scene_services.hpp"
 #include "engine/script.hpp"
 #include "kit/context.hpp"
 #include "kit/quit_dialog.hpp"
@@ -34,7 +34,7 @@ class SceneKit : public eng::SceneScript {
   bool back_enabled = false;  // "Can_Exit"
   QuitDialog quit_dialog;
 
-  // The object the last tap found by its hit name ("clickobject").
+  // The object the last tap hit ("clickobject").
   eng::Obj tapped;
   eng::Obj effect_player;  // "Audio Source": every effect sound of the scene is a one-shot on it
   eng::Obj curtain;        // "Trans"
@@ -48,11 +48,24 @@ class SceneKit : public eng::SceneScript {
   const eng::Sprite* load_sprite(const std::string& path) { return engine->load_sprite(path); }
   const eng::Clip* load_clip(const std::string& path) { return engine->load_clip(path); }
 
-  // Screen aspect in single precision, and half the screen width in reference pixels (720 high).
+  // Layout. The scene files place things in reference pixels: 720 to the screen's height, 100 to a world unit.
+  static constexpr float kPixelsPerUnit = 100.0f;
+  // The art is drawn for a screen this wide; on a narrower one the dolls and pads shrink with the aspect.
+  static constexpr float kArtAspect = 1.7f;
+  // Screen aspect in single precision, and half the screen width in reference pixels.
   float aspect() const;
   float half_width() const { return 720.0f * aspect() * 0.5f; }
   // A screen counts as wide above 16:10.
   bool wide() const { return aspect() > 1.6f; }
+  // The x, in world units, of a point `margin` reference pixels (which grow with the aspect) in from the right
+  // side of the screen (side +1) or the left (-1).
+  float x_from_side(float side, float margin) const {
+    return (half_width() - margin * aspect()) / (side * kPixelsPerUnit);
+  }
+  // The x of a doll standing a quarter of the screen and 100 reference pixels from the middle, on one side.
+  float doll_x(float side) const { return side * (100 + half_width() * 0.5f) / kPixelsPerUnit; }
+  // 1 on a wide screen; on a narrower one, the aspect over the aspect the art was drawn for.
+  float fit_scale(float art_aspect = kArtAspect) const { return wide() ? 1.0f : aspect() / art_aspect; }
   // An x for a group near the right edge that keeps its touch areas on a screen narrower than 4:3: the x given,
   // or less where that would push a button past the edge.
   float inside_right(eng::Obj group, float x) const;
@@ -65,8 +78,8 @@ class SceneKit : public eng::SceneScript {
   // One frame of input: the layout, Back, then the press, which goes to on_tap (the scene's own taps, after the
   // pop) or on_dialog_tap. Scenes call it from update().
   void handle_input();
-  virtual void on_tap(const std::string& name) = 0;
-  virtual void on_dialog_tap(const std::string& name) { quit_dialog.tap(name); }
+  virtual void on_tap(eng::Obj hit) = 0;
+  virtual void on_dialog_tap(eng::Obj hit) { quit_dialog.tap(hit); }
   // Fits the scene to the screen, from the screen's size alone: at scene start (fit_to_screen) and whenever the
   // screen changes size.
   virtual void layout() {}
@@ -76,7 +89,7 @@ class SceneKit : public eng::SceneScript {
   eng::Obj point_hit() const;
 
   // The taps every scene shares: the music button and the two link buttons. True when it was one of them.
-  bool shared_tap(const std::string& name);
+  bool shared_tap(eng::Obj hit);
   void music_tap();
   void open_url(const std::string& address) { engine->open_url(address); }
 
@@ -92,7 +105,7 @@ class SceneKit : public eng::SceneScript {
  private:
   plat::Size laid_out_for_{};
   void show_music_icon();
-  eng::Obj music_button_;
+  eng::Obj music_button_, social_button_, store_link_;
 };
 
 }  // namespace kit

@@ -49,7 +49,12 @@ struct SceneNeeds {
   std::vector<std::string> sprites;
   std::vector<std::string> sounds;  // names under Audio/
   std::vector<ItemShelf> items;
-  std::string costume_event_clip;  // object/clip whose events call the title's costume change
+  // An animation whose events call what the script binds: "object/clip", and the name its events call.
+  struct EventNeed {
+    std::string clip;
+    std::string call;
+  };
+  std::vector<EventNeed> events;
 
   template <class Script>
   void add(std::span<const Lookup<Script>> table) {

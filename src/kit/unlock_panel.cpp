@@ -2,9 +2,7 @@
 
 namespace kit {
 
-RewardedLevel::RewardedLevel(GameContext& game, PanelClicks clicks) : SceneKit(game), clicks_(clicks) {
-  method("Display_Reward_Video", [this] { show_reward_video(); });
-}
+RewardedLevel::RewardedLevel(GameContext& game, PanelClicks clicks) : SceneKit(game), clicks_(clicks) {}
 
 std::span<const Lookup<RewardedLevel>> RewardedLevel::panels() {
   static const Lookup<RewardedLevel> table[] = {
@@ -22,7 +20,11 @@ constexpr const char* kOk = "ok_btn";
 constexpr const char* kTryAgain = "ok_btn_not";
 }  // namespace
 
-void RewardedLevel::find_unlock_panels() { find_all(*this, panels()); }
+void RewardedLevel::find_unlock_panels() {
+  find_all(*this, panels());
+  for (auto [button, name] : {std::pair{&close_, kClose}, {&watch_, kWatch}, {&ok_, kOk}, {&try_again_, kTryAgain}})
+    *button = engine->world().find_path(name);
+}
 
 void RewardedLevel::add_panel_needs(SceneNeeds& needs) {
   needs.add(panels());
@@ -49,39 +51,40 @@ void RewardedLevel::reward_step() {
       break;
     }
   }
-  start(close_panel(kClose, offer_));
-  game.state.reward_group.reset();
+  start(close_panel(close_, offer_));
+  game.state.reward_taken();
 }
 
-void RewardedLevel::on_dialog_tap(const std::string& name) {
+void RewardedLevel::on_dialog_tap(eng::Obj hit) {
   const bool sound = clicks_ == PanelClicks::with_sound;
-  if (name == kClose) {
+  if (hit == close_) {
     if (sound) play_effect("Audio/click");
-    start(close_panel(kClose, offer_));
-  } else if (name == kWatch) {
+    start(close_panel(close_, offer_));
+  } else if (hit == watch_) {
     play_effect("Audio/click");
     start(pop(tapped));
-    invoke("Display_Reward_Video", 0.5);
-  } else if (name == kOk) {
+    start(show_reward_video(0.5));
+  } else if (hit == ok_) {
     if (sound) play_effect("Audio/click");
-    start(close_panel(kOk, connection_notice_));
-  } else if (name == kTryAgain) {
+    start(close_panel(ok_, connection_notice_));
+  } else if (hit == try_again_) {
     if (sound) play_effect("Audio/click");
-    start(close_panel(kTryAgain, retry_notice_));
+    start(close_panel(try_again_, retry_notice_));
   }
-  quit_dialog.tap(name);
+  quit_dialog.tap(hit);
 }
 
-void RewardedLevel::show_reward_video() {
+eng::Sequence RewardedLevel::show_reward_video(double delay) {
+  co_await wait(delay);
   ads::RewardedVideo& video = game.ads.video();
   if (video.loaded()) video.show();
-  video.load(ads::AdRequest{}, game.state.settings.video_ID);
+  video.load(ads::AdRequest{}, game.state.settings.rewarded_video_unit_id);
 }
 
-eng::Sequence RewardedLevel::close_panel(const char* button, eng::Obj panel) {
+eng::Sequence RewardedLevel::close_panel(eng::Obj button, eng::Obj panel) {
   // The dialog layer stops taking taps; a scene that took its own taps goes on taking them.
   if (taps == Taps::dialog) taps = Taps::none;
-  if (tapped.name() == button) co_await pop(tapped);
+  if (tapped == button) co_await pop(tapped);
   play_unless_muted("Audio/PopupArrive");
   co_await panel.move_to({.y = 12.0f, .time = 0.5f, .ease = eng::Ease::in_out_back});
   quit_dialog.dim().set_position({0, 12, 0});

@@ -36,15 +36,16 @@ class RewardedLevel : public SceneKit {
   void lock_step();
   // First thing every frame: a reward unlocks the group it was for and closes the offer panel.
   void reward_step();
-  void on_dialog_tap(const std::string& name) override;
+  void on_dialog_tap(eng::Obj hit) override;
 
  private:
   static std::span<const Lookup<RewardedLevel>> panels();
-  void show_reward_video();
-  eng::Sequence close_panel(const char* button, eng::Obj panel);
+  eng::Sequence show_reward_video(double delay);
+  eng::Sequence close_panel(eng::Obj button, eng::Obj panel);
 
   PanelClicks clicks_;
   eng::Obj offer_, connection_notice_, retry_notice_;
+  eng::Obj close_, watch_, ok_, try_again_;  // the panels' buttons
 };
 
 }  // namespace kit

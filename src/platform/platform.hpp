@@ -1,6 +1,7 @@
 #pragma once
-// What the game needs from a platform. The SDL2 backend (src/platform/sdl) and the headless backend
-// (src/platform/headless) implement it; nothing else in the game includes SDL.
+// What the game needs from a platform. Three backends implement it: SDL2 (src/platform/sdl), headless
+// (src/platform/headless) and the browser (src/platform/web); nothing else in the game includes SDL or the
+// browser's APIs.
 
 #include <cstdint>
 #include <functional>

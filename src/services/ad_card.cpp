@@ -10,7 +10,7 @@ namespace {
 constexpr double kSlack = 1e-6;
 }  // namespace
 
-const char* kind_name(AdKind kind) { return kind == AdKind::Video ? "video" : "interstitial"; }
+const char* kind_name(AdKind kind) { return kind == AdKind::video ? "video" : "interstitial"; }
 
 bool AdCard::open(AdKind kind, double now) {
   if (kind_) return false;
@@ -49,7 +49,7 @@ bool AdCard::draw(plat::Platform& platform, double now) const {
   const float x = (w - card_w) / 2, y = (h - card_h) / 2;
   platform.fill_rect(x, y, card_w, card_h, {123, 111, 214, 255});
   const plat::Rgba white{255, 255, 255, 255};
-  platform.draw_text(*kind_ == AdKind::Video ? "Video" : "Ad", w / 2, y + card_h * 0.3f, card_h * 0.28f, white);
+  platform.draw_text(*kind_ == AdKind::video ? "Video" : "Ad", w / 2, y + card_h * 0.3f, card_h * 0.28f, white);
   platform.draw_text(std::to_string(seconds_left(now)), w / 2, y + card_h * 0.68f, card_h * 0.2f, white);
   // Progress bar along the card's foot: how much of the ad has run.
   const float done = static_cast<float>(std::clamp((now - opened_at_) / duration(), 0.0, 1.0));

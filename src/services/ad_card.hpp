@@ -8,7 +8,7 @@
 
 namespace ads {
 
-enum class AdKind { Interstitial, Video };
+enum class AdKind { interstitial, video };
 const char* kind_name(AdKind kind);  // "interstitial", "video"
 
 class AdCard {
@@ -38,7 +38,7 @@ class AdCard {
   bool draw(plat::Platform& platform, double now) const;
 
  private:
-  double duration() const { return *kind_ == AdKind::Video ? kVideoSeconds : kInterstitialSeconds; }
+  double duration() const { return *kind_ == AdKind::video ? kVideoSeconds : kInterstitialSeconds; }
   std::optional<AdKind> kind_;
   double opened_at_ = 0;
 };

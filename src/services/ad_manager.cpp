@@ -3,8 +3,8 @@
 namespace services {
 
 void AdManager::start() {
-  ads_.initialize(settings_.APP_ID);
-  interstitial_ = std::make_unique<ads::Interstitial>(ads_, settings_.interstitial_ID);
+  ads_.initialize(ids_.app);
+  interstitial_ = std::make_unique<ads::Interstitial>(ads_, ids_.interstitial_unit);
   interstitial_->load(ads::AdRequest{});
   rewards_.listen(ads_.video());
 }

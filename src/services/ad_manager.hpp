@@ -3,24 +3,27 @@
 // and has the game's inbox listen for rewards.
 
 #include <memory>
+#include <string>
 
 #include "engine/behaviour.hpp"
 #include "services/ads_service.hpp"
 #include "services/rewards.hpp"
-#include "state/settings.hpp"
 
 namespace services {
 
 class AdManager final : public eng::Behaviour {
  public:
-  AdManager(ads::Service& ads, RewardInbox& rewards, const state::Settings& settings)
-      : ads_(ads), rewards_(rewards), settings_(settings) {}
+  // The ads service's app identifier and the interstitial's ad unit.
+  struct Ids {
+    std::string app, interstitial_unit;
+  };
+  AdManager(ads::Service& ads, RewardInbox& rewards, Ids ids) : ads_(ads), rewards_(rewards), ids_(std::move(ids)) {}
   void start() override;
 
  private:
   ads::Service& ads_;
   RewardInbox& rewards_;
-  const state::Settings& settings_;
+  Ids ids_;
   std::unique_ptr<ads::Interstitial> interstitial_;
 };
 

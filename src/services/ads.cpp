@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/threads.hpp"
 #include "services/ad_card.hpp"
 #include "services/ads_service.hpp"
 
@@ -24,14 +25,14 @@ using Flag = std::shared_ptr<std::atomic<bool>>;
 
 struct Service::Impl {
  public:
-#ifdef __EMSCRIPTEN__
-  // No threads in the browser: the service's jobs run on the main thread, at once or in the first frame after
-  // they are due.
-  explicit Impl(ServiceOptions options) : options_(std::move(options)) {}
-#else
-  explicit Impl(ServiceOptions options) : options_(std::move(options)), worker_([this] { run(); }) {}
+  // Without threads (the browser), the service's jobs run on the main thread, at once or in the first frame
+  // after they are due.
+  explicit Impl(ServiceOptions options) : options_(std::move(options)) {
+    if constexpr (plat::kHasThreads) worker_ = std::thread([this] { run(); });
+  }
 
   ~Impl() {
+    if (!worker_.joinable()) return;
     {
       std::lock_guard lock(mutex_);
       stopping_ = true;
@@ -39,7 +40,6 @@ struct Service::Impl {
     wake_.notify_all();
     worker_.join();
   }
-#endif
 
   // Main thread only.
   bool fills = false;
@@ -49,12 +49,10 @@ struct Service::Impl {
 
   void load(AdKind kind, Flag loaded) {
     report(kind, "request");
-#ifndef __EMSCRIPTEN__
-    if (!options_.scripted) {
+    if (plat::kHasThreads && !options_.scripted) {
       post([this, kind, loaded] { finish_load(kind, loaded, true); }, options_.fill_delay, false);
       return;
     }
-#endif
     // (No ads network in the browser: there every load is settled at once by the fill mode, which fails unless a
     // play script asks for fill.)
     const bool fill = fills;
@@ -87,16 +85,14 @@ struct Service::Impl {
           for (const auto& handler : handlers_) handler.second(reward);
         },
         0, true);
-    report(AdKind::Video, "reward");
+    report(AdKind::video, "reward");
   }
 
   void frame() {
-#ifdef __EMSCRIPTEN__
-    run_due();
-#endif
+    if constexpr (!plat::kHasThreads) run_due();
     report_finished();
     if (auto ended = card.expire(now())) {
-      if (ended->kind == AdKind::Video && ended->played_to_end) grant_reward();
+      if (ended->kind == AdKind::video && ended->played_to_end) grant_reward();
       report(ended->kind, "closed");
     }
   }
@@ -141,8 +137,13 @@ struct Service::Impl {
     for (const auto& f : finished) report(f.kind, f.filled ? "loaded" : "failed");
   }
 
-#ifdef __EMSCRIPTEN__
-  void post(std::function<void()> work, double delay_seconds, bool) {
+  void post(std::function<void()> work, double delay_seconds, bool wait) {
+    if constexpr (!plat::kHasThreads) post_here(std::move(work), delay_seconds);
+    else post_to_thread(std::move(work), delay_seconds, wait);
+  }
+
+  // Without threads: due work runs now, later work in the first frame after it is due (run_due).
+  void post_here(std::function<void()> work, double delay_seconds) {
     if (delay_seconds <= 0) {
       work();
       return;
@@ -159,8 +160,7 @@ struct Service::Impl {
       job.work();
     }
   }
-#else
-  void post(std::function<void()> work, double delay_seconds, bool wait) {
+  void post_to_thread(std::function<void()> work, double delay_seconds, bool wait) {
     auto done = wait ? std::make_shared<bool>(false) : nullptr;
     const auto due = Clock::now() + std::chrono::duration_cast<Clock::duration>(
                                         std::chrono::duration<double>(delay_seconds));
@@ -193,7 +193,6 @@ struct Service::Impl {
       }
     }
   }
-#endif
 
   const ServiceOptions options_;
   std::mutex mutex_;
@@ -230,16 +229,16 @@ Interstitial::~Interstitial() = default;
 
 void Interstitial::load(const AdRequest&) {
   // The job shares ownership of the flag: an ad dropped while it loads is finished harmlessly.
-  service_.impl_->load(AdKind::Interstitial, Flag(state_, &state_->loaded));
+  service_.impl_->load(AdKind::interstitial, Flag(state_, &state_->loaded));
 }
 bool Interstitial::loaded() const { return state_->loaded.load(); }
-void Interstitial::show() { service_.impl_->show(AdKind::Interstitial, state_->loaded); }
+void Interstitial::show() { service_.impl_->show(AdKind::interstitial, state_->loaded); }
 
 void RewardedVideo::load(const AdRequest&, const std::string&) {
-  service_.impl_->load(AdKind::Video, service_.impl_->video_loaded);
+  service_.impl_->load(AdKind::video, service_.impl_->video_loaded);
 }
 bool RewardedVideo::loaded() const { return service_.impl_->video_loaded->load(); }
-void RewardedVideo::show() { service_.impl_->show(AdKind::Video, *service_.impl_->video_loaded); }
+void RewardedVideo::show() { service_.impl_->show(AdKind::video, *service_.impl_->video_loaded); }
 Subscription RewardedVideo::on_rewarded(std::function<void(const Reward&)> handler) {
   return Subscription(&service_, service_.impl_->subscribe(std::move(handler)));
 }

@@ -5,7 +5,8 @@
 namespace state {
 
 namespace {
-std::string choice(Choice c) { return std::string(1, c); }
+// The design's spelling: "0" for the default look, else the item's number.
+std::string choice(Choice c) { return c ? std::to_string(*c) : "0"; }
 
 // The name a reward's group goes by in the trace.
 const char* group_name(ItemGroup g) {
@@ -26,9 +27,9 @@ const char* group_name(ItemGroup g) {
 eng::Json GameState::dump(bool reward_waiting) const {
   auto unlocked_flag = [this](ItemGroup g) { return unlocked[static_cast<std::size_t>(g)]; };
   eng::Json j = eng::Json::object();
-  j["level1complete"] = completed[0];
-  j["level2complete"] = completed[1];
-  j["level3complete"] = completed[2];
+  j["level1complete"] = is_complete(Level::elsa);
+  j["level2complete"] = is_complete(Level::anna);
+  j["level3complete"] = is_complete(Level::snowman);
   j["AnnaDress"] = choice(anna.dress);
   j["ElsaDress"] = choice(elsa.dress);
   j["AnnaHair"] = choice(anna.hair);
@@ -48,16 +49,19 @@ eng::Json GameState::dump(bool reward_waiting) const {
   j["L3_Hat2"] = unlocked_flag(ItemGroup::snowman_hats);
   j["L3_Scarf1"] = unlocked_flag(ItemGroup::snowman_scarves);
   j["Rewared"] = reward_waiting;
+  // Absent (JSON null) until a level handles the first reward, then the text "null" when no group is named.
   if (reward_group) j["Ad_call"] = group_name(*reward_group);
+  else if (reward_handled) j["Ad_call"] = "null";
   else j["Ad_call"] = nullptr;
   // Readers of the trace expect the field; nothing in the game sets it.
   j["Replay"] = false;
   j["facebook"] = settings.facebook;
   j["play_store"] = settings.play_store;
-  j["interstitial_ID"] = settings.interstitial_ID;
-  j["video_ID"] = settings.video_ID;
-  j["APP_ID"] = settings.APP_ID;
-  j["levels"] = open_level;
+  j["interstitial_ID"] = settings.interstitial_unit_id;
+  j["video_ID"] = settings.rewarded_video_unit_id;
+  j["APP_ID"] = settings.ads_app_id;
+  // The design counts levels from 1, with 0 before the title.
+  j["levels"] = open_level ? static_cast<int>(index(*open_level)) + 1 : 0;
   return j;
 }
 

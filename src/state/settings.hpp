@@ -8,9 +8,10 @@ namespace state {
 struct Settings {
   std::string facebook = "https://quellory.example/social";
   std::string play_store = "https://quellory.example/store/developer";
-  std::string APP_ID = "sim-app-winter-dress-up";
-  std::string interstitial_ID = "sim-interstitial-test";
-  std::string video_ID = "sim-rewarded-test";
+  // The ads service's identifiers: the app's, and the ad units of the interstitial and the rewarded video.
+  std::string ads_app_id = "sim-app-winter-dress-up";
+  std::string interstitial_unit_id = "sim-interstitial-test";
+  std::string rewarded_video_unit_id = "sim-rewarded-test";
   // A grown-up answers a question before a link leaves the game; off, links open at once (scripted checks).
   bool parental_gate = true;
 };

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "harness/harness.hpp"
+#include "harness/timings.hpp"
 #include "scenes/dress_up/dress_up_level.hpp"
 #include "state/game_state.hpp"
 
@@ -18,30 +19,34 @@ struct DollCase {
   double opening;      // seconds until taps count
   state::DollName name;
   bool take_off_shows_done;
-  int levels_after;  // the level select's open level once the doll is done
-  int completed;     // index into the state's completed levels
+  state::Level level;
+  state::Level levels_after;  // the level select's open level once the doll is done
   state::ItemGroup groups[3];  // the "dress", "hair" and "acc" groups
   state::ItemGroup other_dolls_dresses;
 };
 
 inline const DollCase kDolls[] = {
-    {"Level1", "Elsa", "E", "Sprites/Elsa", 2.5, state::DollName::elsa, true, 2, 0,
+    {"Level1", "Elsa", "E", "Sprites/Elsa", 2.5, state::DollName::elsa, true, state::Level::elsa, state::Level::anna,
      {state::ItemGroup::elsa_dresses, state::ItemGroup::elsa_hair, state::ItemGroup::elsa_accessories},
      state::ItemGroup::anna_dresses},
-    {"Level2", "Anna", "A", "Sprites/Anna", 2.0, state::DollName::anna, false, 3, 1,
+    {"Level2", "Anna", "A", "Sprites/Anna", 2.0, state::DollName::anna, false, state::Level::anna, state::Level::snowman,
      {state::ItemGroup::anna_dresses, state::ItemGroup::anna_hair, state::ItemGroup::anna_accessories},
      state::ItemGroup::elsa_dresses},
 };
 
 // Only the script's public members (taps, Back, the quit dialog) are read through this.
 inline dress_up::DressUpLevel& level(test::Harness& h) {
-  return *static_cast<dress_up::DressUpLevel*>(h.engine().script());
+  return *static_cast<dress_up::DressUpLevel*>(h.inspect().script());
 }
 
 inline state::Outfit& outfit(test::Harness& h, const DollCase& d) { return h.state().outfit(d.name); }
-// Dress, hair, necklace and earrings as four characters: "0000" is the scene's look.
-inline std::string worn_choices(const state::Outfit& o) { return {o.dress, o.hair, o.necklace, o.earrings}; }
-inline bool completed(test::Harness& h, const DollCase& d) { return h.state().completed[d.completed]; }
+// Dress, hair, necklace and earrings as four characters, as the trace spells them: "0000" is the scene's look.
+inline std::string worn_choices(const state::Outfit& o) {
+  std::string s;
+  for (const state::Choice& c : {o.dress, o.hair, o.necklace, o.earrings}) s += c ? std::to_string(*c) : "0";
+  return s;
+}
+inline bool completed(test::Harness& h, const DollCase& d) { return h.state().is_complete(d.level); }
 
 // Boots the doll's level and waits until its opening has handed the taps over.
 inline test::Harness& open(test::Harness& h, const DollCase& d) {

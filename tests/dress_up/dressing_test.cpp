@@ -53,7 +53,7 @@ TEST(DressUpItems, EachCategoryPutsOnSwapsAndTakesOff) {
         EXPECT_TRUE(front.active());
         EXPECT_EQ(front.sprite_name(), worn(d, c.part, n));
         if (c.back_part) { EXPECT_EQ(back.sprite_name(), worn(d, c.back_part, n)); }
-        EXPECT_EQ(choice, static_cast<char>('0' + n));
+        EXPECT_EQ(choice, n);
         EXPECT_EQ(h.count_named(c.fx), 1);
         EXPECT_EQ(h.obj("DoneBtn").active(), c.shows_done);
       };
@@ -70,7 +70,7 @@ TEST(DressUpItems, EachCategoryPutsOnSwapsAndTakesOff) {
       // The worn item again: off.
       const std::size_t m = h.mark();
       h.tap(item(d, c, 3));
-      EXPECT_EQ(choice, '0');
+      EXPECT_EQ(choice, std::nullopt);
       if (c.default_sprite) {
         EXPECT_TRUE(front.active());
         EXPECT_EQ(front.sprite_name(), std::string(d.letter) + c.default_sprite);
@@ -102,14 +102,14 @@ TEST(DressUpItems, TakingOffWhatTheSceneDressedShowsDoneOnlyForElsa) {
       const std::string base = std::string(d.folder) + "/" + d.letter;
       dress::part(h, d, c.child).set_sprite(h.engine().load_sprite(base + c.part + "4"));
       if (c.back_part) dress::part(h, d, 3).set_sprite(h.engine().load_sprite(base + c.back_part + "4"));
-      dress::outfit(h, d).*c.choice = '4';
+      dress::outfit(h, d).*c.choice = 4;
       h.advance(1);
       if (c.child == 1) h.tap("Next");  // dress 4 is on page 2
 
       h.tap(item(d, c, 4));
       EXPECT_EQ(dress::part(h, d, c.child).sprite_name(), std::string(d.letter) + c.default_sprite);
       if (c.back_part) { EXPECT_EQ(dress::part(h, d, 3).sprite_name(), std::string(d.letter) + c.default_back); }
-      EXPECT_EQ(dress::outfit(h, d).*c.choice, '0');
+      EXPECT_EQ(dress::outfit(h, d).*c.choice, std::nullopt);
       EXPECT_EQ(h.count_named(c.fx), 0);
       EXPECT_EQ(h.obj("DoneBtn").active(), d.take_off_shows_done);
     }
@@ -130,7 +130,7 @@ TEST(DressUpItems, NecklaceAndEarringsShowWhenThePartIsOffEvenForTheSameItem) {
       h.tap(item(d, c, 1));
       EXPECT_TRUE(p.active());
       EXPECT_EQ(p.sprite_name(), worn(d, c.part, 1));
-      EXPECT_EQ(dress::outfit(h, d).*c.choice, '1');
+      EXPECT_EQ(dress::outfit(h, d).*c.choice, 1);
       EXPECT_EQ(h.count_named(c.fx), 1);
       EXPECT_EQ(h.obj("DoneBtn").active(), c.shows_done);
     }

@@ -67,8 +67,8 @@ TEST(DressUpFinish, TakesElevenPointEightSecondsToTheLevelSelect) {
 
     h.advance(7);
     EXPECT_NEAR(since_tap("anim", "clip", "Trans_in"), 6.8, kFrame / 2);
-    EXPECT_NEAR(since_tap("scene", "name", "LevelSelect"), 11.8, kFrame / 2);
-    EXPECT_EQ(h.engine().scene_name(), "LevelSelect");
+    EXPECT_NEAR(since_tap("scene", "name", "LevelSelect"), test::timing::kDressUpFinish, kFrame / 2);
+    EXPECT_EQ(h.inspect().scene_name(), "LevelSelect");
     EXPECT_EQ(h.scenes(m), std::vector<std::string>{"LevelSelect"});
     EXPECT_EQ(h.events("scene", m).front()["requested"], "LevelSelect");
     EXPECT_TRUE(dress::completed(h, d));
@@ -83,7 +83,7 @@ TEST(DressUpFinish, TheCompletionFlagWaitsForTheSceneLoad) {
     tap_done(h, d);
     h.advance(11.75);
     EXPECT_FALSE(dress::completed(h, d));
-    EXPECT_EQ(h.engine().scene_name(), d.scene);
+    EXPECT_EQ(h.inspect().scene_name(), d.scene);
     h.advance(0.1);
     EXPECT_TRUE(dress::completed(h, d));
   }
@@ -103,7 +103,7 @@ TEST(DressUpFinish, MutedMusicSilencesTheShowButNotItsTiming) {
     h.advance(11.9);
     // Only the Done button's own click.
     EXPECT_EQ(h.sounds(m), std::vector<std::string>{"Audio/click"});
-    EXPECT_NEAR(h.time_of("scene", "name", "LevelSelect", m) - tap, 11.8, kFrame / 2);
+    EXPECT_NEAR(h.time_of("scene", "name", "LevelSelect", m) - tap, test::timing::kDressUpFinish, kFrame / 2);
     EXPECT_TRUE(dress::completed(h, d));
   }
 }

@@ -34,11 +34,11 @@ TEST(DressUpPlay, DressesBothDollsFromTheTitle) {
   EXPECT_EQ(dress::worn_choices(h.state().elsa), "8435");
   // Anna's earrings were put on and taken off again.
   EXPECT_EQ(dress::worn_choices(h.state().anna), "9620");
-  EXPECT_TRUE(h.state().completed[0]);
-  EXPECT_TRUE(h.state().completed[1]);
-  EXPECT_FALSE(h.state().completed[2]);
-  EXPECT_EQ(h.state().open_level, 3);
-  EXPECT_EQ(h.engine().scene_name(), "LevelSelect");
+  EXPECT_TRUE(h.state().is_complete(state::Level::elsa));
+  EXPECT_TRUE(h.state().is_complete(state::Level::anna));
+  EXPECT_FALSE(h.state().is_complete(state::Level::snowman));
+  EXPECT_EQ(h.state().open_level, state::Level::snowman);
+  EXPECT_EQ(h.inspect().scene_name(), "LevelSelect");
   EXPECT_EQ(h.obj("Level3").sprite_name(), "Level3");
   EXPECT_TRUE(h.obj("Level3").has_collider());
   const auto states = h.events("state");

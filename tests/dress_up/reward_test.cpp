@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "dress_up.hpp"
+#include "engine/scripted_play.hpp"
 
 namespace {
 
@@ -92,6 +93,33 @@ TEST(DressUpReward, CloseTapPopsSilentlyAndHandsTapsBackAfterNineTenths) {
     EXPECT_EQ(level.taps, kit::Taps::game);
     EXPECT_TRUE(level.back_enabled);
     EXPECT_FLOAT_EQ(h.obj("Close").local_scale().x, 1.0f);
+  }
+}
+
+// The trace's "state" event names the reward's group as the design's readers have it: absent (JSON null) until a
+// level has handled a reward, then the text "null" for good, whether or not the reward named a group.
+TEST(DressUpReward, TheStateTellsNoRewardYetFromAHandledOne) {
+  struct Case {
+    const char* label;
+    std::optional<state::ItemGroup> group;
+  } cases[] = {{"a reward for a group", state::ItemGroup::elsa_dresses}, {"a reward for nothing", std::nullopt}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    Harness h({.scene = "Level1"});
+    dress::open(h, kDolls[0]);
+    h.game().rewards().listen(h.game().ads().video());
+    std::string error;
+    const auto script = eng::parse_play_script("state\nreward\nframes 1\nstate\nreward\nframes 1\nstate\n", error);
+    ASSERT_TRUE(script) << error;
+    h.state().reward_group = c.group;
+    const std::size_t m = h.mark();
+    ASSERT_EQ(eng::run_play_script(h.engine(), *script, {}).exit_code, 0);
+    const std::vector<eng::Json> states = h.events("state", m);
+    ASSERT_EQ(states.size(), 3u);
+    const eng::Json& before = states[0]["Ad_call"];
+    if (c.group) EXPECT_EQ(before, "dress");
+    else EXPECT_TRUE(before.is_null());
+    for (std::size_t after : {1u, 2u}) EXPECT_EQ(states[after]["Ad_call"], "null") << after;
   }
 }
 

@@ -50,13 +50,13 @@ TEST(DressUpStart, TapsAndBackWaitForTheOpening) {
     h.back();
     // The opening is silent: early taps do not even click.
     EXPECT_TRUE(h.sounds().empty());
-    EXPECT_EQ(dress::outfit(h, d).dress, '0');
+    EXPECT_EQ(dress::outfit(h, d).dress, std::nullopt);
     EXPECT_EQ(dress::level(h).quit_dialog.state(), kit::QuitDialog::State::closed);
     h.advance(0.05);
     const std::size_t m = h.mark();
     h.tap(dress_item);
     EXPECT_EQ(h.sounds(m), std::vector<std::string>{"Audio/click"});
-    EXPECT_EQ(dress::outfit(h, d).dress, '2');
+    EXPECT_EQ(dress::outfit(h, d).dress, 2);
   }
 }
 
@@ -65,7 +65,7 @@ TEST(DressUpStart, ADollIsNotRedressedFromTheGameState) {
   for (const DollCase& d : kDolls) {
     SCOPED_TRACE(d.scene);
     Harness h({.scene = "Title"});
-    dress::outfit(h, d) = {.dress = '5', .hair = '3', .necklace = '2', .earrings = '4'};
+    dress::outfit(h, d) = {.dress = 5, .hair = 3, .necklace = 2, .earrings = 4};
     h.engine().load_scene(d.scene);
     h.frames(1);
     EXPECT_EQ(dress::part(h, d, 1).sprite_name(), std::string(d.letter) + "DeDress");

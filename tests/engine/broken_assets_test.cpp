@@ -55,7 +55,7 @@ struct BrokenAssets : ::testing::Test {
       ] })"));
     eng::EngineOptions options;
     options.assets = root.string();
-    engine = std::make_unique<eng::Engine>(platform, eng::Registry{}, options, trace);
+    engine = std::make_unique<eng::Engine>(eng::EngineDef{.platform = &platform, .trace = &trace, .options = options});
     ASSERT_TRUE(engine->boot("Broken"));
   }
   void TearDown() override {

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "engine/engine.hpp"
-#include "kit/destroy.hpp"
 
 namespace test {
 
@@ -15,10 +14,10 @@ struct FixtureScript : eng::SceneScript {
   int hops = 0;
   inline static std::vector<std::string>* journal = nullptr;
 
-  FixtureScript() { method("hopped", [this] { ++hops; }); }
   void declare_fields(Fields& f) override {
     f.templates["puff"] = &puff;
     f.objects["low_kid"] = &low_kid;
+    f.events["hopped"] = [this] { ++hops; };
   }
 
   // Notes when the sequence's frame is destroyed (a scene load ends it).
@@ -43,7 +42,8 @@ struct FixtureScript : eng::SceneScript {
 inline eng::Registry fixture_registry() {
   eng::Registry r;
   r.scripts["FixtureScript"] = [] { return std::make_unique<FixtureScript>(); };
-  r.behaviours["destroy"] = [] { return std::make_unique<kit::destroy>(); };
+  // The fixture's effect template names the game's behaviour; here it need only exist.
+  r.behaviours["destroy"] = [] { return std::make_unique<eng::Behaviour>(); };
   return r;
 }
 

@@ -11,62 +11,15 @@
 #include <functional>
 
 #include "engine/engine.hpp"
-#include "platform/headless/headless_platform.hpp"
+#include "noting_platform.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// The headless backend with drawing targets that note what goes where.
-struct TargetPlatform final : plat::HeadlessPlatform {
-  TargetPlatform() : plat::HeadlessPlatform({640, 360, false, ""}) {}
-  struct Draw {
-    plat::TextureId texture;
-    plat::Quad quad;
-    bool into_target;
-  };
-  std::vector<Draw> draws;
-  int targets_made = 0, compositions = 0;
-  bool in_target = false;
-
-  plat::TextureId create_target(int w, int h) override {
-    ++targets_made;
-    size = {w, h};
-    return 1000 + targets_made;
-  }
-  void begin_target(plat::TextureId) override {
-    ++compositions;
-    in_target = true;
-  }
-  void end_target() override { in_target = false; }
-  void release_texture(plat::TextureId texture) override {
-    if (texture > 1000) released.push_back(texture);
-    plat::HeadlessPlatform::release_texture(texture);
-  }
-  std::vector<plat::TextureId> released;
-  void begin_draw(plat::Rgba clear) override {
-    draws.clear();
-    plat::HeadlessPlatform::begin_draw(clear);
-  }
-  void draw_quad(plat::TextureId texture, const plat::Quad& quad) override {
-    draws.push_back({texture, quad, in_target});
-  }
-  // The fixture's flat sprites come as rectangles.
-  void fill_rect(float x, float y, float w, float h, plat::Rgba) override {
-    draws.push_back({0, {{x, x + w, x + w, x}, {y, y, y + h, y + h}}, in_target});
-  }
-  std::vector<Draw> on_screen() const {
-    std::vector<Draw> out;
-    for (const Draw& d : draws)
-      if (!d.into_target) out.push_back(d);
-    return out;
-  }
-  plat::Size size;
-};
-
 struct Flatten : ::testing::Test {
   fs::path root = fs::temp_directory_path() / ("flatten-" + std::to_string(getpid()));
-  TargetPlatform platform;
+  test::NotingPlatform platform{{640, 360, false, ""}};
   eng::Trace trace;
   std::unique_ptr<eng::Engine> engine;
 
@@ -84,7 +37,7 @@ struct Flatten : ::testing::Test {
     eng::EngineOptions options;
     options.assets = GAME_TEST_ASSET_DIR;
     options.extra_roots = {root.string()};
-    engine = std::make_unique<eng::Engine>(platform, eng::Registry{}, options, trace);
+    engine = std::make_unique<eng::Engine>(eng::EngineDef{.platform = &platform, .trace = &trace, .options = options});
     ASSERT_TRUE(engine->boot("Dolls"));
   }
   void TearDown() override {
@@ -122,7 +75,7 @@ TEST_F(Flatten, TheGroupIsOnePictureWhereItsPartsWouldBeAndInItsPlaceInTheOrder)
   const auto got = box({screen[1].quad});
   for (int i = 0; i < 4; ++i) EXPECT_NEAR(got[i], expected[i], 1.01f) << i;
   // One pixel of picture for one of screen.
-  EXPECT_EQ(platform.size.w, int(std::ceil(expected[2] - expected[0] - 0.01f)));
+  EXPECT_EQ(platform.target_size.w, int(std::ceil(expected[2] - expected[0] - 0.01f)));
 }
 
 TEST_F(Flatten, MovingOrTurningTheGroupReusesThePictureAndChangingAPartMakesItAgain) {

@@ -53,7 +53,7 @@ TEST_F(Lifetimes, ALoopingSoundStopsWithItsObjectAndOnlyThen) {
     EXPECT_EQ(loops(id), c.still_sounds) << c.name;
     // Back to the fixture scene with nothing left over for the next case.
     loop.remove();
-    if (h.engine().scene_name() != "Fixture") h.engine().load_scene("Fixture");
+    if (h.inspect().scene_name() != "Fixture") h.engine().load_scene("Fixture");
     h.frames(1);
   }
   EXPECT_TRUE(h.platform().loops().empty());

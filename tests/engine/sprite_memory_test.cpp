@@ -91,7 +91,7 @@ struct Game {
   Game(const fs::path& assets, const std::string& scene) {
     eng::EngineOptions options;
     options.assets = assets.string();
-    engine = std::make_unique<eng::Engine>(platform, eng::Registry{}, options, trace);
+    engine = std::make_unique<eng::Engine>(eng::EngineDef{.platform = &platform, .trace = &trace, .options = options});
     EXPECT_TRUE(engine->boot(scene));
   }
 };
@@ -215,16 +215,16 @@ struct SceneTextures : ::testing::Test {
 
 TEST_F(SceneTextures, ASceneTexturesGoWhenTheNextLoadsAndComeBackAheadOfItsReturn) {
   const plat::ImageRgb first = game->engine->screenshot();
-  ASSERT_NE(blob->texture, 0);
-  ASSERT_NE(kept->texture, 0);
+  ASSERT_NE(game->engine->resources().texture_held(*blob), 0);
+  ASSERT_NE(game->engine->resources().texture_held(*kept), 0);
 
   game->engine->load_scene("Two");
   // The load lets go; the frames after it free the textures.
   for (int i = 0; i < 3; ++i) step();
   game->engine->screenshot();
-  EXPECT_EQ(blob->texture, 0) << "One's picture is let go once Two is in";
-  EXPECT_NE(ground->texture, 0);
-  EXPECT_NE(kept->texture, 0) << "a kept object keeps what it draws";
+  EXPECT_EQ(game->engine->resources().texture_held(*blob), 0) << "One's picture is let go once Two is in";
+  EXPECT_NE(game->engine->resources().texture_held(*ground), 0);
+  EXPECT_NE(game->engine->resources().texture_held(*kept), 0) << "a kept object keeps what it draws";
   EXPECT_EQ(game->platform.texture_bytes(), std::size_t(96 * 54 * 4 + 46 * 30 * 4))
       << "only Two's ground and the kept badge";
 
@@ -234,8 +234,8 @@ TEST_F(SceneTextures, ASceneTexturesGoWhenTheNextLoadsAndComeBackAheadOfItsRetur
   const std::size_t decoded_here = game->engine->resources().decoded_here();
   game->engine->load_scene("One");
   step();
-  EXPECT_NE(blob->texture, 0);
-  EXPECT_EQ(ground->texture, 0);
+  EXPECT_NE(game->engine->resources().texture_held(*blob), 0);
+  EXPECT_EQ(game->engine->resources().texture_held(*ground), 0);
   EXPECT_EQ(game->engine->resources().decoded_here(), decoded_here);
   // One's own badge is in again; the kept one, drawn over it, is put away to compare.
   game->engine->find("Badge").set_active(false);

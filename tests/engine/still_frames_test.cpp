@@ -15,40 +15,13 @@
 #include <vector>
 
 #include "engine/engine.hpp"
-#include "platform/headless/headless_platform.hpp"
+#include "noting_platform.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 constexpr double kStep = 1.0 / 60.0;
 constexpr double kNever = std::numeric_limits<double>::infinity();
-
-// The headless backend drawing every frame, noting what reaches the screen and each present.
-struct ScreenPlatform final : plat::HeadlessPlatform {
-  ScreenPlatform() : plat::HeadlessPlatform({640, 360, true, ""}) {}
-  int presents = 0;
-  int quads = 0;  // drawn onto the screen since the last present
-  std::vector<int> quads_presented;
-  bool in_target = false;
-  plat::TextureId create_target(int, int) override { return 1000 + ++targets; }
-  void begin_target(plat::TextureId) override { in_target = true; }
-  void end_target() override { in_target = false; }
-  void draw_quad(plat::TextureId texture, const plat::Quad& quad) override {
-    if (!in_target) ++quads;
-    plat::HeadlessPlatform::draw_quad(texture, quad);
-  }
-  // The fixture's flat sprites come as rectangles.
-  void fill_rect(float x, float y, float w, float h, plat::Rgba colour) override {
-    if (!in_target) ++quads;
-    plat::HeadlessPlatform::fill_rect(x, y, w, h, colour);
-  }
-  void present() override {
-    ++presents;
-    quads_presented.push_back(quads);
-    quads = 0;
-  }
-  int targets = 0;
-};
 
 // A scene script whose sequence waits two seconds, then moves Front.
 struct Waiter : eng::SceneScript {
@@ -61,7 +34,8 @@ struct Waiter : eng::SceneScript {
 
 struct StillFrames : ::testing::Test {
   fs::path root = fs::temp_directory_path() / ("still-frames-" + std::to_string(getpid()));
-  ScreenPlatform platform;
+  // Drawing every frame, as a window does.
+  test::NotingPlatform platform{{640, 360, true, ""}};
   eng::Trace trace;
   std::unique_ptr<eng::Engine> engine;
 
@@ -100,7 +74,7 @@ struct StillFrames : ::testing::Test {
     options.draw_unchanged_frames = draw_unchanged;
     eng::Registry registry;
     registry.scripts["Waiter"] = [] { return std::make_unique<Waiter>(); };
-    engine = std::make_unique<eng::Engine>(platform, registry, options, trace);
+    engine = std::make_unique<eng::Engine>(eng::EngineDef{.platform = &platform, .trace = &trace, .registry = registry, .options = options});
     ASSERT_TRUE(engine->boot(scene));
   }
   // Frames; how many of them were presented.

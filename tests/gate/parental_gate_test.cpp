@@ -15,6 +15,13 @@ void tap_box(Harness& h, const kit::ParentalGate::Box& b) { h.tap_at(b.centre_x(
 
 int wrong_button(Harness& h) { return (gate(h).right_button() + 1) % kit::ParentalGate::kChoices; }
 
+// A sound event without its time: which clip, on which player, muted or not.
+eng::Json sound_line(eng::Json e) {
+  e.erase("t");
+  e.erase("frame");
+  return e;
+}
+
 // Gate events' actions, in order.
 std::vector<std::string> gate_actions(Harness& h, std::size_t since) {
   std::vector<std::string> out;
@@ -22,8 +29,8 @@ std::vector<std::string> gate_actions(Harness& h, std::size_t since) {
   return out;
 }
 
-// A link in every scene that has it asks first, and opens only after the right answer: the card's opening, its
-// answer and then the address, in that order in the trace.
+// A link in every scene that has it asks first, and opens only after the right answer: the button's click, the
+// card's opening, the key's click, its answer and then the address, in that order in the trace.
 TEST(ParentalGate, ALinkOpensOnlyAfterTheRightAnswer) {
   struct Case {
     const char* scene;
@@ -47,12 +54,16 @@ TEST(ParentalGate, ALinkOpensOnlyAfterTheRightAnswer) {
     EXPECT_FALSE(gate(h).showing());
     EXPECT_EQ(h.urls(m), std::vector<std::string>{address});
     std::vector<std::string> order;
-    for (const auto& e : h.trace().events()) {
+    for (std::size_t i = m; i < h.trace().events().size(); ++i) {
+      const auto& e = h.trace().events()[i];
       const std::string kind = e["event"];
       if (kind == "gate") order.push_back(e["action"].get<std::string>());
       if (kind == "url") order.push_back("url");
+      if (kind == "sound") order.push_back(e["clip"].get<std::string>());
     }
-    EXPECT_EQ(order, (std::vector<std::string>{"open", "answer", "url"}));
+    EXPECT_EQ(order, (std::vector<std::string>{"Audio/click", "open", "Audio/click", "answer", "url"}));
+    const auto clicks = h.events("sound", m);
+    EXPECT_EQ(sound_line(clicks.at(1)), sound_line(clicks.at(0))) << "the key clicks as the link button did";
     const auto opened = h.events("gate", m).at(0);
     EXPECT_EQ(opened["address"], address);
     EXPECT_NE(opened["question"].get<std::string>().find(" plus "), std::string::npos);
@@ -60,7 +71,8 @@ TEST(ParentalGate, ALinkOpensOnlyAfterTheRightAnswer) {
   }
 }
 
-// A wrong number, a tap beside the card or Back close the card, open nothing, and the game goes on.
+// A wrong number, a tap beside the card or Back close the card, open nothing, and the game goes on. Only the key
+// clicks; with the music muted it clicks as the game's buttons then do.
 TEST(ParentalGate, AWrongAnswerATapOutsideOrBackOpensNothing) {
   enum class Way { wrong, outside, back };
   for (const Way way : {Way::wrong, Way::outside, Way::back}) {
@@ -75,6 +87,7 @@ TEST(ParentalGate, AWrongAnswerATapOutsideOrBackOpensNothing) {
     EXPECT_FALSE(gate(h).showing());
     h.advance(1);
     EXPECT_TRUE(h.urls(m).empty());
+    EXPECT_EQ(h.sounds(m).size(), way == Way::wrong ? 2u : 1u) << "the link button's click, then the key's";
     const auto events = h.events("gate", m);
     ASSERT_EQ(events.size(), 2u);
     if (way == Way::wrong) EXPECT_EQ(events[1]["right"], false);
@@ -86,9 +99,14 @@ TEST(ParentalGate, AWrongAnswerATapOutsideOrBackOpensNothing) {
     EXPECT_TRUE(h.state().music_muted);
     EXPECT_EQ(h.sounds(n), std::vector<std::string>{"Audio/click"});
     // Asked again, it asks again.
+    const std::size_t again = h.mark();
     h.tap("MGBtn");
     EXPECT_TRUE(gate(h).showing());
     EXPECT_TRUE(h.urls(m).empty());
+    tap_box(h, gate(h).button(wrong_button(h)));
+    const auto clicks = h.events("sound", again);
+    ASSERT_EQ(clicks.size(), 2u);
+    EXPECT_EQ(sound_line(clicks[1]), sound_line(clicks[0])) << "with the music muted too";
   }
 }
 

@@ -1,5 +1,7 @@
 #include "harness/harness.hpp"
 
+#include <memory>
+#include <optional>
 #include <stdexcept>
 
 #include "engine/scripted_play.hpp"
@@ -7,39 +9,42 @@
 
 namespace test {
 
-Harness::Harness(HarnessOptions o)
-    : platform_(plat::HeadlessOptions{o.width, o.height, false, o.data_dir}),
-      game_([&] {
-        state::Settings settings;
-        settings.parental_gate = o.parental_gate;
-        return settings;
-      }()) {
+Harness::Harness(HarnessOptions o) {
+  auto platform = std::make_unique<plat::HeadlessPlatform>(plat::HeadlessOptions{o.width, o.height, false, o.data_dir});
+  platform_ = platform.get();
   eng::EngineOptions options;
   options.assets = GAME_ASSET_DIR;
   options.extra_roots = {GAME_TEST_ASSET_DIR};
   options.data_dir = o.data_dir;
   if (o.clock) options.clock = eng::parse_time(*o.clock);
-  engine_ = std::make_unique<eng::Engine>(platform_, o.registry ? *o.registry : game_.registry(), options, trace_);
-  game_.attach(*engine_);
-  if (!engine_->boot(o.scene)) {
-    std::string why;
-    for (const auto& line : logs()) why += "\n  " + line;
-    throw std::runtime_error("cannot boot scene " + o.scene + why);
-  }
+  // What the engine said while it booted, for the message when it cannot.
+  auto boot_lines = std::make_shared<std::optional<std::string>>("");
+  std::string error;
+  app_ = game::boot({.platform = std::move(platform),
+                     .engine = std::move(options),
+                     .scene = o.scene,
+                     .console = [boot_lines](double, const std::string& text, bool) {
+                       if (*boot_lines) **boot_lines += "\n  " + text;
+                     },
+                     .registry = std::move(o.registry),
+                     .settings = {.parental_gate = o.parental_gate}},
+                    error);
+  if (!app_) throw std::runtime_error("cannot boot scene " + o.scene + ": " + error + **boot_lines);
+  boot_lines->reset();
 }
 
 void Harness::frames(int n, plat::FrameInput input) {
-  for (int i = 0; i < n; ++i) engine_->step(input);
+  for (int i = 0; i < n; ++i) app_->engine->step(input);
 }
 
 void Harness::advance(double seconds) { frames(static_cast<int>(std::llround(seconds * 60.0))); }
 
 void Harness::tap(const std::string& name) {
   std::string error;
-  eng::Obj target = eng::resolve_tap_target(*engine_, name, error);
+  eng::Obj target = eng::resolve_tap_target(*app_->engine, name, error);
   if (!target) throw std::runtime_error("tap " + name + ": " + error);
-  const eng::Rect r = engine_->world().collider_rect(target);
-  const eng::Vec2 p = engine_->camera().to_screen({(r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2, 0});
+  const eng::Rect r = app_->engine->world().collider_rect(target);
+  const eng::Vec2 p = app_->engine->camera().to_screen({(r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2, 0});
   tap_at(p.x, p.y);
 }
 
@@ -48,7 +53,7 @@ void Harness::tap_at(float x, float y) {
   in.pointer_pressed = true;
   in.pointer_x = x;
   in.pointer_y = y;
-  engine_->step(in);
+  app_->engine->step(in);
 }
 
 void Harness::back(double seconds) {
@@ -59,7 +64,7 @@ void Harness::back(double seconds) {
 
 int Harness::count_named(const std::string& name) {
   int n = 0;
-  eng::World& w = engine_->world();
+  eng::World& w = app_->engine->world();
   for (eng::ObjectId id : w.scene_order())
     if (w.handle(id).name() == name) ++n;
   return n;
@@ -67,7 +72,7 @@ int Harness::count_named(const std::string& name) {
 
 std::vector<eng::Json> Harness::events(const std::string& kind, std::size_t since) const {
   std::vector<eng::Json> out;
-  const auto& all = trace_.events();
+  const auto& all = app_->trace.events();
   for (std::size_t i = since; i < all.size(); ++i)
     if (all[i]["event"] == kind) out.push_back(all[i]);
   return out;

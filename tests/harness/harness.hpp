@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/engine.hpp"
-#include "game.hpp"
+#include "boot.hpp"
+#include "engine/engine_testing.hpp"
 #include "platform/headless/headless_platform.hpp"
 
 namespace test {
@@ -25,11 +25,13 @@ class Harness {
  public:
   explicit Harness(HarnessOptions options = {});
 
-  eng::Engine& engine() { return *engine_; }
-  game::Game& game() { return game_; }
-  state::GameState& state() { return game_.state(); }
-  plat::HeadlessPlatform& platform() { return platform_; }
-  eng::Trace& trace() { return trace_; }
+  eng::Engine& engine() { return *app_->engine; }
+  // What only tests read of the engine (its scene, script, picture saver).
+  eng::testing::EngineView inspect() { return eng::testing::EngineView(*app_->engine); }
+  game::Game& game() { return app_->game; }
+  state::GameState& state() { return game().state(); }
+  plat::HeadlessPlatform& platform() { return *platform_; }
+  eng::Trace& trace() { return app_->trace; }
 
   void frames(int n, plat::FrameInput input = {});
   void advance(double seconds);
@@ -37,16 +39,16 @@ class Harness {
   void tap(const std::string& name);
   void tap_at(float x, float y);
   void back(double seconds = 0);
-  void resize(int w, int h) { platform_.set_screen_size({w, h}); }
+  void resize(int w, int h) { platform_->set_screen_size({w, h}); }
 
   // Any object, active or not: "Name" or "Name/1/0".
-  eng::Obj obj(const std::string& path) { return engine_->world().find_path(path); }
-  double time() const { return engine_->time(); }
+  eng::Obj obj(const std::string& path) { return app_->engine->world().find_path(path); }
+  double time() const { return app_->engine->time(); }
   // How many objects of that name exist, active or not (effect clones).
   int count_named(const std::string& name);
 
   // Trace events of one kind, optionally only those after a mark.
-  std::size_t mark() const { return trace_.events().size(); }
+  std::size_t mark() const { return app_->trace.events().size(); }
   std::vector<eng::Json> events(const std::string& kind, std::size_t since = 0) const;
   std::vector<std::string> sounds(std::size_t since = 0) const;   // clips played
   std::vector<std::string> urls(std::size_t since = 0) const;
@@ -57,10 +59,8 @@ class Harness {
                  std::size_t since = 0) const;
 
  private:
-  plat::HeadlessPlatform platform_;
-  eng::Trace trace_;
-  game::Game game_;
-  std::unique_ptr<eng::Engine> engine_;
+  plat::HeadlessPlatform* platform_ = nullptr;  // the app's
+  std::unique_ptr<game::App> app_;
 };
 
 }  // namespace test

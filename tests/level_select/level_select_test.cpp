@@ -23,10 +23,11 @@ TEST(LevelSelectLayout, FitsTheScreen) {
 }
 
 TEST(LevelSelectUnlock, OpensTheLevelButtonAfterThreeSeconds) {
-  for (int n : {1, 2, 3}) {
+  for (state::Level level : state::kLevels) {
+    const int n = static_cast<int>(state::index(level)) + 1;
     SCOPED_TRACE(n);
     Harness h({.width = 1024, .height = 768, .scene = "Title"});
-    h.state().open_level = n;
+    h.state().open_level = level;
     h.engine().load_scene("LevelSelect");
     h.frames(1);
     const std::string button = "Level" + std::to_string(n);
@@ -50,10 +51,11 @@ TEST(LevelSelectUnlock, OpensTheLevelButtonAfterThreeSeconds) {
 }
 
 TEST(LevelSelectEnter, TheOpenLevelLoadsBehindTheCurtainAndTheOthersOnlyPop) {
-  for (int n : {1, 2, 3}) {
+  for (state::Level level : state::kLevels) {
+    const int n = static_cast<int>(state::index(level)) + 1;
     SCOPED_TRACE(n);
     Harness h({.scene = "Title"});
-    h.state().open_level = n;
+    h.state().open_level = level;
     h.engine().load_scene("LevelSelect");
     h.frames(1);
     h.advance(3.1);
@@ -75,7 +77,7 @@ TEST(LevelSelectEnter, TheOpenLevelLoadsBehindTheCurtainAndTheOthersOnlyPop) {
     h.advance(5.5);
     EXPECT_NEAR(h.time_of("anim", "clip", "Trans_in", m) - tap, 0.5 + 1.0 / 60, 1e-6);
     EXPECT_NEAR(h.time_of("scene", "name", "Level" + std::to_string(n), m) - tap, 5.5, 1e-6);
-    EXPECT_EQ(h.state().open_level, n);
+    EXPECT_EQ(h.state().open_level, level);
   }
 }
 
@@ -89,7 +91,7 @@ TEST(LevelSelectLocked, ALevelNotOpenYetShakesAndComesBackToItsPlace) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.open) + " open, " + std::to_string(c.tapped) + " tapped");
     Harness h({.width = 1024, .height = 768, .scene = "Title"});
-    h.state().open_level = c.open;
+    h.state().open_level = state::kLevels[c.open - 1];
     h.engine().load_scene("LevelSelect");
     h.frames(1);
     h.advance(3.1);
@@ -121,13 +123,13 @@ TEST(LevelSelectLocked, ALevelNotOpenYetShakesAndComesBackToItsPlace) {
     EXPECT_EQ(h.obj(name).position().x, home.x);
     EXPECT_EQ(h.sounds(m), (std::vector<std::string>{"Audio/click", "Audio/click", "Audio/click"}));
     EXPECT_TRUE(h.events("scene", m).empty());
-    EXPECT_EQ(h.state().open_level, c.open);
+    EXPECT_EQ(h.state().open_level, state::kLevels[c.open - 1]);
   }
 }
 
 TEST(LevelSelectEnter, TapsBeforeTheOpeningEndsAreIgnored) {
   Harness h({.scene = "LevelSelect", .parental_gate = false});
-  h.state().open_level = 1;
+  h.state().open_level = state::Level::elsa;
   h.advance(2.4);
   const std::size_t m = h.mark();
   h.tap("fbBtn");
@@ -143,14 +145,14 @@ TEST(LevelSelectScene, BothSpellingsLoadOneScene) {
     Harness h;
     h.engine().load_scene(name);
     h.frames(1);
-    EXPECT_EQ(h.engine().scene_name(), "LevelSelect");
+    EXPECT_EQ(h.inspect().scene_name(), "LevelSelect");
     EXPECT_TRUE(h.engine().find("levelselectpad"));
   }
 }
 
-TEST(LevelSelectUnlock, NoButtonOpensForAnOutOfRangeLevel) {
+TEST(LevelSelectUnlock, NoButtonOpensBeforeTheTitleOpensALevel) {
   Harness h({.scene = "LevelSelect"});
-  h.state().open_level = 0;
+  h.state().open_level = std::nullopt;
   h.advance(4);
   for (const char* b : {"Level1", "Level2", "Level3"}) EXPECT_NE(h.obj(b).sprite_name(), b);
   EXPECT_FALSE(h.engine().find("Unlock_fx"));

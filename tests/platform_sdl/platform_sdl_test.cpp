@@ -162,7 +162,7 @@ class SdlTest : public ::testing::Test {
     if (!has_display()) GTEST_SKIP() << "no display";
   }
 
-  void open(RendererChoice renderer = RendererChoice::Software, bool fullscreen = false) {
+  void open(RendererChoice renderer = RendererChoice::software, bool fullscreen = false) {
     plat::SdlOptions options;
     options.fullscreen = fullscreen;
     options.width = 320;
@@ -297,7 +297,7 @@ TEST(GlProbeMemoryTest, TheKeyFollowsWhatPicksTheDriver) {
 }
 
 TEST_F(SdlTest, AutoTakesTheRememberedAnswerAndKeepsANewOne) {
-  open(RendererChoice::Auto);
+  open(RendererChoice::automatic);
   const std::string probed = renderer_name();
   platform_.reset();
   // What the probe found is kept for this driver.
@@ -312,7 +312,7 @@ TEST_F(SdlTest, AutoTakesTheRememberedAnswerAndKeepsANewOne) {
   } cases[] = {{"llvmpipe (LLVM 15.0.6, 256 bits)", true}, {"Imagined GPU 9000", false}};
   for (const auto& c : cases) {
     plat::sdl::remember_gl_probe(dir_.path().string(), plat::sdl::gl_driver_key(), {c.gl_renderer, {}});
-    open(RendererChoice::Auto);
+    open(RendererChoice::automatic);
     EXPECT_EQ(renderer_name() == "software", c.software) << c.gl_renderer << ": " << renderer_name();
     platform_.reset();
   }
@@ -323,11 +323,11 @@ TEST_F(SdlTest, AutoTakesTheRememberedAnswerAndKeepsANewOne) {
 class SdlDrawTest : public SdlTest, public ::testing::WithParamInterface<RendererChoice> {};
 
 INSTANTIATE_TEST_SUITE_P(Renderers, SdlDrawTest,
-                         ::testing::Values(RendererChoice::Software, RendererChoice::Gpu, RendererChoice::Auto),
+                         ::testing::Values(RendererChoice::software, RendererChoice::gpu, RendererChoice::automatic),
                          [](const auto& info) {
                            switch (info.param) {
-                             case RendererChoice::Software: return std::string("Software");
-                             case RendererChoice::Gpu: return std::string("Gpu");
+                             case RendererChoice::software: return std::string("Software");
+                             case RendererChoice::gpu: return std::string("Gpu");
                              default: return std::string("Auto");
                            }
                          });
@@ -336,9 +336,9 @@ TEST_P(SdlDrawTest, RendererIsTheOneAskedFor) {
   open(GetParam());
   const std::string name = renderer_name();
   ASSERT_FALSE(name.empty());
-  if (GetParam() == RendererChoice::Software) {
+  if (GetParam() == RendererChoice::software) {
     EXPECT_EQ(name, "software");
-  } else if (GetParam() == RendererChoice::Gpu) {
+  } else if (GetParam() == RendererChoice::gpu) {
     EXPECT_NE(name, "software");
   }
 }
@@ -447,7 +447,7 @@ TEST_F(SdlTest, TheOpenGlProbeLeavesNoThreadsBehind) {
   };
   const std::size_t before = thread_names().size();
   const auto rasteriser_before = rasteriser_threads();
-  open(RendererChoice::Auto);
+  open(RendererChoice::automatic);
   if (renderer_name() != "software") GTEST_SKIP() << "OpenGL here is a GPU, whose driver the game uses";
   EXPECT_EQ(rasteriser_threads(), rasteriser_before);
   // SDL's sound thread (and its device watch) at most.
@@ -849,7 +849,7 @@ TEST_F(SdlTest, AWindowThatLostItsPictureAsksForOneRedraw) {
 }
 
 TEST_F(SdlTest, SoftwareRendererCapsTheFrameRate) {
-  open(RendererChoice::Software);
+  open(RendererChoice::software);
   platform_->poll();
   const auto start = std::chrono::steady_clock::now();
   double total_dt = 0;

@@ -1,5 +1,6 @@
-// Every screen shape from square to 21:9 shows the whole game: what a finger can touch, the finish show's bubble
-// and both dolls of the showcase lie inside the screen with a margin, and the dressed doll stands on the stage.
+// Every screen shape from square to 21:9 shows the whole game: what a finger can touch, the title's dancing dolls,
+// the finish show's bubble and both dolls of the showcase lie inside the screen with a margin, and the dressed doll
+// stands on the stage.
 
 #include <gtest/gtest.h>
 
@@ -73,6 +74,24 @@ TEST(Shapes, EveryTouchableLiesInsideTheScreen) {
   }
 }
 
+// The title's dolls stay whole between the screen's sides through their dance, in every look it puts on (a look
+// lasts three seconds, the dance's tilt and hops six). Their hems may touch the bottom, as on a wide screen.
+TEST(Shapes, TheTitlesDollsStayWholeThroughTheirDance) {
+  for (const Shape& s : kShapes) {
+    SCOPED_TRACE(s.name);
+    Harness h({.width = s.w, .height = s.h});
+    const float m = picture_margin(s);
+    for (int frame = 0; frame < 60 * 18; frame += 3) {
+      h.frames(3);
+      for (const char* doll : {"Elsa_doll", "Anna_doll"}) {
+        const eng::Rect b = bounds(h, doll);
+        ASSERT_GE(b.x0, m) << doll << " at " << h.time() << " s";
+        ASSERT_LE(b.x1, static_cast<float>(s.w) - m) << doll << " at " << h.time() << " s";
+      }
+    }
+  }
+}
+
 // The showcase's buttons and both dolls are inside the screen, so the picture it saves (the screen without its
 // interface) holds both dolls whole.
 TEST(Shapes, TheShowcaseAndItsPictureHoldBothDollsWhole) {
@@ -85,7 +104,7 @@ TEST(Shapes, TheShowcaseAndItsPictureHoldBothDollsWhole) {
     h.advance(9);
     expect_touchables_inside(h, s);
     for (const char* doll : {"Elsa", "Anna"}) EXPECT_EQ(outside(bounds(h, doll), s, picture_margin(s)), "") << doll;
-    const plat::ImageRgb picture = h.engine().capture_screen();
+    const plat::ImageRgb picture = h.inspect().capture_screen();
     EXPECT_EQ(picture.width, s.w);
     EXPECT_EQ(picture.height, s.h);
   }

@@ -82,11 +82,11 @@ struct CardCase {
 };
 
 void show(Harness& h, ads::AdKind kind) {
-  if (kind == ads::AdKind::Video) {
-    h.game().ads().video().load({}, h.state().settings.video_ID);
+  if (kind == ads::AdKind::video) {
+    h.game().ads().video().load({}, h.state().settings.rewarded_video_unit_id);
     h.game().ads().video().show();
   } else {
-    ads::Interstitial ad(h.game().ads(), h.state().settings.interstitial_ID);
+    ads::Interstitial ad(h.game().ads(), h.state().settings.interstitial_unit_id);
     ad.load({});
     ad.show();
   }
@@ -99,10 +99,10 @@ bool pixel_is(const plat::ImageRgb& image, int x, int y, plat::Rgba c) {
 
 TEST(AdCard, CoversTheGameUntilItsTimeIsUpOrATapAndOnlyAFullVideoRewards) {
   const CardCase cases[] = {
-      {"interstitial to its end", ads::AdKind::Interstitial, 3, false, false},
-      {"interstitial tapped away", ads::AdKind::Interstitial, 1, true, false},
-      {"video to its end", ads::AdKind::Video, 5, false, true},
-      {"video tapped away", ads::AdKind::Video, 4.5, true, false},
+      {"interstitial to its end", ads::AdKind::interstitial, 3, false, false},
+      {"interstitial tapped away", ads::AdKind::interstitial, 1, true, false},
+      {"video to its end", ads::AdKind::video, 5, false, true},
+      {"video tapped away", ads::AdKind::video, 4.5, true, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -147,7 +147,7 @@ TEST(AdCard, BackClosesTheCardAndDoesNotReachTheGameUntilLetGo) {
   Harness h({.width = 1280, .height = 720});
   h.frames(1);
   svc::ads_fill(h, true);
-  show(h, ads::AdKind::Video);
+  show(h, ads::AdKind::video);
   ASSERT_TRUE(card_showing(h));
   const std::size_t m = h.mark();
   h.back(1.0);  // held well past the quit dialog's opening
@@ -165,8 +165,8 @@ TEST(AdCard, ASecondAdWaitsItsTurnAndStaysLoaded) {
   Harness h;
   h.frames(1);
   svc::ads_fill(h, true);
-  show(h, ads::AdKind::Interstitial);
-  h.game().ads().video().load({}, h.state().settings.video_ID);
+  show(h, ads::AdKind::interstitial);
+  h.game().ads().video().load({}, h.state().settings.rewarded_video_unit_id);
   const std::size_t m = h.mark();
   h.game().ads().video().show();
   EXPECT_TRUE(svc::ad_events(h, m).empty());
@@ -179,7 +179,7 @@ TEST(RewardedVideo, TheFirstWatchTapOnlyLoadsALaterOneShowsItAndLoadsTheNext) {
   Harness h;
   svc::ads_fill(h, true);
   svc::enter(h, "Level3");
-  h.advance(svc::kLevelOpened);
+  h.advance(svc::kSnowmanLevelOpened);
   svc::open_offer_panel(h);
 
   std::size_t m = h.mark();
@@ -213,7 +213,7 @@ TEST(RewardedVideo, AVideoLoadedInTheElsaLevelIsShownInTheSnowmanLevel) {
   h.state().is_unlocked(ItemGroup::snowman_hats) = false;
   h.state().reward_group = ItemGroup::snowman_hats;
   svc::enter(h, "Level3");
-  h.advance(svc::kLevelOpened);
+  h.advance(svc::kSnowmanLevelOpened);
   svc::open_offer_panel(h);
   const std::size_t m = h.mark();
   h.tap("watch");
@@ -232,7 +232,7 @@ TEST(RewardedVideo, AVideoLoadedInTheElsaLevelIsShownInTheSnowmanLevel) {
 TEST(RewardedVideo, TwoWatchTapsCallTheVideoTwice) {
   Harness h;
   svc::enter(h, "Level3");
-  h.advance(svc::kLevelOpened);
+  h.advance(svc::kSnowmanLevelOpened);
   svc::open_offer_panel(h);
   const std::size_t m = h.mark();
   h.tap("watch");
@@ -272,7 +272,7 @@ TEST(Reward, WithoutTheAdsScriptNothingReceivesIt) {
 }
 
 TEST(Reward, WhileTheQuitDialogIsOpenTheDialogStopsAnsweringButBackStillClosesIt) {
-  for (auto [scene, opened] : {std::pair{"Level1", svc::kElsaLevelOpened}, {"Level3", svc::kLevelOpened}}) {
+  for (auto [scene, opened] : {std::pair{"Level1", svc::kElsaLevelOpened}, {"Level3", svc::kSnowmanLevelOpened}}) {
     SCOPED_TRACE(scene);
     Harness h;
     svc::enter(h, scene);

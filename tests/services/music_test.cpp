@@ -22,7 +22,7 @@ TEST(MusicButton, MutingCarriesToTheNextScreenAndTheSecondTapRestoresTheSound) {
   h.advance(0.5);
   h.tap("PlayBtn");
   h.advance(6);
-  ASSERT_EQ(h.engine().scene_name(), "LevelSelect");
+  ASSERT_EQ(h.inspect().scene_name(), "LevelSelect");
   EXPECT_EQ(h.obj("MusicBtn").sprite_name(), "Mute");
   EXPECT_TRUE(svc::music_muted(h));
 
@@ -74,7 +74,7 @@ void quit_dialog_open_and_no(Harness& h) {
 void level_select_unlock(Harness& h) { h.advance(3.1); }
 
 void showcase(Harness& h) {
-  h.advance(svc::kLevelOpened);
+  h.advance(svc::kSnowmanLevelOpened);
   h.tap("PHat1");
   h.tap("DoneBtn");
   h.advance(8);
@@ -89,7 +89,7 @@ void dress_up_finish(Harness& h) {
 }
 
 void reward_closes_offer_panel(Harness& h) {
-  h.advance(svc::kLevelOpened);
+  h.advance(svc::kSnowmanLevelOpened);
   svc::open_offer_panel(h);
   h.tap("Close");
   h.advance(1);

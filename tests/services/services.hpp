@@ -1,5 +1,5 @@
 #pragma once
-// Shared steps of the music, quit dialog and ads tests.
+// Shared steps of the music and ads tests.
 
 #include <algorithm>
 #include <string>
@@ -7,17 +7,18 @@
 
 #include "engine/behaviour.hpp"
 #include "harness/harness.hpp"
+#include "harness/timings.hpp"
 #include "kit/unlock_panel.hpp"
 #include "services/music.hpp"
 
 namespace svc {
 
-inline kit::SceneKit& kit(test::Harness& h) { return *static_cast<kit::SceneKit*>(h.engine().script()); }
-inline kit::RewardedLevel& level(test::Harness& h) { return *static_cast<kit::RewardedLevel*>(h.engine().script()); }
+inline kit::SceneKit& kit(test::Harness& h) { return *static_cast<kit::SceneKit*>(h.inspect().script()); }
+inline kit::RewardedLevel& level(test::Harness& h) { return *static_cast<kit::RewardedLevel*>(h.inspect().script()); }
 
 // The scripted-play commands, as a play script gives them.
 inline void command(test::Harness& h, const std::string& verb, std::vector<std::string> args = {}) {
-  const std::string error = h.engine().commands.at(verb)(args);
+  const std::string error = h.game().command(verb, args).value_or("no such command");
   if (!error.empty()) throw std::runtime_error(verb + ": " + error);
 }
 inline void ads_fill(test::Harness& h, bool ready) { command(h, "ads", {ready ? "ready" : "empty"}); }
@@ -28,10 +29,10 @@ inline void enter(test::Harness& h, const std::string& scene) {
   h.frames(1);
 }
 
-// Openings: the title's takes no time, the level select's and the Elsa level's 2.5 s, the snowman level's 2 s.
-constexpr double kLevelSelectOpened = 2.6;
-constexpr double kElsaLevelOpened = 2.6;
-constexpr double kLevelOpened = 2.1;
+// A scene's opening over: the title's takes no time.
+constexpr double kLevelSelectOpened = test::timing::kLevelSelectOpening + test::timing::kPast;
+constexpr double kElsaLevelOpened = test::timing::kElsaLevelOpening + test::timing::kPast;
+constexpr double kSnowmanLevelOpened = test::timing::kSnowmanLevelOpening + test::timing::kPast;
 
 // What an opening of the offer panel would do (no step of the game opens it; scene content may).
 inline void open_offer_panel(test::Harness& h) { level(h).show_offer(); }

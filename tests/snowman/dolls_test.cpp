@@ -16,7 +16,7 @@ std::string look(Harness& h, const std::string& doll) {
 }
 
 struct Outfits {
-  // Elsa's dress, hair, earrings, necklace; then Anna's.
+  // Elsa's dress, hair, earrings, necklace ({} the default look); then Anna's.
   state::Choice elsa[4];
   state::Choice anna[4];
   const char* elsa_look;
@@ -25,10 +25,10 @@ struct Outfits {
 
 TEST(Level3Dolls, DressedFromTheOutfitChoices) {
   const Outfits cases[] = {
-      {{'0', '0', '0', '0'}, {'0', '0', '0', '0'}, "EDeDress EDeHair EDeBHair - -", "ADeDress ADeHair ADeBHair - -"},
-      {{'1', '3', '2', '0'}, {'4', '0', '0', '5'}, "EDress1 EHair3 EBHair3 EStud2 -",
+      {{{}, {}, {}, {}}, {{}, {}, {}, {}}, "EDeDress EDeHair EDeBHair - -", "ADeDress ADeHair ADeBHair - -"},
+      {{1, 3, 2, {}}, {4, {}, {}, 5}, "EDress1 EHair3 EBHair3 EStud2 -",
        "ADress4 ADeHair ADeBHair - AChain5"},
-      {{'0', '6', '0', '4'}, {'2', '1', '3', '0'}, "EDeDress EHair6 EBHair6 - EChain4",
+      {{{}, 6, {}, 4}, {2, 1, 3, {}}, "EDeDress EHair6 EBHair6 - EChain4",
        "ADress2 AHair1 ABHair1 AStud3 -"},
   };
   for (const auto& c : cases) {
@@ -38,7 +38,7 @@ TEST(Level3Dolls, DressedFromTheOutfitChoices) {
     h.state().anna = {.dress = c.anna[0], .hair = c.anna[1], .necklace = c.anna[3], .earrings = c.anna[2]};
     h.engine().load_scene("Level3");
     h.frames(1);
-    ASSERT_EQ(h.engine().scene_name(), "Level3");
+    ASSERT_EQ(h.inspect().scene_name(), "Level3");
     EXPECT_EQ(look(h, "Elsa"), c.elsa_look);
     EXPECT_EQ(look(h, "Anna"), c.anna_look);
     for (const auto& line : h.logs()) EXPECT_NE(line.rfind("missing", 0), 0u) << line;

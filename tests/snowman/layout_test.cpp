@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "game.hpp"
+#include "boot.hpp"
 #include "snowman.hpp"
 
 namespace {
@@ -63,10 +63,8 @@ TEST(Level3Layout, TheShowcaseStandsTheDollsByTheScreenWidth) {
 // The level from a copy of its scene in which "MG_btn" starts hidden.
 struct StoreButtonHiddenAtLoad : ::testing::Test {
   std::string dir = snow::fresh_dir("no-store");
-  plat::HeadlessPlatform platform{plat::HeadlessOptions{1920, 1080, false, dir}};
-  eng::Trace trace;
-  game::Game game;
-  std::unique_ptr<eng::Engine> engine;
+  std::unique_ptr<game::App> app;
+  eng::Engine* engine = nullptr;  // the app's
 
   void SetUp() override {
     std::ifstream in(std::string(GAME_ASSET_DIR) + "/scenes/Level3.json");
@@ -84,9 +82,14 @@ struct StoreButtonHiddenAtLoad : ::testing::Test {
     options.assets = GAME_ASSET_DIR;
     options.extra_roots = {dir};
     options.data_dir = dir;
-    engine = std::make_unique<eng::Engine>(platform, game.registry(), options, trace);
-    game.attach(*engine);
-    ASSERT_TRUE(engine->boot("Level3NoStore"));
+    std::string error;
+    app = game::boot(
+        {.platform = std::make_unique<plat::HeadlessPlatform>(plat::HeadlessOptions{1920, 1080, false, dir}),
+         .engine = std::move(options),
+         .scene = "Level3NoStore"},
+        error);
+    ASSERT_TRUE(app) << error;
+    engine = app->engine.get();
   }
 };
 

@@ -34,7 +34,7 @@ Capture take_picture(Harness& h) {
   c.tap = h.time();
   while (h.events("file", m).empty() && h.events("file_error", m).empty() && h.time() < c.tap + 3) h.frames(1);
   c.at = h.time();
-  c.screen = h.engine().capture_screen();
+  c.screen = h.inspect().capture_screen();
   h.advance(c.tap + 1.9 - h.time());
   c.files = h.events("file", m);
   c.errors = h.events("file_error", m);
@@ -73,7 +73,7 @@ TEST(Level3Picture, SavesTheShowcaseWithoutItsButtons) {
 
   // The interface is back afterwards, and the picture has none of it where the camera button is.
   for (const char* back : {"DownloadBtn", "MG_btn", "Top UI", "Right_UI"}) EXPECT_TRUE(h.obj(back).active()) << back;
-  const plat::ImageRgb now = h.engine().capture_screen();
+  const plat::ImageRgb now = h.inspect().capture_screen();
   const std::size_t at = (static_cast<std::size_t>(camera.y) * 1280 + static_cast<std::size_t>(camera.x)) * 3;
   EXPECT_NE(std::vector<std::uint8_t>(picture->pixels.begin() + at, picture->pixels.begin() + at + 3),
             std::vector<std::uint8_t>(now.pixels.begin() + at, now.pixels.begin() + at + 3));
@@ -150,7 +150,7 @@ TEST(Level3Picture, AFailedSaveIsReportedAndLosesNothing) {
        [](Harness& h) {
          // The disk takes a few blocks, then it is full.
          auto calls = std::make_shared<int>(0);
-         h.engine().pictures().file_ops.write_fn = [calls](int fd, const void* data, std::size_t size) -> long {
+         h.inspect().pictures().file_ops.write_fn = [calls](int fd, const void* data, std::size_t size) -> long {
            if (++*calls > 2) {
              errno = ENOSPC;
              return -1;

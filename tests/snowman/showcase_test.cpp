@@ -69,16 +69,17 @@ TEST(Level3Replay, ClearsTheChoicesAndReturnsToTheTitle) {
   snow::reach_showcase(h);
   // What the play-through left, and what the replay must not touch.
   state::GameState& s = h.state();
-  const state::Outfit worn{.dress = '3', .hair = '3', .necklace = '3', .earrings = '3'};
+  const state::Outfit worn{.dress = 3, .hair = 3, .necklace = 3, .earrings = 3};
   s.elsa = s.anna = worn;
-  s.completed = {true, true, true};
+  for (state::Level level : state::kLevels) s.complete(level);
   s.is_unlocked(state::ItemGroup::anna_hair) = false;
   s.is_unlocked(state::ItemGroup::snowman_scarves) = false;
   s.music_muted = true;
   s.reward_group = state::ItemGroup::snowman_scarves;
   auto choices = [&s] {
     std::string out;
-    for (const state::Outfit* o : {&s.elsa, &s.anna}) out += {o->dress, o->hair, o->necklace, o->earrings};
+    for (const state::Outfit* o : {&s.elsa, &s.anna})
+      for (const state::Choice& c : {o->dress, o->hair, o->necklace, o->earrings}) out += c ? std::to_string(*c) : "0";
     return out;
   };
 
@@ -96,7 +97,7 @@ TEST(Level3Replay, ClearsTheChoicesAndReturnsToTheTitle) {
 
   h.advance(0.4);
   EXPECT_EQ(choices(), "00000000");
-  EXPECT_EQ(s.completed, (std::array<bool, 3>{false, false, false}));
+  for (state::Level level : state::kLevels) EXPECT_FALSE(s.is_complete(level));
   EXPECT_FALSE(s.is_unlocked(state::ItemGroup::anna_hair));
   EXPECT_FALSE(s.is_unlocked(state::ItemGroup::snowman_scarves));
   EXPECT_TRUE(s.is_unlocked(state::ItemGroup::snowman_hats));
@@ -107,7 +108,7 @@ TEST(Level3Replay, ClearsTheChoicesAndReturnsToTheTitle) {
   EXPECT_NEAR(h.time_of("anim", "clip", "Trans_in", m) - tap, 0.8, 1e-6);
   const double title = h.time_of("scene", "name", "Title", m);
   EXPECT_NEAR(title - tap, 5.8, 1e-6);
-  EXPECT_EQ(h.engine().scene_name(), "Title");
+  EXPECT_EQ(h.inspect().scene_name(), "Title");
   // The title opens its curtain and clears the replay flag.
   EXPECT_FALSE(s.from_replay);
   EXPECT_NEAR(h.time_of("anim", "clip", "Trans_out", m), title, 1e-6);

@@ -16,7 +16,7 @@
 namespace snow {
 
 // The level's shared kit members (taps, Back, the quit dialog); its own fields are its business.
-inline kit::SceneKit& kit(test::Harness& h) { return dynamic_cast<kit::SceneKit&>(*h.engine().script()); }
+inline kit::SceneKit& kit(test::Harness& h) { return dynamic_cast<kit::SceneKit&>(*h.inspect().script()); }
 
 // The level's opening takes 2 s; a little more so that taps are surely on.
 constexpr double kOpened = 2.1;

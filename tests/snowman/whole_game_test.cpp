@@ -76,9 +76,9 @@ TEST(WholeGame, TitleToShowcasePictureAndBackToTheTitle) {
   const double title = all[since]["frame"].get<double>() / 60;
   EXPECT_GT(title, at);
   EXPECT_FALSE(h.state().from_replay);
-  EXPECT_EQ(h.state().elsa.dress, state::kDefaultLook);
-  EXPECT_EQ(h.state().anna.hair, state::kDefaultLook);
-  EXPECT_EQ(h.state().open_level, 1);
+  EXPECT_EQ(h.state().elsa.dress, std::nullopt);
+  EXPECT_EQ(h.state().anna.hair, std::nullopt);
+  EXPECT_EQ(h.state().open_level, state::Level::elsa);
   EXPECT_EQ(h.time_of("anim", "clip", "Trans_out", since), title);
   EXPECT_GT(h.time_of("sound", "clip", "Audio/click", since) - title, 2.5);
   EXPECT_NE(h.time_of("anim", "clip", "Trans_in", since), -1) << "the play button starts the next game";

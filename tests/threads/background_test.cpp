@@ -9,9 +9,10 @@
 #include <thread>
 
 #include "engine/engine.hpp"
+#include "engine/engine_testing.hpp"
 #include "engine/jobs.hpp"
 #include "engine/resources.hpp"
-#include "game.hpp"
+#include "boot.hpp"
 #include "platform/headless/headless_platform.hpp"
 
 namespace {
@@ -40,7 +41,7 @@ TEST(BackgroundJobs, UrgentWorkGoesFirstAndWhatFollowsRunsOnTheCallingThread) {
   jobs.post([&] {
     ran.push_back("urgent");
     return Jobs::Then([&] { followed_on.push_back(std::this_thread::get_id()); });
-  }, Jobs::Priority::Urgent);
+  }, Jobs::Priority::urgent);
   EXPECT_EQ(jobs.deliver(), 0);
   release = true;
   jobs.settle_urgent();
@@ -61,7 +62,7 @@ TEST(BackgroundJobs, StoppingFinishesUrgentWorkAndDropsWorkQueuedAhead) {
       return Jobs::Then{};
     });
     for (int i = 0; i < 3; ++i) jobs.post([&] { ++ahead_done; return Jobs::Then{}; });
-    jobs.post([&] { ++urgent_done; return Jobs::Then{}; }, Jobs::Priority::Urgent);
+    jobs.post([&] { ++urgent_done; return Jobs::Then{}; }, Jobs::Priority::urgent);
     std::thread([&] {
       std::this_thread::sleep_for(20ms);
       release = true;
@@ -92,10 +93,8 @@ TEST(ImageDecode, TwoThreadsAfterOneImageDecodeItOnce) {
 // The game in a window: background work runs free, and the frame never waits for it.
 struct FreeRunning : ::testing::Test {
   std::string dir = (std::filesystem::temp_directory_path() / ("free-running-" + std::to_string(getpid()))).string();
-  plat::HeadlessPlatform platform{{640, 360, false, dir}};
-  eng::Trace trace;
-  game::Game game;
-  std::unique_ptr<eng::Engine> engine;
+  std::unique_ptr<game::App> app;
+  eng::Engine* engine = nullptr;  // the app's
   void SetUp() override {
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
@@ -103,17 +102,21 @@ struct FreeRunning : ::testing::Test {
     options.assets = GAME_ASSET_DIR;
     options.data_dir = dir;
     options.settle_background_work = false;
-    engine = std::make_unique<eng::Engine>(platform, game.registry(), options, trace);
-    game.attach(*engine);
-    ASSERT_TRUE(engine->boot("Title"));
+    std::string error;
+    app = game::boot({.platform = std::make_unique<plat::HeadlessPlatform>(plat::HeadlessOptions{640, 360, false, dir}),
+                      .engine = std::move(options)},
+                     error);
+    ASSERT_TRUE(app) << error;
+    engine = app->engine.get();
   }
   void TearDown() override {
-    engine.reset();
+    app.reset();
+    engine = nullptr;
     std::filesystem::remove_all(dir);
   }
   int count(const std::string& kind) const {
     int n = 0;
-    for (const auto& e : trace.events()) n += e["event"] == kind;
+    for (const auto& e : app->trace.events()) n += e["event"] == kind;
     return n;
   }
 };
@@ -126,7 +129,7 @@ TEST_F(FreeRunning, ThePictureIsWrittenWhileFramesGoOnAndItsNewsComesAfterTheFil
     exists_when_told = r.ok && std::filesystem::file_size(r.path) > 0;
   });
   engine->step({});
-  EXPECT_EQ(engine->timings().captures, 1);
+  EXPECT_EQ(eng::testing::EngineView(*engine).timings().captures, 1);
   int frames = 1;
   while (told == 0 && frames < 600) {
     engine->step({});
@@ -151,10 +154,10 @@ TEST_F(FreeRunning, AScenePrefetchedDuringItsCurtainHasItsTexturesBeforeItLoads)
     std::this_thread::sleep_for(1ms);
   }
   EXPECT_EQ(engine->resources().pending(), 0u);
-  EXPECT_NE(doll->texture, 0);
+  EXPECT_NE(engine->resources().texture_held(*doll), 0);
   engine->load_scene("Level1");
   engine->step({});
-  EXPECT_EQ(engine->scene_name(), "Level1");
+  EXPECT_EQ(eng::testing::EngineView(*engine).scene_name(), "Level1");
 }
 
 }  // namespace

@@ -9,7 +9,8 @@
 #include <thread>
 
 #include "engine/scripted_play.hpp"
-#include "game.hpp"
+#include "boot.hpp"
+#include "engine/engine_testing.hpp"
 #include "harness/harness.hpp"
 #include "kit/unlock_panel.hpp"
 #include "services/ads.hpp"
@@ -31,7 +32,7 @@ TEST(RewardThread, TheRewardArrivesFromTheServiceThreadBeforeTheCommandReturns) 
       raised_on = std::this_thread::get_id();
       ++calls;
     });
-    const std::string error = h.engine().commands.at("reward")({});
+    const std::string error = h.game().command("reward", {}).value_or("no such command");
     ASSERT_EQ(error, "");
     EXPECT_EQ(calls, 1);
     EXPECT_NE(raised_on, std::thread::id());
@@ -57,18 +58,19 @@ TEST(RewardThread, TheRewardArrivesFromTheServiceThreadBeforeTheCommandReturns) 
 // The game as in a window: no fixed step, so its ads service loads in the background, one second after a request,
 // while the main thread runs frames. Game time still goes in steps of 1/60 s.
 struct RewardThreadInAWindow : ::testing::Test {
-  plat::HeadlessPlatform platform{{640, 360, false, ""}};
-  eng::Trace trace;
-  game::Game game;
-  std::unique_ptr<eng::Engine> engine;
+  std::unique_ptr<game::App> app;
+  eng::Engine* engine = nullptr;  // the app's
 
   void SetUp() override {
     eng::EngineOptions options;
     options.assets = GAME_ASSET_DIR;
     options.fixed_step = 0;
-    engine = std::make_unique<eng::Engine>(platform, game.registry(), options, trace);
-    game.attach(*engine);
-    ASSERT_TRUE(engine->boot("Title"));
+    std::string error;
+    app = game::boot({.platform = std::make_unique<plat::HeadlessPlatform>(plat::HeadlessOptions{640, 360, false, ""}),
+                      .engine = std::move(options)},
+                     error);
+    ASSERT_TRUE(app) << error;
+    engine = app->engine.get();
   }
 
   void frames(int n, plat::FrameInput input = {}) {
@@ -84,12 +86,12 @@ struct RewardThreadInAWindow : ::testing::Test {
     const eng::Vec2 p = engine->camera().to_screen({(r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2, 0});
     frames(1, {.pointer_pressed = true, .pointer_x = p.x, .pointer_y = p.y});
   }
-  kit::RewardedLevel& level() { return *static_cast<kit::RewardedLevel*>(engine->script()); }
+  kit::RewardedLevel& level() { return *static_cast<kit::RewardedLevel*>(eng::testing::EngineView(*engine).script()); }
   // The rewarded video's ad events (the title's interstitial loads in the background too).
   std::vector<std::string> ad_actions(std::size_t since) const {
     std::vector<std::string> out;
-    for (std::size_t i = since; i < trace.events().size(); ++i) {
-      const eng::Json& e = trace.events()[i];
+    for (std::size_t i = since; i < app->trace.events().size(); ++i) {
+      const eng::Json& e = app->trace.events()[i];
       if (e["event"] == "ad" && e["kind"] == "video") out.push_back(e["action"].get<std::string>());
     }
     return out;
@@ -97,8 +99,8 @@ struct RewardThreadInAWindow : ::testing::Test {
 };
 
 TEST_F(RewardThreadInAWindow, BackgroundLoadsAndTheVideosRewardReachTheLevel) {
-  game.state().is_unlocked(ItemGroup::snowman_hats) = false;
-  game.state().reward_group = ItemGroup::snowman_hats;
+  app->game.state().is_unlocked(ItemGroup::snowman_hats) = false;
+  app->game.state().reward_group = ItemGroup::snowman_hats;
   engine->load_scene("Level3");
   frames(1);
   advance(2.1);
@@ -108,27 +110,27 @@ TEST_F(RewardThreadInAWindow, BackgroundLoadsAndTheVideosRewardReachTheLevel) {
   tap("watch");  // nothing loaded yet, so half a second later it asks for one
   advance(0.5);
   // Marked before the wait: a frame of the wait may already report the load.
-  const std::size_t m = trace.events().size();
+  const std::size_t m = app->trace.events().size();
   const auto give_up = std::chrono::steady_clock::now() + 10s;
-  while (!game.ads().video().loaded() && std::chrono::steady_clock::now() < give_up) {
+  while (!app->game.ads().video().loaded() && std::chrono::steady_clock::now() < give_up) {
     frames(1);
     std::this_thread::sleep_for(1ms);
   }
-  ASSERT_TRUE(game.ads().video().loaded());
+  ASSERT_TRUE(app->game.ads().video().loaded());
   frames(1);  // the main thread reports what finished in the background
   EXPECT_EQ(ad_actions(m), std::vector<std::string>{"loaded"});
   tap("watch");
   advance(0.5);
-  EXPECT_TRUE(game.ads().card_showing());
+  EXPECT_TRUE(app->game.ads().card_showing());
   advance(5);  // the video runs to its end: the reward comes from the service thread
-  EXPECT_FALSE(game.ads().card_showing());
-  EXPECT_FALSE(game.rewards().waiting()) << "taken by the level in the frame it came";
+  EXPECT_FALSE(app->game.ads().card_showing());
+  EXPECT_FALSE(app->game.rewards().waiting()) << "taken by the level in the frame it came";
   const auto actions = ad_actions(m);
   EXPECT_NE(std::find(actions.begin(), actions.end(), "reward"), actions.end());
   EXPECT_NE(std::find(actions.begin(), actions.end(), "closed"), actions.end());
   EXPECT_FALSE(engine->world().find("H_lock").active_self());
-  EXPECT_TRUE(game.state().is_unlocked(ItemGroup::snowman_hats));
-  EXPECT_EQ(game.state().reward_group, std::nullopt);
+  EXPECT_TRUE(app->game.state().is_unlocked(ItemGroup::snowman_hats));
+  EXPECT_EQ(app->game.state().reward_group, std::nullopt);
 }
 
 TEST(RewardThread, AServiceWaitingOnASlowLoadStopsAtOnce) {

@@ -15,9 +15,9 @@ struct Layout {
 
 TEST(TitleLayout, FitsTheScreenEveryFrame) {
   const Layout cases[] = {
-      {1920, 1080, -4.2f, 4.2f, 5.6889f, 1.0f, false},    // 16:9
-      {1024, 768, -3.4f, 3.4f, 4.2667f, 0.78431f, true},  // 4:3
-      {1280, 800, -3.88f, 3.88f, 5.12f, 0.94118f, true},  // exactly 16:10 takes the narrow branch
+      {1920, 1080, -4.2f, 4.2f, 5.6889f, 1.0f, false},          // 16:9
+      {1024, 768, -3.1988f, 3.1988f, 4.2667f, 0.78431f, true},  // 4:3: the dolls come in to stay whole
+      {1280, 800, -3.88f, 3.88f, 5.12f, 0.94118f, true},        // exactly 16:10 takes the narrow branch
   };
   for (const auto& c : cases) {
     Harness h({.width = c.w, .height = c.h});
@@ -38,7 +38,7 @@ TEST(TitleLayout, FollowsAResizeInTheNextFrame) {
   h.frames(1);
   h.resize(1024, 768);
   h.frames(1);
-  EXPECT_NEAR(h.obj("Elsa_doll").position().x, -3.4f, 1e-4);
+  EXPECT_NEAR(h.obj("Elsa_doll").position().x, -3.1988f, 1e-4);
   EXPECT_NEAR(h.obj("Top UI").position().x, 4.2667f, 1e-4);
 }
 
@@ -130,13 +130,13 @@ TEST(TitleReplay, OpensTheCurtainAndTakesTapsAfterItsWait) {
   Harness h;
   // As the showcase's replay leaves it, after the third level.
   h.state().from_replay = true;
-  h.state().open_level = 3;
+  h.state().open_level = state::Level::snowman;
   h.engine().load_scene("Title");
   h.frames(1);
   const double start = h.time();
   EXPECT_FALSE(h.state().from_replay);
   EXPECT_GE(h.time_of("anim", "clip", "Trans_out"), start);
-  EXPECT_EQ(h.state().open_level, 1);
+  EXPECT_EQ(h.state().open_level, state::Level::elsa);
   h.advance(2.4);
   std::size_t m = h.mark();
   h.tap("PlayBtn");

@@ -122,14 +122,14 @@ std::vector<Problem> check_content(const std::string& assets) {
       const ObjectDef* o = find_any(s, object);
       if (!o || !o->anim || !o->anim->clips.count(clip)) problems.push_back({file, object, "no clip " + clip});
     }
-    if (!need.costume_event_clip.empty()) {
-      const auto slash = need.costume_event_clip.find('/');
-      const ObjectDef* o = find_any(s, need.costume_event_clip.substr(0, slash));
-      const std::string clip = need.costume_event_clip.substr(slash + 1);
+    for (const kit::SceneNeeds::EventNeed& event : need.events) {
+      const auto slash = event.clip.find('/');
+      const ObjectDef* o = find_any(s, event.clip.substr(0, slash));
+      const std::string clip = event.clip.substr(slash + 1);
       bool calls = false;
       if (o && o->anim && o->anim->clips.count(clip))
-        for (const auto& e : o->anim->clips.at(clip)->events) calls |= e.call == "costumechange";
-      if (!calls) problems.push_back({file, need.costume_event_clip, "no event calls costumechange"});
+        for (const auto& e : o->anim->clips.at(clip)->events) calls |= e.call == event.call;
+      if (!calls) problems.push_back({file, event.clip, "no event calls " + event.call});
     }
     for (const auto& path : need.sprites) need_sprite(file, "", path);
     for (const auto& name : need.sounds) need_sound(file, name);
@@ -158,7 +158,7 @@ std::vector<Problem> check_content(const std::string& assets) {
         if (o.anim)
           for (const auto& [name, clip] : o.anim->clips)
             for (const auto& t : clip->tracks)
-              if (t.prop == eng::AnimProp::Sprite)
+              if (t.prop == eng::AnimProp::sprite)
                 for (const auto& k : t.keys) need_sprite(file, o.name + " clip " + name, k.text);
       });
     };

@@ -3,11 +3,11 @@
 
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <set>
 #include <string>
 
-#include "engine/engine.hpp"
-#include "game.hpp"
+#include "boot.hpp"
 #include "platform/headless/headless_platform.hpp"
 
 int main(int argc, char** argv) {
@@ -18,20 +18,22 @@ int main(int argc, char** argv) {
   const std::filesystem::path assets = std::filesystem::absolute(argv[1]);
   const std::string scene = argc > 2 ? argv[2] : "Title";
   const std::filesystem::path data = std::filesystem::temp_directory_path() / "first-frame-files";
-  plat::HeadlessPlatform platform(plat::HeadlessOptions{1920, 1080, false, data.string()});
-  game::Game game;
-  eng::Trace trace;
-  trace.keep_in_memory = false;
   eng::EngineOptions options;
   options.assets = assets.string();
   options.data_dir = data.string();
   options.fixed_step = 1.0 / 60.0;
-  eng::Engine engine(platform, game.registry(), options, trace);
-  game.attach(engine);
-  if (!engine.boot(scene)) {
-    std::cerr << "first-frame-files: no scene named " << scene << "\n";
+  std::string error;
+  const auto app = game::boot(
+      {.platform = std::make_unique<plat::HeadlessPlatform>(plat::HeadlessOptions{1920, 1080, false, data.string()}),
+       .engine = std::move(options),
+       .scene = scene,
+       .trace_in_memory = false},
+      error);
+  if (!app) {
+    std::cerr << "first-frame-files: " << error << "\n";
     return 2;
   }
+  eng::Engine& engine = *app->engine;
   // As the browser's start does: the sprites on the screen before the first frame, nothing decoded ahead.
   std::set<std::string> files;
   for (const eng::Renderer::ScreenSprite& s : engine.screen_sprites()) {

@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "boot.hpp"
 #include "engine/engine.hpp"
 #include "engine/scripted_play.hpp"
 #include "game.hpp"
@@ -50,14 +51,14 @@ constexpr Pull kPulls[] = {
 };
 constexpr int kDefaultPull = 3;
 
-enum class Action { TapObject, TapAnywhere, BackShort, BackLong, Resize, Reward, AdsFill };
+enum class Action { tap_object, tap_anywhere, back_short, back_long, resize, reward, ads_fill };
 struct ActionWeight {
   Action action;
   int weight;
 };
 constexpr ActionWeight kActions[] = {
-    {Action::TapObject, 60}, {Action::TapAnywhere, 15}, {Action::BackShort, 2}, {Action::BackLong, 1},
-    {Action::Resize, 2},     {Action::Reward, 3},       {Action::AdsFill, 1},
+    {Action::tap_object, 60}, {Action::tap_anywhere, 15}, {Action::back_short, 2}, {Action::back_long, 1},
+    {Action::resize, 2},     {Action::reward, 3},       {Action::ads_fill, 1},
 };
 
 // Log lines that mean the game met something it could not do.
@@ -119,10 +120,10 @@ class Run {
   const long target_frames_;
   std::string data_dir_;
   plat::Size screen_ = kScreens[1];
-  std::unique_ptr<plat::HeadlessPlatform> platform_;
-  std::unique_ptr<eng::Trace> trace_;
-  std::unique_ptr<game::Game> game_;
-  std::unique_ptr<eng::Engine> engine_;
+  std::unique_ptr<game::App> app_;
+  plat::HeadlessPlatform* platform_ = nullptr;  // the app's
+  game::Game* game_ = nullptr;
+  eng::Engine* engine_ = nullptr;
   bool ads_fill_ = false;
   std::string last_scene_;
 
@@ -195,24 +196,27 @@ void Run::remove_data_dir() {
 
 // Like the app starting: a new platform, trace, game (a fresh game state and ads service thread) and engine.
 void Run::start_app() {
-  platform_ = std::make_unique<plat::HeadlessPlatform>(plat::HeadlessOptions{screen_.w, screen_.h, false, data_dir_});
-  trace_ = std::make_unique<eng::Trace>();
-  trace_->keep_in_memory = false;
-  trace_->echo = [this](const eng::Json& e) { on_event(e); };
+  auto platform = std::make_unique<plat::HeadlessPlatform>(plat::HeadlessOptions{screen_.w, screen_.h, false, data_dir_});
+  platform_ = platform.get();
   eng::EngineOptions eo;
   eo.assets = o_.assets;
   eo.data_dir = data_dir_;
   // A fixed calendar that goes on across restarts: picture names repeat run to run, not within one.
   static const eng::LocalTime kFirstStart = *eng::parse_time("2024-03-05 09:00:00");
   eo.clock = eng::add_seconds(kFirstStart, game_seconds());
-  game_ = std::make_unique<game::Game>();
-  engine_ = std::make_unique<eng::Engine>(*platform_, game_->registry(), eo, *trace_);
-  game_->attach(*engine_);
   ads_fill_ = false;
   last_scene_.clear();
   app_replays_ = 0;
   ++starts_;
-  if (!engine_->boot("Title")) throw std::runtime_error("no Title scene in " + o_.assets);
+  std::string error;
+  app_ = game::boot({.platform = std::move(platform),
+                     .engine = std::move(eo),
+                     .trace_in_memory = false,
+                     .trace_echo = [this](const eng::Json& e) { on_event(e); }},
+                    error);
+  if (!app_) throw std::runtime_error(error);
+  game_ = &app_->game;
+  engine_ = app_->engine.get();
   hold_largest_frame();
 }
 
@@ -230,10 +234,10 @@ void Run::hold_largest_frame() {
 
 void Run::stop_app() {
   if (engine_) textures_released_ += long(engine_->resources().released());
-  engine_.reset();
-  game_.reset();
-  trace_.reset();
-  platform_.reset();
+  app_.reset();
+  engine_ = nullptr;
+  game_ = nullptr;
+  platform_ = nullptr;
 }
 
 // One frame. False when the game quit on it; a new app is running by then.
@@ -311,7 +315,7 @@ void Run::hold_back(long frames) {
 void Run::act() {
   static const std::vector<ActionWeight> actions(std::begin(kActions), std::end(kActions));
   switch (weighted(actions, [](const ActionWeight& a) { return a.weight; }).action) {
-    case Action::TapObject: {
+    case Action::tap_object: {
       const std::vector<Target> ts = targets();
       if (ts.empty()) break;
       const Target& t = weighted(ts, [](const Target& c) {
@@ -324,7 +328,7 @@ void Run::act() {
       tap(t.x, t.y);
       break;
     }
-    case Action::TapAnywhere: {
+    case Action::tap_anywhere: {
       const plat::Size s = engine_->screen_size();
       const float x = static_cast<float>(below(static_cast<std::uint64_t>(s.w)));
       const float y = static_cast<float>(below(static_cast<std::uint64_t>(s.h)));
@@ -332,15 +336,15 @@ void Run::act() {
       tap(x, y);
       break;
     }
-    case Action::BackShort:
+    case Action::back_short:
       ++back_short_;
       hold_back(1);
       break;
-    case Action::BackLong:
+    case Action::back_long:
       ++back_long_;
       hold_back(between(kFps, 3 * kFps));
       break;
-    case Action::Resize: {
+    case Action::resize: {
       plat::Size next = screen_;
       while (next == screen_) next = kScreens[below(std::size(kScreens))];
       screen_ = next;
@@ -348,13 +352,13 @@ void Run::act() {
       ++resizes_;
       break;
     }
-    case Action::Reward:
+    case Action::reward:
       // The ads service's own thread raises the reward; this returns once its handlers have run, so the same
       // seed sees it on the same frame.
       game_->ads().grant_reward();
       ++rewards_;
       break;
-    case Action::AdsFill:
+    case Action::ads_fill:
       ads_fill_ = !ads_fill_;
       game_->ads().set_fill(ads_fill_);
       ++ads_fill_changes_;

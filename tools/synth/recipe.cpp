@@ -62,9 +62,9 @@ Partial parse_partial(const json& j, const std::string& where) {
   p.detune = number(j, "detune", p.detune, where);
   std::string wave = j.value("wave", "sine");
   if (wave == "sine") {
-    p.wave = Wave::Sine;
+    p.wave = Wave::sine;
   } else if (wave == "triangle") {
-    p.wave = Wave::Triangle;
+    p.wave = Wave::triangle;
   } else {
     fail(where, "wave must be \"sine\" or \"triangle\"");
   }

@@ -14,14 +14,14 @@ namespace synth {
 
 inline constexpr int kSampleRate = 44100;
 
-enum class Wave { Sine, Triangle };
+enum class Wave { sine, triangle };
 
 struct Partial {
   double ratio = 1.0;   // of the note's frequency
   double gain = 1.0;
   double decay = 0.0;   // seconds to fall by 60 dB; 0 keeps it steady
   double detune = 0.0;  // cents, for slow beating in pads
-  Wave wave = Wave::Sine;
+  Wave wave = Wave::sine;
 };
 
 struct Envelope {

@@ -87,7 +87,7 @@ std::vector<float> render_voice(const Instrument& inst, const Note& note, std::u
       const Partial& part = inst.partials[p];
       const double phz = hz * part.ratio * detune[p];
       const double amp = amplitude[p] * alias_guard(phz);
-      sample += amp * (part.wave == Wave::Sine ? std::sin(phase[p]) : triangle(phase[p], phz));
+      sample += amp * (part.wave == Wave::sine ? std::sin(phase[p]) : triangle(phase[p], phz));
       phase[p] = std::fmod(phase[p] + kTwoPi * phz / kRate, kTwoPi);
       amplitude[p] *= fall[p];
     }

@@ -92,7 +92,7 @@ class SdlPlatform final : public Platform {
   bool open(std::string& error) {
     // Before SDL starts here: the probe's process must not share this one's display connection.
     std::optional<GlProbe> probe;
-    if (options_.renderer == RendererChoice::Auto) {
+    if (options_.renderer == RendererChoice::automatic) {
       // The probe costs a GL context in a child process, a good part of the first frame's wait: its answer is
       // kept for this machine's driver.
       std::string folder = options_.data_dir;

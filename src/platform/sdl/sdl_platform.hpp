@@ -37,12 +37,12 @@
 
 namespace plat {
 
-enum class RendererChoice { Auto, Gpu, Software };
+enum class RendererChoice { automatic, gpu, software };
 
 struct SdlOptions {
   int width = 1280, height = 720;
   bool fullscreen = false;
-  RendererChoice renderer = RendererChoice::Auto;
+  RendererChoice renderer = RendererChoice::automatic;
   bool verbose = false;  // says on stderr which renderer it took and why, not only what went wrong
   std::string title = "Winter Dress-Up";
   std::string org = "quellory";

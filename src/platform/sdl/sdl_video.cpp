@@ -209,15 +209,15 @@ Video::~Video() {
 
 bool Video::open(const SdlOptions& options, const std::optional<GlProbe>& probe, std::string& error) {
   RendererChoice choice = options.renderer;
-  std::string why = choice == RendererChoice::Auto ? "" : "asked for";
-  if (choice == RendererChoice::Auto) {
+  std::string why = choice == RendererChoice::automatic ? "" : "asked for";
+  if (choice == RendererChoice::automatic) {
     GlProbe gl = probe ? *probe : GlProbe{};
     if (!probe) gl.renderer = probe_gl_renderer(gl.error);
     if (gl.renderer.empty()) {
-      choice = RendererChoice::Software;
+      choice = RendererChoice::software;
       why = "no OpenGL: " + gl.error;
     } else {
-      choice = is_software_rasteriser(gl.renderer) ? RendererChoice::Software : RendererChoice::Gpu;
+      choice = is_software_rasteriser(gl.renderer) ? RendererChoice::software : RendererChoice::gpu;
       why = "OpenGL is " + gl.renderer;
     }
     if (gl.remembered) why += " (remembered)";
@@ -239,11 +239,11 @@ bool Video::open(const SdlOptions& options, const std::optional<GlProbe>& probe,
   }
 
   if (!create_renderer(choice)) {
-    if (choice == RendererChoice::Gpu) {
+    if (choice == RendererChoice::gpu) {
       why = std::string("accelerated renderer failed: ") + SDL_GetError();
-      choice = RendererChoice::Software;
+      choice = RendererChoice::software;
     }
-    if (choice != RendererChoice::Software || !create_renderer(RendererChoice::Software)) {
+    if (choice != RendererChoice::software || !create_renderer(RendererChoice::software)) {
       error = std::string("cannot create a renderer: ") + SDL_GetError();
       return false;
     }
@@ -252,7 +252,7 @@ bool Video::open(const SdlOptions& options, const std::optional<GlProbe>& probe,
   SDL_RendererInfo info{};
   SDL_GetRendererInfo(renderer_, &info);
   // SDL's software renderer claims vsync, but updating the window surface never waits for the display.
-  vsync_ = choice == RendererChoice::Gpu && (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+  vsync_ = choice == RendererChoice::gpu && (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
   software_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
   if (options.verbose) {
     std::fprintf(stderr, "platform_sdl: %s renderer (%s), %s\n", info.name, why.c_str(),
@@ -262,7 +262,7 @@ bool Video::open(const SdlOptions& options, const std::optional<GlProbe>& probe,
 }
 
 bool Video::create_renderer(RendererChoice choice) {
-  if (choice == RendererChoice::Software) {
+  if (choice == RendererChoice::software) {
     // Without this SDL would upload the window surface through OpenGL again: the same CPU rasteriser twice.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);

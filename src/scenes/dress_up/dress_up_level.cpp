@@ -4,21 +4,35 @@
 
 namespace dress_up {
 
-DressUpLevel::DressUpLevel(kit::GameContext& game, const Doll& doll)
-    : RewardedLevel(game, kit::PanelClicks::silent), doll_(doll), outfit_(game.state.outfit(doll.doll)) {}
+using kit::Part;
+
+DressUpLevel::DressUpLevel(kit::GameContext& game, const DollLevel& level)
+    : RewardedLevel(game, kit::PanelClicks::silent),
+      level_(level),
+      doll_(*level.doll),
+      outfit_(game.state.outfit(level.doll->name)) {}
 
 namespace {
 // The buttons a tap on which the level handles itself.
 constexpr const char* kNext = "Next";
 constexpr const char* kPrev = "Prev";
-constexpr const char* kDresses = "DressBtn";
-constexpr const char* kHair = "HairBtn";
-constexpr const char* kNecklaces = "ChainBtn";
-constexpr const char* kEarrings = "StudBtn";
 constexpr const char* kDone = "DoneBtn";
+// In Category's order: dresses, necklaces, hair, earrings.
+constexpr const char* kCategoryButtons[] = {"DressBtn", "ChainBtn", "HairBtn", "StudBtn"};
 // The shelf's pages, in the order the categories show them: three of dresses, hair, necklaces, earrings.
 constexpr const char* kShelfPages[] = {"DressPage1", "DressPage2", "DressPage3", "HairPage", "ChainPage", "StudPage"};
+constexpr Part kPageParts[] = {Part::dress, Part::dress, Part::dress, Part::hair, Part::necklace, Part::earrings};
 constexpr const char* kDressShelf = "Sprites/UI/Shelf0";
+// Margins from the screen's sides, in reference pixels: the shelf and the top buttons on the right, the store
+// button on the left.
+constexpr float kShelfMargin = 20;
+constexpr float kStoreMargin = 40;
+// The shelf is drawn for a 1.6 screen, and for a 1.4 one below screens of 1.38.
+constexpr float kShelfArtAspect = 1.6f;
+constexpr float kShelfStepAspect = 1.38f;
+constexpr float kNarrowShelfArtAspect = 1.4f;
+// The finish show's bubble keeps this far (world units) from the right edge of a narrow screen.
+constexpr float kBubbleEdgeRoom = 0.1f;
 constexpr const char* kAccessoryShelf = "Sprites/UI/Shelf1";
 }  // namespace
 
@@ -56,68 +70,68 @@ std::span<const std::pair<const char*, const eng::ObjectDef* DressUpLevel::*>> D
   return table;
 }
 
-kit::SceneNeeds DressUpLevel::needs(const Doll& doll) {
-  kit::SceneNeeds n{doll.scene};
+kit::SceneNeeds DressUpLevel::needs(const DollLevel& level) {
+  const kit::Doll& doll = *level.doll;
+  kit::SceneNeeds n{level.scene};
   add_common_needs(n);
   add_panel_needs(n);
   n.add(lookups());
-  n.objects.push_back({doll.name});
+  n.objects.push_back({doll.object});
   // Pages are found in any state: all but the first start hidden.
   for (const char* page : kShelfPages) n.objects.push_back({page, 0, -1, false});
-  n.tapped.insert(n.tapped.end(), {kNext, kPrev, kDresses, kHair, kNecklaces, kEarrings, kDone, "fbBtn", "MGBtn"});
+  n.tapped.insert(n.tapped.end(), {kNext, kPrev, kDone, "fbBtn", "MGBtn"});
+  n.tapped.insert(n.tapped.end(), std::begin(kCategoryButtons), std::end(kCategoryButtons));
   for (const auto& [name, member] : object_fields()) n.object_fields.push_back(name);
-  kit::add_doll_part_fields(n, doll.part_letter);
+  kit::add_doll_part_fields(n, doll);
   for (const auto& [name, member] : template_fields()) n.template_fields.push_back(name);
   n.sprites.insert(n.sprites.end(), {kDressShelf, kAccessoryShelf});
-  for (const Wardrobe* w : {&doll.dress, &doll.hair}) {
-    n.sprites.push_back(w->default_path);
-    if (w->back_default) n.sprites.push_back(w->back_default);
-  }
+  for (Part p : {Part::dress, Part::hair, Part::back_hair}) n.sprites.push_back(*kit::default_sprite(doll, p));
   n.sounds.insert(n.sounds.end(), {"PopupArrive", "done"});
-  const auto bases = [](const Wardrobe& w) {
-    return w.back_path ? std::vector<std::string>{w.path, w.back_path} : std::vector<std::string>{w.path};
+  const auto shelf = [&doll](std::vector<int> pages, std::vector<Part> parts) {
+    std::vector<std::string> bases;
+    for (Part p : parts) bases.push_back(kit::sprite_base(doll, p));
+    return kit::ItemShelf{"ShelfItems", std::move(pages), *kit::shelf_prefix(doll, parts[0]), std::move(bases)};
   };
-  n.items = {{"ShelfItems", {0, 1, 2}, doll.dress.prefix, bases(doll.dress)},
-             {"ShelfItems", {3}, doll.hair.prefix, bases(doll.hair)},
-             {"ShelfItems", {4}, doll.necklace.prefix, bases(doll.necklace)},
-             {"ShelfItems", {5}, doll.earrings.prefix, bases(doll.earrings)}};
+  n.items = {shelf({0, 1, 2}, {Part::dress}), shelf({3}, {Part::hair, Part::back_hair}),
+             shelf({4}, {Part::necklace}), shelf({5}, {Part::earrings})};
   return n;
 }
 
 void DressUpLevel::declare_fields(Fields& f) {
   for (const auto& [name, member] : object_fields()) f.objects[name] = &(this->*member);
-  kit::bind_doll_parts(f, doll_.part_letter, parts_);
+  kit::bind_doll_parts(f, doll_, parts_);
   for (const auto& [name, member] : template_fields()) f.templates[name] = &(this->*member);
 }
 
 std::vector<kit::LockGroup> DressUpLevel::lock_groups() {
-  return {{doll_.dresses_group, dress_lock_}, {doll_.hair_group, hair_lock_},
-          {doll_.accessories_group, accessories_lock_}};
+  return {{level_.dresses_group, dress_lock_}, {level_.hair_group, hair_lock_},
+          {level_.accessories_group, accessories_lock_}};
 }
 
 void DressUpLevel::scene_start() {
   find_common_objects();
-  start(opening(doll_.opening));
+  start(opening(level_.opening));
   find_unlock_panels();
 
   find_all(*this, lookups());
   bubble_home_x_ = bubble_.position().x;
   done_button_.set_active(false);
+  for (std::size_t i = 0; i < category_buttons_.size(); ++i)
+    category_buttons_[i] = engine->world().find_path(kCategoryButtons[i]);
 
-  doll_obj_ = find(doll_.name);
+  doll_obj_ = find(doll_.object);
 
   // Everything a shelf tap can put on decodes in the background while the curtain opens.
-  const std::string dresses = doll_.dress.path;
-  engine->prefetch_sprites({dresses.substr(0, dresses.rfind('/') + 1), kDressShelf, kAccessoryShelf});
+  engine->prefetch_sprites({doll_.folder, kDressShelf, kAccessoryShelf});
 
   for (int i = 0; i < 6; ++i) shelf_pages_[i] = engine->world().find_path(kShelfPages[i]);
+  bind_shelf();
   show_shelf_page(0);
   shelf_picture_.set_active(true);
 
-
   // The doll starts in the scene's look; the game state's choices are not put back on.
-  parts_.necklace.set_active(false);
-  parts_.earrings.set_active(false);
+  parts_[Part::necklace].set_active(false);
+  parts_[Part::earrings].set_active(false);
   mark_worn();
 
   lock_step();
@@ -126,17 +140,26 @@ void DressUpLevel::scene_start() {
   fit_to_screen();
 }
 
+// Every item on the shelf's pages, with the part it dresses.
+void DressUpLevel::bind_shelf() {
+  for (int page = 0; page < 6; ++page) {
+    const Part part = kPageParts[page];
+    for (const kit::NumberedItem& item : kit::numbered_items(shelf_pages_[page], *kit::shelf_prefix(doll_, part)))
+      shelf_items_.push_back({item.object, part, item.number});
+  }
+}
+
 void DressUpLevel::layout() {
   const float a = aspect();
   const float half = half_width();
   auto put_x = [](eng::Obj o, float x) { o.set_position({x, o.position().y, 0}); };
 
-  const float right = (half - 20 * a) / 100;
+  const float right = x_from_side(+1, kShelfMargin);
   put_x(shelf_group_, right);
   put_x(top_ui_, right);
-  put_x(store_button_, (half - 40 * a) / -100);
+  put_x(store_button_, x_from_side(-1, kStoreMargin));
 
-  const float s = wide() ? 1.0f : a / 1.7f;
+  const float s = fit_scale();
   // In the finish show the doll stands full size on the stage, whatever the screen's shape.
   const float doll_scale = finishing_ ? 1.0f : s;
   doll_obj_.set_local_scale({doll_scale, doll_scale, 0});
@@ -144,48 +167,51 @@ void DressUpLevel::layout() {
   if (const eng::Sprite* b = bubble_.sprite()) {
     const float pivot = bubble_.get()->sprite->pivot.x;
     const float reach = b->width * (float(b->trim.x + b->trim.w) / float(b->pixels_w) - pivot);
-    put_x(bubble_, std::min(bubble_home_x_, half / 100 - 0.1f - reach));
+    put_x(bubble_, std::min(bubble_home_x_, half / kPixelsPerUnit - kBubbleEdgeRoom - reach));
   }
-  // The finish show has the doll glide to the middle and the store button go.
-  if (!finishing_) put_x(doll_obj_, (wide() ? 100 - 0.5f * half : -0.5f * half) / 100);
-  const float k = wide() ? 1.0f : a > 1.38f ? a / 1.6f : a / 1.4f;
+  // The doll stands a quarter of the screen left of the middle, 100 reference pixels further right on a wide
+  // screen. The finish show has it glide to the middle and the store button go.
+  if (!finishing_) put_x(doll_obj_, (wide() ? 100 - 0.5f * half : -0.5f * half) / kPixelsPerUnit);
+  // The shelf shrinks in two steps on narrower screens.
+  const float k = wide() ? 1.0f : a > kShelfStepAspect ? a / kShelfArtAspect : a / kNarrowShelfArtAspect;
   shelf_group_.set_local_scale({k, k, 0});
   store_button_.set_active(store_in_scene_ && wide() && !finishing_);
 }
 
-void DressUpLevel::on_tap(const std::string& name) {
-  if (name == kNext) {
+void DressUpLevel::on_tap(eng::Obj hit) {
+  if (hit == next_button_) {
     turn_page(+1);
-  } else if (name == kPrev) {
+  } else if (hit == prev_button_) {
     turn_page(-1);
-    if (doll_.logs_page_after_prev) engine->log(std::to_string(dress_page_));
-  } else if (name == kHair) {
+    if (level_.debug_line == DebugLine::dress_page_after_prev) engine->log(std::to_string(dress_page_));
+  } else if (hit == category_buttons_[static_cast<int>(Category::hair)]) {
     show_category(Category::hair);
-    if (doll_.logs_shelf_after_hair) engine->log(shelf_picture_.sprite_name());
-  } else if (name == kNecklaces) {
+    if (level_.debug_line == DebugLine::shelf_picture_after_hair) engine->log(shelf_picture_.sprite_name());
+  } else if (hit == category_buttons_[static_cast<int>(Category::necklaces)]) {
     show_category(Category::necklaces);
-  } else if (name == kDresses) {
+  } else if (hit == category_buttons_[static_cast<int>(Category::dresses)]) {
     show_category(Category::dresses);
     dress_page_ = 1;
-  } else if (name == kEarrings) {
+  } else if (hit == category_buttons_[static_cast<int>(Category::earrings)]) {
     show_category(Category::earrings);
-  } else if (name == kDone) {
+  } else if (hit == done_button_) {
     clone_fx(button_fx_, tapped.position());
     start(finish());
-  } else if (!shared_tap(name) && name.size() >= 3) {
-    wear(name);
+  } else if (!shared_tap(hit)) {
+    for (const ShelfItem& item : shelf_items_)
+      if (item.object == hit) wear(item);
   }
 }
 
-// A shelf item: its name's first three letters say the category, its last character the choice.
-void DressUpLevel::wear(const std::string& item) {
-  const std::string prefix = item.substr(0, 3);
-  const char choice = item.back();
-  if (prefix == doll_.dress.prefix) swap_rule(doll_.dress, parts_.dress, {}, dress_fx_, choice);
-  else if (prefix == doll_.hair.prefix) swap_rule(doll_.hair, parts_.hair, parts_.back_hair, hair_fx_, choice);
-  else if (prefix == doll_.necklace.prefix) toggle_rule(doll_.necklace, parts_.necklace, necklace_fx_, choice, true);
-  // No earring tap switches the Done button on.
-  else if (prefix == doll_.earrings.prefix) toggle_rule(doll_.earrings, parts_.earrings, earrings_fx_, choice, false);
+void DressUpLevel::wear(const ShelfItem& item) {
+  switch (item.part) {
+    case Part::dress: swap_rule(Part::dress, dress_fx_, item.number); break;
+    case Part::hair: swap_rule(Part::hair, hair_fx_, item.number); break;
+    case Part::necklace: toggle_rule(Part::necklace, necklace_fx_, item.number, true); break;
+    // No earring tap switches the Done button on.
+    case Part::earrings: toggle_rule(Part::earrings, earrings_fx_, item.number, false); break;
+    case Part::back_hair: break;
+  }
   mark_worn();
 }
 
@@ -221,46 +247,41 @@ void DressUpLevel::show_category(Category c) {
   prev_button_.set_active(shelf.pages_turn);
 }
 
+// An item's worn mark shows exactly while its part is shown wearing it.
 void DressUpLevel::mark_worn() {
-  kit::mark_worn(shelf_group_, {{doll_.dress.prefix, parts_.dress}, {doll_.hair.prefix, parts_.hair},
-                                {doll_.necklace.prefix, parts_.necklace}, {doll_.earrings.prefix, parts_.earrings}});
+  for (const ShelfItem& item : shelf_items_)
+    kit::show_worn(item.object, parts_[item.part].active() && shows(item.part, item.number));
 }
 
 // ---- dressing ------------------------------------------------------------------------------------------------
 
-namespace {
-// The worn item is told by the last character of the part's sprite name; default sprites end in a letter.
-bool wears(eng::Obj part, char choice) {
-  const std::string worn = part.sprite_name();
-  return !worn.empty() && worn.back() == choice;
+// Whether the part's sprite is the item's, shown or hidden (the scene may dress a part itself).
+bool DressUpLevel::shows(Part part, int number) const {
+  return kit::shows_sprite(parts_[part], kit::item_sprite(doll_, part, number));
 }
-}  // namespace
+
+// A part and (for the hair) the back hair that follows it show an item, or their default look.
+void DressUpLevel::show_item(Part part, std::optional<int> number) {
+  parts_[part].set_sprite(load_sprite(*kit::look_sprite(doll_, part, number)));
+  if (part == Part::hair) parts_[Part::back_hair].set_sprite(load_sprite(*kit::look_sprite(doll_, Part::back_hair, number)));
+}
 
 // Dress and hair: a second tap on the worn item brings the default look back, without an effect.
-void DressUpLevel::swap_rule(const Wardrobe& w, eng::Obj part, eng::Obj back, const eng::ObjectDef* fx, char choice) {
-  const bool taking_off = wears(part, choice);
-  const std::string suffix(1, choice);
-  if (taking_off) {
-    part.set_sprite(load_sprite(w.default_path));
-    if (w.back_path) back.set_sprite(load_sprite(w.back_default));
-    outfit_.*w.choice = state::kDefaultLook;
-  } else {
-    clone_fx(fx, doll_obj_.position());
-    part.set_sprite(load_sprite(w.path + suffix));
-    if (w.back_path) back.set_sprite(load_sprite(w.back_path + suffix));
-    outfit_.*w.choice = choice;
-  }
-  if (!taking_off || doll_.take_off_shows_done) done_button_.set_active(true);
+void DressUpLevel::swap_rule(Part part, const eng::ObjectDef* fx, int number) {
+  const bool taking_off = shows(part, number);
+  if (!taking_off) clone_fx(fx, doll_obj_.position());
+  show_item(part, taking_off ? std::nullopt : std::optional(number));
+  kit::state_choice(outfit_, part) = taking_off ? std::nullopt : std::optional(number);
+  if (!taking_off || level_.take_off_shows_done) done_button_.set_active(true);
 }
 
 // Necklace and earrings: the effect plays on every tap; the worn item is taken off by hiding the part.
-void DressUpLevel::toggle_rule(const Wardrobe& w, eng::Obj part, const eng::ObjectDef* fx, char choice,
-                               bool shows_done) {
-  const bool worn = part.active() && wears(part, choice);
+void DressUpLevel::toggle_rule(Part part, const eng::ObjectDef* fx, int number, bool shows_done) {
+  const bool worn = parts_[part].active() && shows(part, number);
   clone_fx(fx, doll_obj_.position());
-  part.set_sprite(load_sprite(w.path + std::string(1, choice)));
-  part.set_active(!worn);
-  outfit_.*w.choice = worn ? state::kDefaultLook : choice;
+  show_item(part, number);
+  parts_[part].set_active(!worn);
+  kit::state_choice(outfit_, part) = worn ? std::nullopt : std::optional(number);
   if (shows_done) done_button_.set_active(true);
 }
 

@@ -1,55 +1,43 @@
 #pragma once
 // The two dress-up levels: a doll beside a shelf of dresses, hair styles, necklaces and earrings. Tapping an item
 // puts it on the doll (or takes it off again) and writes the choice into the game state; the Done button starts the
-// finish show and returns to the level select. One script for both dolls, driven by a Doll table.
+// finish show and returns to the level select. One script for both dolls, driven by a DollLevel table.
 
 #include <array>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "kit/doll_parts.hpp"
+#include "kit/dolls.hpp"
+#include "kit/items.hpp"
 #include "kit/unlock_panel.hpp"
 
 namespace dress_up {
 
-// One category of shelf items: the item prefix, the sprites it puts on, and where the choice goes.
-struct Wardrobe {
-  const char* prefix;        // "CED": items are named prefix + anything + their choice
-  const char* path;          // + choice
-  const char* default_path;  // what taking it off shows; nullptr: taking it off hides the part
-  const char* back_path;     // hair only: the back hair follows the front
-  const char* back_default;
-  state::Choice state::Outfit::*choice;
+// The debug line a level writes (nothing depends on it; kept as each level has it).
+enum class DebugLine {
+  dress_page_after_prev,     // the dress page shown, after a tap on "Prev"
+  shelf_picture_after_hair,  // the shelf picture's sprite name, after a tap on the hair button
 };
 
-// What a tap on a category button shows: the shelf picture, the shelf page, whether the pages turn.
-enum class Category { dresses, necklaces, hair, earrings };
-
 // Everything in which Elsa's level and Anna's differ.
-struct Doll {
+struct DollLevel {
   const char* scene;
-  const char* name;  // the doll's scene object
-  // The letter of its parts in the scene's fields ("E": "EDress", "EHair", ...).
-  const char* part_letter;
-  state::DollName doll;
+  const kit::Doll* doll;
   state::Level level;
-  Wardrobe dress, hair, necklace, earrings;
   state::ItemGroup dresses_group, hair_group, accessories_group;
   kit::Opening opening;
   // Whether taking a dress or hair off switches the Done button on, as putting it on does.
   bool take_off_shows_done;
-  // The debug line each level writes: the dress page after "Prev" (Elsa), the shelf picture after "HairBtn" (Anna).
-  bool logs_page_after_prev;
-  bool logs_shelf_after_hair;
+  DebugLine debug_line;
 };
 
-extern const Doll kElsa;
-extern const Doll kAnna;
+extern const DollLevel kElsaLevel;
+extern const DollLevel kAnnaLevel;
 
 class DressUpLevel final : public kit::RewardedLevel {
  public:
-  DressUpLevel(kit::GameContext& game, const Doll& doll);
+  DressUpLevel(kit::GameContext& game, const DollLevel& level);
   void declare_fields(Fields& f) override;
   void scene_start() override;
   void update() override {
@@ -57,30 +45,45 @@ class DressUpLevel final : public kit::RewardedLevel {
     handle_input();
   }
   // What this script needs of the doll's scene file.
-  static kit::SceneNeeds needs(const Doll& doll);
+  static kit::SceneNeeds needs(const DollLevel& level);
+
+  // The shelf's categories, in the order of the category buttons' table.
+  enum class Category { dresses, necklaces, hair, earrings };
 
  private:
+  // A shelf item, bound at scene start: the part it dresses and its number.
+  struct ShelfItem {
+    eng::Obj object;
+    kit::Part part;
+    int number;
+  };
+
   static std::span<const kit::Lookup<DressUpLevel>> lookups();
   static std::span<const std::pair<const char*, eng::Obj DressUpLevel::*>> object_fields();
   static std::span<const std::pair<const char*, const eng::ObjectDef* DressUpLevel::*>> template_fields();
   std::vector<kit::LockGroup> lock_groups() override;
   void layout() override;
-  void on_tap(const std::string& name) override;
-  void wear(const std::string& item);
+  void bind_shelf();
+  void on_tap(eng::Obj hit) override;
+  void wear(const ShelfItem& item);
   void turn_page(int step);
   void show_category(Category c);
   void show_shelf_page(int child);
   void mark_worn();
-  void swap_rule(const Wardrobe& w, eng::Obj part, eng::Obj back, const eng::ObjectDef* fx, char choice);
-  void toggle_rule(const Wardrobe& w, eng::Obj part, const eng::ObjectDef* fx, char choice, bool shows_done);
+  bool shows(kit::Part part, int number) const;
+  void show_item(kit::Part part, std::optional<int> number);
+  void swap_rule(kit::Part part, const eng::ObjectDef* fx, int number);
+  void toggle_rule(kit::Part part, const eng::ObjectDef* fx, int number, bool shows_done);
   eng::Sequence finish();
 
-  const Doll& doll_;
+  const DollLevel& level_;
+  const kit::Doll& doll_;
   state::Outfit& outfit_;
   std::array<eng::Obj, 6> shelf_pages_;  // dress pages 1-3, hair, necklaces, earrings
+  std::vector<ShelfItem> shelf_items_;
+  std::array<eng::Obj, 4> category_buttons_;  // in Category's order
   eng::Obj shelf_group_, shelf_picture_, done_button_, next_button_, prev_button_;
   eng::Obj doll_obj_, done_backdrop_, store_button_, top_ui_, bubble_, category_marker_;
-  // The doll's parts.
   kit::DollParts parts_;
   eng::Obj dress_lock_, hair_lock_, accessories_lock_;
   const eng::ObjectDef* dress_fx_ = nullptr;

@@ -8,7 +8,7 @@ eng::Sequence DressUpLevel::finish() {
   taps = kit::Taps::none;
   back_enabled = false;
   finishing_ = true;
-  game.state.open_level = static_cast<int>(doll_.level) + 1;
+  game.state.open_level = state::next(level_.level);
   co_await wait(0.8);
 
   for (const eng::Obj& o : {shelf_group_, top_ui_, store_button_, done_button_}) o.set_active(false);
@@ -30,7 +30,7 @@ eng::Sequence DressUpLevel::finish() {
   co_await wait(2.0);
 
   co_await leave_for(scenes::kLevelSelect);
-  game.state.complete(doll_.level);
+  game.state.complete(level_.level);
 }
 
 }  // namespace dress_up

@@ -9,13 +9,17 @@ namespace level_select {
 
 namespace {
 constexpr const char* kUnlockFx = "Unlock_fx";
-std::string unlocked_sprite(int n) { return "Sprites/Level Select/Level" + std::to_string(n); }
+// The top buttons' margin from the right side, in reference pixels.
+constexpr float kTopUiMargin = 40;
+// A level button's picture once its level is open ("Level1" for the first).
+std::string unlocked_sprite(state::Level level) {
+  return "Sprites/Level Select/Level" + std::to_string(state::index(level) + 1);
+}
 }  // namespace
 
 std::span<const kit::Lookup<LevelSelect>> LevelSelect::lookups() {
   static const kit::Lookup<LevelSelect> table[] = {
-      {scenes::kElsaLevel, &LevelSelect::level1_},  {scenes::kAnnaLevel, &LevelSelect::level2_},
-      {scenes::kSnowmanLevel, &LevelSelect::level3_}, {"levelselectpad", &LevelSelect::pad_},
+      {"levelselectpad", &LevelSelect::pad_},
       {"Top UI", &LevelSelect::top_ui_},
   };
   return table;
@@ -25,9 +29,11 @@ kit::SceneNeeds LevelSelect::needs() {
   kit::SceneNeeds n{scenes::kLevelSelect};
   add_common_needs(n);
   n.add(lookups());
-  for (int i = 1; i <= 3; ++i) {
-    n.tapped.push_back(scenes::level(i));
-    n.sprites.push_back(unlocked_sprite(i));
+  for (state::Level level : state::kLevels) {
+    // The buttons are named for their levels' scenes.
+    n.objects.push_back({scenes::level_scene(level)});
+    n.tapped.push_back(scenes::level_scene(level));
+    n.sprites.push_back(unlocked_sprite(level));
   }
   n.tapped.push_back("fbBtn");
   n.template_fields = {kUnlockFx};
@@ -42,37 +48,37 @@ void LevelSelect::scene_start() {
   request_interstitial();
   start(opening({.curtain = kit::Curtain::already_opening, .wait = 2.5}));
   find_all(*this, lookups());
+  for (state::Level level : state::kLevels) level_buttons_[state::index(level)] = find(scenes::level_scene(level));
   // The button about to open twinkles while the child waits for it; the unlock ends it.
-  const int open = game.state.open_level;
-  if (open >= 1 && open <= 3) kit::show_coming(button(open), true);
+  if (const auto open = game.state.open_level) kit::show_coming(button(*open), true);
   engine->prefetch_sprites({"Sprites/Level Select/"});
   start(unlock_open_level());
   fit_to_screen();
 }
 
 void LevelSelect::layout() {
-  const float a = aspect();
-  top_ui_.set_position({inside_right(top_ui_, (half_width() - a * 40) / 100), top_ui_.position().y, 0});
-  const float s = wide() ? 1.0f : a / 1.7f;
+  top_ui_.set_position({inside_right(top_ui_, x_from_side(+1, kTopUiMargin)), top_ui_.position().y, 0});
+  const float s = fit_scale();
   pad_.set_local_scale({s, s, 0});
 }
 
-void LevelSelect::on_tap(const std::string& name) {
-  for (int n = 1; n <= 3; ++n) {
-    if (name != scenes::level(n)) continue;
-    const int open = game.state.open_level;
-    if (n == open) start(enter_level(n));
-    else if (n > open) start(shake(n));
+void LevelSelect::on_tap(eng::Obj hit) {
+  const std::optional<state::Level> open = game.state.open_level;
+  for (state::Level level : state::kLevels) {
+    if (hit != button(level)) continue;
+    if (open == level) start(enter_level(level));
+    // "Not yet": a level after the open one.
+    else if (!open || state::index(level) > state::index(*open)) start(shake(level));
   }
-  shared_tap(name);
+  shared_tap(hit);
 }
 
 void LevelSelect::request_interstitial() {
-  interstitial_ = std::make_unique<ads::Interstitial>(game.ads, game.state.settings.interstitial_ID);
+  interstitial_ = std::make_unique<ads::Interstitial>(game.ads, game.state.settings.interstitial_unit_id);
   interstitial_->load(ads::AdRequest{});
 }
 
-eng::Sequence LevelSelect::enter_level(int n) {
+eng::Sequence LevelSelect::enter_level(state::Level level) {
   back_enabled = false;
   taps = kit::Taps::none;
   co_await wait(0.5);
@@ -80,9 +86,9 @@ eng::Sequence LevelSelect::enter_level(int n) {
   request_interstitial();
   // The curtain starts closing in the next frame, behind the ad; the level loads 5 s after the ad.
   start(close_curtain_next_frame());
-  engine->prefetch_scene(scenes::level(n));
+  engine->prefetch_scene(scenes::level_scene(level));
   co_await wait(5);
-  engine->load_scene(scenes::level(n));
+  engine->load_scene(scenes::level_scene(level));
 }
 
 eng::Sequence LevelSelect::close_curtain_next_frame() {
@@ -93,10 +99,10 @@ eng::Sequence LevelSelect::close_curtain_next_frame() {
 // The open level's button lights up once the curtain has opened.
 eng::Sequence LevelSelect::unlock_open_level() {
   co_await wait(3);
-  const int n = game.state.open_level;
-  if (n < 1 || n > 3) co_return;
-  const eng::Obj button = this->button(n);
-  button.set_sprite(load_sprite(unlocked_sprite(n)));
+  const auto open = game.state.open_level;
+  if (!open) co_return;
+  const eng::Obj button = this->button(*open);
+  button.set_sprite(load_sprite(unlocked_sprite(*open)));
   // The effect takes the pad's scale so it matches the screen fit.
   eng::Obj fx = engine->clone(unlock_fx_, button.position());
   fx.set_local_scale(pad_.local_scale());
@@ -106,11 +112,11 @@ eng::Sequence LevelSelect::unlock_open_level() {
   kit::show_coming(button, false);
 }
 
-eng::Sequence LevelSelect::shake(int n) {
-  bool& shaking = shaking_[static_cast<std::size_t>(n - 1)];
+eng::Sequence LevelSelect::shake(state::Level level) {
+  bool& shaking = shaking_[state::index(level)];
   if (shaking) co_return;
   shaking = true;
-  const eng::Obj b = button(n);
+  const eng::Obj b = button(level);
   const eng::Vec3 home = b.local_position();
   // About 0.35 s: three swings that die away, in the pad's own units so that it shakes alike at every fit.
   constexpr double kTime = 0.35;

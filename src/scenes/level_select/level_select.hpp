@@ -21,17 +21,17 @@ class LevelSelect final : public kit::SceneKit {
  private:
   static std::span<const kit::Lookup<LevelSelect>> lookups();
   void layout() override;
-  void on_tap(const std::string& name) override;
+  void on_tap(eng::Obj hit) override;
   void request_interstitial();
   eng::Sequence unlock_open_level();
-  eng::Sequence enter_level(int n);
+  eng::Sequence enter_level(state::Level level);
   eng::Sequence close_curtain_next_frame();
   // "Not yet": a locked button (and the lock on it) shakes from side to side and comes to rest where it was.
-  eng::Sequence shake(int n);
+  eng::Sequence shake(state::Level level);
 
-  eng::Obj level1_, level2_, level3_;
-  eng::Obj button(int n) const { return n == 1 ? level1_ : n == 2 ? level2_ : level3_; }
-  std::array<bool, 3> shaking_{};
+  std::array<eng::Obj, state::kLevels.size()> level_buttons_;  // by level
+  eng::Obj button(state::Level level) const { return level_buttons_[state::index(level)]; }
+  std::array<bool, state::kLevels.size()> shaking_{};
   eng::Obj pad_;         // "levelselectpad"
   eng::Obj top_ui_;
   const eng::ObjectDef* unlock_fx_ = nullptr;

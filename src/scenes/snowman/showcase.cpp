@@ -1,6 +1,6 @@
 // The end of the game: the showcase, the saved picture and the replay.
 #include "kit/scene_names.hpp"
-#include "scenes/snowman/level3.hpp"
+#include "scenes/snowman/snowman_level.hpp"
 
 namespace snowman {
 
@@ -61,7 +61,7 @@ void SnowmanLevel::save_picture() {
   const std::string stem = "Quellory " + eng::format_time(engine->local_time(), "dd-MM-yyyy_hh-mm-ss");
   // A new name for every picture (12 hours apart or twice in a second), and nothing half-written on failure. The
   // toast waits for the file; it may come after this scene has gone, so it holds only the engine.
-  eng::Engine* e = engine;
+  eng::SceneServices* e = engine;
   e->save_screen(stem, [e](const eng::SaveResult& saved) {
     e->toast(saved.ok ? "Photo saved at  " + e->data_dir() : "Could not save the photo");
   });

@@ -1,6 +1,8 @@
 #include "scenes/title/title.hpp"
 
+#include <algorithm>
 #include <span>
+#include <tuple>
 
 #include "kit/scene_names.hpp"
 
@@ -8,32 +10,23 @@ namespace title {
 
 namespace {
 
-// One look of a doll for the costume show: dress, front hair, back hair, earrings, necklace.
-struct Look {
-  const char* dress;
-  const char* hair;
-  const char* back_hair;
-  const char* earrings;  // nullptr: earrings and necklace hidden
-  const char* necklace;
+// The costume show's looks, in turn; the last is the default look, which hides earrings and necklace.
+const state::Outfit kElsaLooks[] = {
+    {.dress = 1, .hair = 1, .necklace = 1, .earrings = 2},
+    {.dress = 4, .hair = 4, .necklace = 4, .earrings = 4},
+    {},
 };
-
-constexpr Look kElsaLooks[] = {
-    {"Sprites/Elsa/EDress1", "Sprites/Elsa/EHair1", "Sprites/Elsa/EBHair1", "Sprites/Elsa/EStud2", "Sprites/Elsa/EChain1"},
-    {"Sprites/Elsa/EDress4", "Sprites/Elsa/EHair4", "Sprites/Elsa/EBHair4", "Sprites/Elsa/EStud4", "Sprites/Elsa/EChain4"},
-    {"Sprites/Elsa/EDeDress", "Sprites/Elsa/EDeHair", "Sprites/Elsa/EDeBHair", nullptr, nullptr},
-};
-constexpr Look kAnnaLooks[] = {
-    {"Sprites/Anna/ADress1", "Sprites/Anna/AHair1", "Sprites/Anna/ABHair1", "Sprites/Anna/AStud1", "Sprites/Anna/AChain1"},
-    {"Sprites/Anna/ADress4", "Sprites/Anna/AHair4", "Sprites/Anna/ABHair4", "Sprites/Anna/AStud4", "Sprites/Anna/AChain4"},
-    {"Sprites/Anna/ADeDress", "Sprites/Anna/ADeHair", "Sprites/Anna/ADeBHair", nullptr, nullptr},
+const state::Outfit kAnnaLooks[] = {
+    {.dress = 1, .hair = 1, .necklace = 1, .earrings = 1},
+    {.dress = 4, .hair = 4, .necklace = 4, .earrings = 4},
+    {},
 };
 
 std::vector<std::string> look_sprites() {
   std::vector<std::string> paths;
-  for (const auto& looks : {std::span(kElsaLooks), std::span(kAnnaLooks)})
-    for (const Look& look : looks)
-      for (const char* path : {look.dress, look.hair, look.back_hair, look.earrings, look.necklace})
-        if (path) paths.emplace_back(path);
+  for (auto [doll, looks] : {std::pair{&kit::kElsa, std::span(kElsaLooks)}, {&kit::kAnna, std::span(kAnnaLooks)}})
+    for (const state::Outfit& look : looks)
+      for (std::string& path : kit::outfit_sprites(*doll, look)) paths.push_back(std::move(path));
   return paths;
 }
 
@@ -50,6 +43,9 @@ std::span<const kit::Lookup<Title>> Title::lookups() {
 
 namespace {
 constexpr const char* kPlay = "PlayBtn";
+// The top buttons' margin from the right side, in reference pixels.
+constexpr float kTopUiMargin = 40;
+constexpr const char* kCostumeChange = "costumechange";
 constexpr const char* kButtonFx = "btn_fx";
 }  // namespace
 
@@ -59,27 +55,26 @@ kit::SceneNeeds Title::needs() {
   n.add(lookups());
   n.objects.push_back({kPlay});
   n.tapped.insert(n.tapped.end(), {kPlay, "MGBtn", "fbBtn"});
-  kit::add_doll_part_fields(n, "E");
-  kit::add_doll_part_fields(n, "A");
+  kit::add_doll_part_fields(n, kit::kElsa);
+  kit::add_doll_part_fields(n, kit::kAnna);
   n.template_fields = {kButtonFx};
   n.clips.insert(n.clips.end(), {{"Anna_doll", "Dress_1"}, {"Elsa_doll", "Dress_2"}});
-  n.costume_event_clip = "Anna_doll/Dress_1";
+  n.events.push_back({"Anna_doll/Dress_1", kCostumeChange});
   n.sprites = look_sprites();
   return n;
 }
 
-Title::Title(kit::GameContext& game) : SceneKit(game) {
-  method("costumechange", [this] { change_costumes(); });
-}
 
 void Title::declare_fields(Fields& f) {
-  kit::bind_doll_parts(f, "E", elsa_);
-  kit::bind_doll_parts(f, "A", anna_);
+  kit::bind_doll_parts(f, kit::kElsa, elsa_);
+  kit::bind_doll_parts(f, kit::kAnna, anna_);
   f.templates[kButtonFx] = &button_fx_;
+  // The dance's events change the costumes.
+  f.events[kCostumeChange] = [this] { change_costumes(); };
 }
 
 void Title::scene_start() {
-  game.state.open_level = 1;
+  game.state.open_level = state::Level::elsa;
   find_common_objects();
   if (game.state.from_replay) {
     // Back from the showcase: the curtain opens on the title.
@@ -90,6 +85,7 @@ void Title::scene_start() {
     taps = kit::Taps::game;
   }
   find_all(*this, lookups());
+  play_button_ = find(kPlay);
   engine->log(std::string("MusicMute ") + (game.state.music_muted ? "True" : "False"));
   anna_doll_.play_anim("Dress_1", -1);
   elsa_doll_.play_anim("Dress_2", -1);
@@ -99,22 +95,32 @@ void Title::scene_start() {
 }
 
 void Title::layout() {
-  const float a = aspect();
   const float b = half_width();
-  top_ui_.set_position({inside_right(top_ui_, (b - 40 * a) / 100), top_ui_.position().y, 0});
-  anna_doll_.set_position({(b * 0.5f + 100) / 100, anna_doll_.position().y, 0});
-  elsa_doll_.set_position({(-100 - b * 0.5f) / 100, elsa_doll_.position().y, 0});
-  const float s = wide() ? 1.0f : a / 1.7f;
+  top_ui_.set_position({inside_right(top_ui_, x_from_side(+1, kTopUiMargin)), top_ui_.position().y, 0});
+  const float s = fit_scale();
   title_.set_local_scale({s, s, 0});
   ui_.set_local_scale({s, s, 0});
+  // The dolls shrink with the title, standing where they stand on a wide screen, and come in as far as a tenth of a
+  // unit from the edge needs. Their parts are scaled, since the dance sets the doll's own x scale.
+  constexpr float kGown = 1.71f;       // half the width of Elsa's widest gown
+  constexpr float kHalfHeight = 3.0f;  // of a doll's picture, whose bottom stays put
+  constexpr float kSwing = 0.16f;      // of the hem, that far below the doll's middle, in the dance's 3 degree tilt
+  const float x = std::min(doll_x(+1), b / kPixelsPerUnit - 0.1f - kGown * s - kSwing);
+  for (auto [doll, side] : {std::pair{elsa_doll_, -1.0f}, {anna_doll_, 1.0f}}) {
+    doll.set_position({side * x, doll.position().y, 0});
+    for (int i = 0; i < doll.child_count(); ++i) {
+      doll.child(i).set_local_scale({s, s, 1});
+      doll.child(i).set_local_position({0, -kHalfHeight * (1 - s), 0});
+    }
+  }
 }
 
-void Title::on_tap(const std::string& name) {
-  if (name == kPlay) {
+void Title::on_tap(eng::Obj hit) {
+  if (hit == play_button_) {
     clone_fx(button_fx_, tapped.position());
     start(next_level());
   }
-  shared_tap(name);
+  shared_tap(hit);
 }
 
 eng::Sequence Title::next_level() {
@@ -125,23 +131,14 @@ eng::Sequence Title::next_level() {
 }
 
 void Title::change_costumes() {
-  for (auto [doll, looks] : {std::pair{elsa_, std::span(kElsaLooks)}, {anna_, std::span(kAnnaLooks)}}) {
-    const Look& look = looks[costume_step_ - 1];
+  for (auto [doll, parts, looks] : {std::tuple{&kit::kElsa, &elsa_, std::span(kElsaLooks)},
+                                    std::tuple{&kit::kAnna, &anna_, std::span(kAnnaLooks)}}) {
     // The first look switches earrings and necklace on; the default look hides them again.
     if (costume_step_ == 1) {
-      doll.earrings.set_active(true);
-      doll.necklace.set_active(true);
+      (*parts)[kit::Part::earrings].set_active(true);
+      (*parts)[kit::Part::necklace].set_active(true);
     }
-    doll.dress.set_sprite(load_sprite(look.dress));
-    doll.hair.set_sprite(load_sprite(look.hair));
-    doll.back_hair.set_sprite(load_sprite(look.back_hair));
-    if (look.earrings) {
-      doll.earrings.set_sprite(load_sprite(look.earrings));
-      doll.necklace.set_sprite(load_sprite(look.necklace));
-    } else {
-      doll.earrings.set_active(false);
-      doll.necklace.set_active(false);
-    }
+    kit::put_on(*parts, *doll, looks[costume_step_ - 1], [this](const std::string& path) { return load_sprite(path); });
   }
   costume_step_ = costume_step_ == 3 ? 1 : costume_step_ + 1;
 }

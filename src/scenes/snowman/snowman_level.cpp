@@ -1,5 +1,6 @@
-#include "scenes/snowman/level3.hpp"
+#include "scenes/snowman/snowman_level.hpp"
 
+#include "kit/items.hpp"
 #include "kit/marks.hpp"
 #include "kit/scene_names.hpp"
 
@@ -32,30 +33,6 @@ const ItemRule kItemRules[] = {
     {"PBtn", &Slots::button, "Sprites/Level3/SBtn", "Sprites/Level3/DEBtn", nullptr, Diagnostic::item_name_length},
 };
 
-// One doll part and the outfit choice it follows; no default sprite means the part is hidden for the default look.
-using Parts = kit::DollParts;
-struct DollPart {
-  eng::Obj Parts::*part;
-  state::Choice state::Outfit::*choice;
-  const char* default_path;
-  const char* base;
-};
-
-const DollPart kElsaParts[] = {
-    {&Parts::dress, &state::Outfit::dress, "Sprites/Elsa/EDeDress", "Sprites/Elsa/EDress"},
-    {&Parts::hair, &state::Outfit::hair, "Sprites/Elsa/EDeHair", "Sprites/Elsa/EHair"},
-    {&Parts::back_hair, &state::Outfit::hair, "Sprites/Elsa/EDeBHair", "Sprites/Elsa/EBHair"},
-    {&Parts::earrings, &state::Outfit::earrings, nullptr, "Sprites/Elsa/EStud"},
-    {&Parts::necklace, &state::Outfit::necklace, nullptr, "Sprites/Elsa/EChain"},
-};
-const DollPart kAnnaParts[] = {
-    {&Parts::dress, &state::Outfit::dress, "Sprites/Anna/ADeDress", "Sprites/Anna/ADress"},
-    {&Parts::hair, &state::Outfit::hair, "Sprites/Anna/ADeHair", "Sprites/Anna/AHair"},
-    {&Parts::back_hair, &state::Outfit::hair, "Sprites/Anna/ADeBHair", "Sprites/Anna/ABHair"},
-    {&Parts::earrings, &state::Outfit::earrings, nullptr, "Sprites/Anna/AStud"},
-    {&Parts::necklace, &state::Outfit::necklace, nullptr, "Sprites/Anna/AChain"},
-};
-
 const char* const kCategoryButtons[] = {"HatBtn", "BowBtn", "HandBtn", "ScarfBtn", "BtnBtn"};
 // The item panels: one page per category, in the category buttons' order, then the panel's backdrop.
 constexpr const char* kLeftPages[] = {"HatPageL", "BowPageL", "HandPageL", "ScarfPageL", "BtnPageL"};
@@ -69,6 +46,14 @@ constexpr const char* kReplay = "ReLoadBtn";
 constexpr const char* kDecorFx = "Snow_decor_FX";
 constexpr const char* kButtonFx = "btn_fx";
 constexpr const char* kScarfLock = "S_lock";
+// The panels' and the side buttons' margin from the screen's sides, in reference pixels.
+constexpr float kSideMargin = 20;
+// The picture button's place in its row (world units): beside the store button, or alone.
+constexpr eng::Vec3 kPictureBesideStore{2.448f, 0, 0};
+constexpr eng::Vec3 kPictureAlone{1, 0, 0};
+// The narrowest screen that shows the store button, and the screen the snowman is drawn for.
+constexpr float kStoreAspect = 1.3f;
+constexpr float kSnowmanArtAspect = 1.5f;
 constexpr const char* kHatLock = "H_lock";
 
 }  // namespace
@@ -124,8 +109,8 @@ kit::SceneNeeds SnowmanLevel::needs() {
   n.tapped.insert(n.tapped.end(), {"MGBtn", "fbBtn", kReplay, kPicture, kDone});
   for (const auto& [name, member] : object_fields()) n.object_fields.push_back(name);
   for (const auto& [name, member] : kSlotFields) n.object_fields.push_back(name);
-  kit::add_doll_part_fields(n, "E");
-  kit::add_doll_part_fields(n, "A");
+  kit::add_doll_part_fields(n, kit::kElsa);
+  kit::add_doll_part_fields(n, kit::kAnna);
   n.template_fields = {kDecorFx, kButtonFx};
   for (const ItemRule& rule : kItemRules) n.sprites.push_back(rule.default_path);
   n.sounds.push_back("dollin");
@@ -140,8 +125,8 @@ void SnowmanLevel::declare_fields(Fields& f) {
   f.templates[kButtonFx] = &button_fx_;
   for (const auto& [name, member] : object_fields()) f.objects[name] = &(this->*member);
   for (const auto& [name, member] : kSlotFields) f.objects[name] = &(slots_.*member);
-  kit::bind_doll_parts(f, "E", elsa_);
-  kit::bind_doll_parts(f, "A", anna_);
+  kit::bind_doll_parts(f, kit::kElsa, elsa_);
+  kit::bind_doll_parts(f, kit::kAnna, anna_);
 }
 
 std::vector<kit::LockGroup> SnowmanLevel::lock_groups() {
@@ -173,6 +158,7 @@ void SnowmanLevel::scene_start() {
     right_pages_[i] = engine->world().find_path(kRightPages[i]);
   }
   show_page(0);
+  bind_items();
 
   done_button_.set_active(false);
   slots_.bow.set_active(false);
@@ -182,45 +168,40 @@ void SnowmanLevel::scene_start() {
   lock_step();
 }
 
+// Every item on the panels' pages, with its category.
+void SnowmanLevel::bind_items() {
+  for (int page = 0; page < 5; ++page)
+    for (const auto* pages : {&left_pages_, &right_pages_})
+      for (const kit::NumberedItem& item : kit::numbered_items((*pages)[page], kItemRules[page].prefix))
+        items_.push_back({item.object, page, item.number});
+}
+
 void SnowmanLevel::dress_dolls() {
-  for (auto [parts, table, outfit] : {std::tuple{&elsa_, std::span(kElsaParts), &game.state.elsa},
-                                      std::tuple{&anna_, std::span(kAnnaParts), &game.state.anna}}) {
-    for (const DollPart& p : table) {
-      const eng::Obj part = (*parts).*p.part;
-      const state::Choice choice = (*outfit).*p.choice;
-      if (choice != state::kDefaultLook) part.set_sprite(load_sprite(p.base + std::string(1, choice)));
-      else if (p.default_path) part.set_sprite(load_sprite(p.default_path));
-      // Earrings and necklaces with a choice keep the shown state the scene gives them.
-      else part.set_active(false);
-    }
-  }
+  const auto load = [this](const std::string& path) { return load_sprite(path); };
+  kit::put_on(elsa_, kit::kElsa, game.state.elsa, load);
+  kit::put_on(anna_, kit::kAnna, game.state.anna, load);
 }
 
 void SnowmanLevel::layout() {
   const float a = aspect();
-  const float w = half_width();
-  const float margin = w + a * -20;
   auto put_x = [](eng::Obj o, float x) { o.set_position({x, o.position().y, 0}); };
-  put_x(left_panel_, margin / -100);
-  put_x(right_panel_, margin / 100);
-  put_x(top_ui_, margin / 100);
-  put_x(right_ui_, margin / 100);
-  put_x(left_ui_, margin / -100);
+  for (eng::Obj o : {left_panel_, left_ui_}) put_x(o, x_from_side(-1, kSideMargin));
+  for (eng::Obj o : {right_panel_, top_ui_, right_ui_}) put_x(o, x_from_side(+1, kSideMargin));
 
   // Where the picture button sits follows whether the scene has a store button; the store button shows on
   // wide screens and hides on the narrowest.
-  picture_button_.set_local_position(store_in_scene_ ? eng::Vec3{2.448f, 0, 0} : eng::Vec3{1, 0, 0});
-  if (!taking_picture_) store_button_.set_active(wide() || (store_in_scene_ && a >= 1.3f));
+  picture_button_.set_local_position(store_in_scene_ ? kPictureBesideStore : kPictureAlone);
+  if (!taking_picture_) store_button_.set_active(wide() || (store_in_scene_ && a >= kStoreAspect));
 
   if (dolls_in_) {
     put_x(elsa_doll_, showcase_x(-1));
     put_x(anna_doll_, showcase_x(+1));
   }
-  const float s = wide() ? 1.0f : a / 1.7f;
+  const float s = fit_scale();
   anna_doll_.set_local_scale({s, s, 0});
   elsa_doll_.set_local_scale({s, s, 0});
   category_group_.set_local_scale({s, s, wide() ? 1.0f : 0.0f});
-  const float k = wide() ? 1.0f : a / 1.5f;
+  const float k = fit_scale(kSnowmanArtAspect);
   snowman_.set_local_scale({k, k, wide() ? 1.0f : 0.0f});
 }
 
@@ -231,48 +212,45 @@ void SnowmanLevel::show_page(int page) {
   }
 }
 
-void SnowmanLevel::on_tap(const std::string& name) {
+void SnowmanLevel::on_tap(eng::Obj hit) {
   for (int page = 0; page < 5; ++page) {
-    if (name == kCategoryButtons[page]) {
+    if (hit == category_buttons_[page]) {
       show_page(page);
       kit::mark_chosen(category_buttons_, category_buttons_[page]);
       break;
     }
   }
-  shared_tap(name);
-  if (name == kReplay) start(replay());
-  if (name == kPicture) start(take_picture());
-  if (name.size() >= 4) decorate(name);
-  if (name == kDone) {
+  shared_tap(hit);
+  if (hit == replay_button_) start(replay());
+  if (hit == picture_button_) start(take_picture());
+  for (const Item& item : items_)
+    if (item.object == hit) decorate(item);
+  if (hit == done_button_) {
     clone_fx(button_fx_, tapped.position());
     start(showcase());
   }
 }
 
-void SnowmanLevel::decorate(const std::string& item) {
-  const std::string prefix = item.substr(0, 4);
-  for (const ItemRule& rule : kItemRules) {
-    if (prefix != rule.prefix) continue;
-    const eng::Obj slot = slots_.*rule.slot;
-    if (rule.paired && (slots_.*rule.paired).active()) (slots_.*rule.paired).set_active(false);
-    const eng::Sprite* worn = slot.sprite();
-    switch (rule.diagnostic) {
-      case Diagnostic::sprite_path: engine->log(worn ? worn->path : "no sprite"); break;
-      case Diagnostic::sprite_name: engine->log(worn ? worn->name : "no sprite"); break;
-      case Diagnostic::item_name_length: engine->log(std::to_string(item.size())); break;
-    }
-    // Only last characters are compared: default sprites end in a letter, so they never match a digit suffix.
-    const std::string worn_name = slot.sprite_name();
-    if (!worn_name.empty() && worn_name.back() == item.back()) {
-      slot.set_sprite(load_sprite(rule.default_path));
-    } else {
-      clone_fx(decor_fx_, snowman_.position());
-      slot.set_sprite(load_sprite(rule.item_path + std::string(1, item.back())));
-    }
-    if (rule.paired) slot.set_active(true);
-    done_button_.set_active(true);
-    return;
+void SnowmanLevel::decorate(const Item& item) {
+  const ItemRule& rule = kItemRules[item.category];
+  const eng::Obj slot = slots_.*rule.slot;
+  if (rule.paired && (slots_.*rule.paired).active()) (slots_.*rule.paired).set_active(false);
+  const eng::Sprite* worn = slot.sprite();
+  switch (rule.diagnostic) {
+    case Diagnostic::sprite_path: engine->log(worn ? worn->path : "no sprite"); break;
+    case Diagnostic::sprite_name: engine->log(worn ? worn->name : "no sprite"); break;
+    case Diagnostic::item_name_length: engine->log(std::to_string(item.object.name().size())); break;
   }
+  // A second tap on the item shown puts the slot's default back, hidden or not.
+  const std::string item_sprite = rule.item_path + std::to_string(item.number);
+  if (kit::shows_sprite(slot, item_sprite)) {
+    slot.set_sprite(load_sprite(rule.default_path));
+  } else {
+    clone_fx(decor_fx_, snowman_.position());
+    slot.set_sprite(load_sprite(item_sprite));
+  }
+  if (rule.paired) slot.set_active(true);
+  done_button_.set_active(true);
 }
 
 }  // namespace snowman

@@ -2,16 +2,17 @@
 
 #include <cmath>
 
-#include "services.hpp"
+#include "kit.hpp"
 #include "state/game_state.hpp"
 
 namespace {
 
 using test::Harness;
+namespace timing = test::timing;
 using Dialog = kit::QuitDialog::State;
 using kit::Taps;
 
-Dialog dialog(Harness& h) { return svc::kit(h).quit_dialog.state(); }
+Dialog dialog(Harness& h) { return kittest::kit(h).quit_dialog.state(); }
 
 struct Change {
   std::uint64_t frame;
@@ -49,7 +50,7 @@ TEST(QuitDialogBack, OneLongPressOpensOnceAndHeldPastTheOpeningCloses) {
   EXPECT_EQ(popups[0]["frame"].get<std::uint64_t>() - start, 12u);
   EXPECT_EQ(popups[1]["frame"].get<std::uint64_t>() - start, 44u);
   EXPECT_FLOAT_EQ(h.obj("Quit").position().y, 12.0f);
-  EXPECT_EQ(svc::kit(h).taps, Taps::game);
+  EXPECT_EQ(kittest::kit(h).taps, Taps::game);
 }
 
 TEST(QuitDialogBack, ShortPressLeavesTheDialogOpen) {
@@ -60,7 +61,7 @@ TEST(QuitDialogBack, ShortPressLeavesTheDialogOpen) {
   EXPECT_EQ(dialog(h), Dialog::open);
   EXPECT_FLOAT_EQ(h.obj("Quit").position().y, 0.0f);
   EXPECT_EQ(h.obj("AD-bg").position(), (eng::Vec3{0, 0, 0}));
-  EXPECT_EQ(svc::kit(h).taps, Taps::dialog);  // only the dialog's buttons answer
+  EXPECT_EQ(kittest::kit(h).taps, Taps::dialog);  // only the dialog's buttons answer
 }
 
 // A moment from which on the Back key is off, reached from a booted title, and how long it stays off.
@@ -74,46 +75,49 @@ const Refused kRefused[] = {
     {"title opening after a replay",
      [](Harness& h) {
        h.state().from_replay = true;
-       svc::enter(h, "Title");
+       kittest::enter(h, "Title");
      },
-     2.4},
+     timing::kTitleOpeningAfterReplay - timing::kShortOf},
     // Through the curtain and the level select's opening.
     {"title closing after Play",
      [](Harness& h) {
        h.frames(1);
        h.tap("PlayBtn");
      },
-     5.8 + 2.4},
-    {"level select opening", [](Harness& h) { svc::enter(h, "LevelSelect"); }, 2.4},
+     timing::kTitleToLevelSelect + timing::kLevelSelectOpening - timing::kShortOf},
+    {"level select opening", [](Harness& h) { kittest::enter(h, "LevelSelect"); },
+     timing::kLevelSelectOpening - timing::kShortOf},
     {"level select closing after the level tap",
      [](Harness& h) {
-       svc::enter(h, "LevelSelect");
+       kittest::enter(h, "LevelSelect");
        h.advance(3.1);
        h.tap("Level1");
      },
-     5.4},
-    {"Elsa level opening", [](Harness& h) { svc::enter(h, "Level1"); }, 2.4},
+     timing::kLevelSelectToLevel - timing::kShortOf},
+    {"Elsa level opening", [](Harness& h) { kittest::enter(h, "Level1"); },
+     timing::kElsaLevelOpening - timing::kShortOf},
     // The finish show, the curtain and the level select's opening.
     {"Elsa level finish",
      [](Harness& h) {
-       svc::enter(h, "Level1");
-       h.advance(svc::kElsaLevelOpened);
+       kittest::enter(h, "Level1");
+       h.advance(timing::kElsaLevelOpening + timing::kPast);
        h.tap("CED2");
        h.tap("DoneBtn");
      },
-     11.8 + 2.4},
-    {"snowman level opening", [](Harness& h) { svc::enter(h, "Level3"); }, 1.9},
+     timing::kDressUpFinish + timing::kLevelSelectOpening - timing::kShortOf},
+    {"snowman level opening", [](Harness& h) { kittest::enter(h, "Level3"); },
+     timing::kSnowmanLevelOpening - timing::kShortOf},
     // The way out of the showcase and the title's opening behind the curtain.
     {"replay from the showcase",
      [](Harness& h) {
-       svc::enter(h, "Level3");
-       h.advance(svc::kLevelOpened);
+       kittest::enter(h, "Level3");
+       h.advance(timing::kSnowmanLevelOpening + timing::kPast);
        h.tap("PHat1");
        h.tap("DoneBtn");
        h.advance(8);
        h.tap("ReLoadBtn");
      },
-     5.8 + 2.4},
+     timing::kShowcaseToTitle + timing::kTitleOpeningAfterReplay - timing::kShortOf},
 };
 
 TEST(QuitDialogBack, DoesNothingWhileASceneOpensOrClosesOrDuringTheReplay) {
@@ -124,8 +128,8 @@ TEST(QuitDialogBack, DoesNothingWhileASceneOpensOrClosesOrDuringTheReplay) {
     const int frames = static_cast<int>(std::lround(c.seconds * 60));
     for (int i = 0; i < frames; ++i) {
       h.frames(1, {.back_held = true});
-      ASSERT_NE(h.engine().script(), nullptr);
-      ASSERT_EQ(dialog(h), Dialog::closed) << "at " << h.engine().scene_name() << " " << h.time();
+      ASSERT_NE(h.inspect().script(), nullptr);
+      ASSERT_EQ(dialog(h), Dialog::closed) << "at " << h.inspect().scene_name() << " " << h.time();
       ASSERT_FLOAT_EQ(h.obj("Quit").position().y, 12.0f);
     }
   }
@@ -146,11 +150,11 @@ TEST(QuitDialogButtons, NoGivesTapsBackOnePointTwoSecondsAfterTheTap) {
   h.tap("no_quit");
   const std::uint64_t tap = h.engine().frame();
   EXPECT_EQ(h.sounds(m), std::vector<std::string>{"Audio/click"});
-  EXPECT_NE(svc::kit(h).taps, Taps::dialog);  // a second tap on the dialog does nothing
+  EXPECT_NE(kittest::kit(h).taps, Taps::dialog);  // a second tap on the dialog does nothing
   h.frames(71);                                // up to 1.2 s after the tap, one frame short
-  EXPECT_NE(svc::kit(h).taps, Taps::game);
+  EXPECT_NE(kittest::kit(h).taps, Taps::game);
   h.frames(1);
-  EXPECT_EQ(svc::kit(h).taps, Taps::game);
+  EXPECT_EQ(kittest::kit(h).taps, Taps::game);
   EXPECT_EQ(dialog(h), Dialog::closed);
   const auto popup = h.events("sound", m).at(1);
   EXPECT_EQ(popup["clip"], "Audio/PopupArrive");

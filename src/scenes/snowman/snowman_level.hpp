@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "kit/doll_parts.hpp"
+#include "kit/dolls.hpp"
 #include "kit/unlock_panel.hpp"
 
 namespace snowman {
@@ -34,16 +34,24 @@ class SnowmanLevel final : public kit::RewardedLevel {
   static std::span<const std::pair<const char*, eng::Obj SnowmanLevel::*>> object_fields();
   std::vector<kit::LockGroup> lock_groups() override;
   void layout() override;
-  void on_tap(const std::string& name) override;
+  // A panel item, bound at scene start: its category (the page it is on) and its number.
+  struct Item {
+    eng::Obj object;
+    int category;
+    int number;
+  };
+  void on_tap(eng::Obj hit) override;
+  void bind_items();
   void dress_dolls();
   void show_page(int page);
-  void decorate(const std::string& item);
+  void decorate(const Item& item);
   eng::Sequence showcase();
   eng::Sequence replay();
   eng::Sequence take_picture();
   void save_picture();
 
   Slots slots_;
+  std::vector<Item> items_;
   kit::DollParts elsa_, anna_;
   eng::Obj scarf_lock_, hat_lock_;
   std::array<eng::Obj, 5> left_pages_, right_pages_;  // hats, bows, hands, scarves, buttons
@@ -57,7 +65,7 @@ class SnowmanLevel final : public kit::RewardedLevel {
   bool taking_picture_ = false;
   bool dolls_in_ = false;  // the showcase has brought the dolls in
   // Where a doll stands in the showcase: -1 left (Elsa), +1 right (Anna).
-  float showcase_x(float side) const { return side * (100 + half_width() * 0.5f) / 100; }
+  float showcase_x(float side) const { return doll_x(side); }
 };
 
 }  // namespace snowman

@@ -8,8 +8,8 @@
 #include <mutex>
 #include <thread>
 
+#include "boot.hpp"
 #include "engine/engine.hpp"
-#include "game.hpp"
 #include "platform/headless/headless_platform.hpp"
 
 namespace {
@@ -45,18 +45,20 @@ class ScalingPlatform : public plat::HeadlessPlatform {
 };
 
 struct Window {
-  ScalingPlatform platform;
-  eng::Trace trace;
-  game::Game game;
-  std::unique_ptr<eng::Engine> engine;
+  std::unique_ptr<game::App> app;
+  ScalingPlatform* scaling = nullptr;  // the app's
+  eng::Engine* engine = nullptr;
   Window() {
     eng::EngineOptions options;
     options.assets = GAME_ASSET_DIR;
     // A window's engine: background work is not settled within the frame.
     options.settle_background_work = false;
-    engine = std::make_unique<eng::Engine>(platform, game.registry(), options, trace);
-    game.attach(*engine);
-    EXPECT_TRUE(engine->boot("LevelSelect"));
+    auto platform = std::make_unique<ScalingPlatform>();
+    scaling = platform.get();
+    std::string error;
+    app = game::boot({.platform = std::move(platform), .engine = std::move(options), .scene = "LevelSelect"}, error);
+    EXPECT_TRUE(app) << error;
+    engine = app->engine.get();
   }
   void frame() { engine->step({}); }
   // Frames until no texture is on its way, under a deadline: a small or busy machine decodes slower.
@@ -72,7 +74,8 @@ struct Window {
   // Texture and the scale it was made for, of every sprite on the screen.
   std::map<const eng::Sprite*, std::pair<plat::TextureId, float>> on_screen() {
     std::map<const eng::Sprite*, std::pair<plat::TextureId, float>> out;
-    for (const auto& s : engine->screen_sprites()) out[s.sprite] = {s.sprite->texture, s.sprite->texture_scale};
+    const eng::Resources& r = engine->resources();
+    for (const auto& s : engine->screen_sprites()) out[s.sprite] = {r.texture_held(*s.sprite), r.texture_scale(*s.sprite)};
     return out;
   }
 };
@@ -87,38 +90,38 @@ TEST(Rescale, AResizedScreenGetsTexturesForItsSizeFromTheBackgroundWhileTheOldOn
     EXPECT_FLOAT_EQ(tex.second, run.scale());
   }
   const std::size_t decoded_here = run.engine->resources().decoded_here();
-  const std::size_t bytes = run.platform.texture_bytes();
-  const int main_before = run.platform.on_main_thread();
+  const std::size_t bytes = run.scaling->texture_bytes();
+  const int main_before = run.scaling->on_main_thread();
 
-  run.platform.set_screen_size({1280, 720});
+  run.scaling->set_screen_size({1280, 720});
   run.frame();
   // The frame after the resize draws what it had: no texture went missing, none waited for a decode.
-  for (const auto& [sprite, tex] : run.on_screen()) EXPECT_NE(sprite->texture, 0) << sprite->path;
+  for (const auto& [sprite, tex] : run.on_screen()) EXPECT_NE(run.engine->resources().texture_held(*sprite), 0) << sprite->path;
   run.settle();
   for (const auto& [sprite, tex] : run.on_screen()) {
     SCOPED_TRACE(sprite->path);
     EXPECT_FLOAT_EQ(tex.second, run.scale());
     EXPECT_NE(tex.first, 0);
   }
-  EXPECT_GE(run.platform.prepared_for(run.scale()), static_cast<int>(before.size()));
+  EXPECT_GE(run.scaling->prepared_for(run.scale()), static_cast<int>(before.size()));
   EXPECT_EQ(run.engine->resources().decoded_here(), decoded_here);
-  EXPECT_EQ(run.platform.on_main_thread(), main_before);
+  EXPECT_EQ(run.scaling->on_main_thread(), main_before);
   EXPECT_GT(run.engine->resources().remade(), 0u);
-  EXPECT_EQ(run.platform.texture_bytes(), bytes) << "the old textures were let go";
+  EXPECT_EQ(run.scaling->texture_bytes(), bytes) << "the old textures were let go";
 }
 
 // Sizes that come and go faster than the decodes end on textures for the last size.
 TEST(Rescale, QuickResizesEndOnTheLastSize) {
   Window run;
   run.settle();
-  const int main_before = run.platform.on_main_thread();
+  const int main_before = run.scaling->on_main_thread();
   for (const plat::Size s : {plat::Size{1280, 720}, {900, 900}, {2520, 1080}, {640, 360}}) {
-    run.platform.set_screen_size(s);
+    run.scaling->set_screen_size(s);
     run.frame();
   }
   run.settle();
   for (const auto& [sprite, tex] : run.on_screen()) EXPECT_FLOAT_EQ(tex.second, run.scale()) << sprite->path;
-  EXPECT_EQ(run.platform.on_main_thread(), main_before);
+  EXPECT_EQ(run.scaling->on_main_thread(), main_before);
 }
 
 }  // namespace

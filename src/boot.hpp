@@ -1,0 +1,41 @@
+#pragma once
+// One way to start the game: the platform a main made, then the trace, the game and the engine, wired in this
+// order and booted into the first scene. Both mains, the test harness, the soak and the bench start it so.
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "engine/engine.hpp"
+#include "game.hpp"
+
+namespace game {
+
+struct BootDef {
+  std::unique_ptr<plat::Platform> platform;  // required: the SDL, headless or browser backend
+  eng::EngineOptions engine;
+  std::string scene = "Title";
+  std::string trace_file;        // where the trace is written as it goes; none when empty
+  bool trace_in_memory = true;   // kept for reading back (tests); off for long runs
+  std::function<void(const eng::Json& line)> trace_echo;
+  std::function<void(double time, const std::string& text, bool problem)> console;
+  std::optional<eng::Registry> registry;  // fixtures: scripts other than the game's
+  state::Settings settings;
+  bool ads_fill = false;                  // scripted ad loads fill from the start ("ads ready")
+};
+
+// A started game. Made in the members' order, torn down in the reverse.
+struct App {
+  explicit App(std::unique_ptr<plat::Platform> p, state::Settings settings)
+      : platform(std::move(p)), game(std::move(settings)) {}
+  std::unique_ptr<plat::Platform> platform;
+  eng::Trace trace;
+  Game game;
+  std::unique_ptr<eng::Engine> engine;
+};
+
+// The game in its first scene; none, and why, when the trace cannot be written or there is no such scene.
+std::unique_ptr<App> boot(BootDef def, std::string& error);
+
+}  // namespace game

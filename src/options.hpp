@@ -1,0 +1,32 @@
+#pragma once
+// The game's start-up options, read by one parser for both mains: the desktop's command line, and the browser
+// page's address parameters, which the browser's main turns into the same words (?clock=... as --clock ...).
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/engine.hpp"
+
+namespace game {
+
+struct Options {
+  int width = 1280, height = 720;
+  bool fullscreen = false, headless = false, render_all = false, exit_after_first_frame = false, verbose = false;
+  bool ads_fill = false;  // scripted ad loads fill from the start
+  bool parental_gate = true;  // a grown-ups' question before a link leaves the game
+  std::string renderer = "auto", script, trace, clock, data_dir, scene = "Title", assets;
+  std::vector<std::string> extra_assets;
+};
+
+// What `--help` prints.
+extern const char* const kUsage;
+
+// Reads the options into `o`. Returns why when one is wrong ("unknown option --x", "--size takes WxH, e.g.
+// 1280x720"); `help` is set when they ask for the usage.
+std::optional<std::string> parse_options(const std::vector<std::string>& args, Options& o, bool& help);
+
+// The engine's options for them, the assets in `assets` unless the options name a folder.
+eng::EngineOptions engine_options(const Options& o, const std::string& assets);
+
+}  // namespace game
