@@ -237,6 +237,14 @@ async function memory(server) {
 }
 
 const server = await serve();
+if (process.argv.includes('--visits-only')) {
+  const v = await visits(server);
+  server.close();
+  fs.mkdirSync(path.join(root, 'build/bench'), {recursive: true});
+  fs.writeFileSync(path.join(root, 'build/bench/web-visits.json'), JSON.stringify(v, null, 2) + '\n');
+  for (const [k, value] of Object.entries(v)) console.log(`${k.padEnd(26)} ${value}`);
+  process.exit(0);
+}
 const result = {viewport: `${W}x${H}`, seconds: SECONDS, scenes: {}};
 for (const scene of (process.env.BENCH_SCENES ?? Object.keys(scenes).join(',')).split(',').filter(Boolean)) {
   // Every frame drawn, as the peers draw theirs (a still frame is otherwise neither drawn nor presented).

@@ -1,5 +1,6 @@
 // A new build deployed while a game runs: the running page plays the whole game on its own build, nothing of the
-// new build is fetched; the next start runs the new build, and the old build's cache goes only when no page runs it.
+// new build is fetched; the next start runs the old build from the cache at once while the new build's worker
+// installs, the start after it runs the new build, and the old build's cache goes only when no page runs it.
 import {execFileSync} from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
@@ -40,11 +41,6 @@ check(ofB.length === 0 && ofA.length > 50,
       `meanwhile ${ofA.length} requests for the first build's files, ${ofB.length} for the second's`);
 await until(first, 'navigator.serviceWorker.controller !== null', {timeout: 120000, what: 'the first worker to take over'});
 
-// The next start, the first page still open.
-const second = await context.newPage();
-await second.goto(server.url);
-await until(second, 'window.gameStarted > 0', {what: 'the next start'});
-check(await peek(second, 'SITE.build') === buildB, 'the next start runs the second build');
 const cacheNames = (page) => page.evaluate(() => caches.keys());
 // Waits for an async check in the page (no user gesture matters here).
 async function eventually(page, check, what, timeout = 120000) {
@@ -55,20 +51,36 @@ async function eventually(page, check, what, timeout = 120000) {
   }
   return true;
 }
+
+// The next start, the first page still open: the page from the cache, so still the first build, while the
+// browser finds the second build's worker.
+const second = await context.newPage();
+await second.goto(server.url);
+await until(second, 'window.gameStarted > 0', {what: 'the next start'});
+check(await peek(second, 'SITE.build') === buildA, 'the next start runs the first build from the cache');
 const activeB = `navigator.serviceWorker.getRegistration().then((r) => !!(r && r.active && !r.installing &&
                    !r.waiting && r.active.scriptURL.endsWith('sw.js'))).then(async (ok) => ok &&
                    (await caches.keys()).includes('winter-dress-up-${buildB}'))`;
 check(await eventually(second, activeB, "the second build's worker"), "the second build's worker holds its build");
-check((await cacheNames(second)).includes(`winter-dress-up-${buildA}`),
-      'while the first page runs the first build, its cache stays');
+const pageOfB = requests.filter((r) => r.url.includes(`/v/${buildB}/`) && !r.worker);
+check(pageOfB.length === 0, `no page of the first build asked for a file of the second (${pageOfB.length})`);
+
+// The start after it runs the second build.
+const third = await context.newPage();
+await third.goto(server.url);
+await until(third, 'window.gameStarted > 0', {what: 'the start after it'});
+check(await peek(third, 'SITE.build') === buildB, 'the start after it runs the second build');
+check((await cacheNames(third)).includes(`winter-dress-up-${buildA}`),
+      'while pages run the first build, its cache stays');
 await first.close();
+await second.close();
 // A navigation lets the worker look again at which builds the open pages run.
-await second.reload();
-await until(second, 'window.gameStarted > 0', {what: 'the second page again'});
-check(await eventually(second, `caches.keys().then((k) => !k.includes('winter-dress-up-${buildA}'))`,
+await third.reload();
+await until(third, 'window.gameStarted > 0', {what: 'the third page again'});
+check(await eventually(third, `caches.keys().then((k) => !k.includes('winter-dress-up-${buildA}'))`,
                        "the first build's cache to go", 20000),
       'once no page runs the first build, its cache goes');
-check((await cacheNames(second)).includes(`winter-dress-up-${buildB}`), "the second build's cache stays");
+check((await cacheNames(third)).includes(`winter-dress-up-${buildB}`), "the second build's cache stays");
 await browser.close();
 server.close();
 done();

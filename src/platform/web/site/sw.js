@@ -67,8 +67,11 @@ function askBuild(client) {
 
 async function prune() {
   const pages = await self.clients.matchAll({type: 'window', includeUncontrolled: true});
-  const builds = await Promise.all(pages.map(askBuild));
-  if (builds.includes(null)) return;
+  const answers = await Promise.all(pages.map(askBuild));
+  // A page that went meanwhile (one reloaded, its answer lost with it) runs nothing any more.
+  const still = new Set((await self.clients.matchAll({type: 'window', includeUncontrolled: true})).map((c) => c.id));
+  if (pages.some((p, i) => answers[i] === null && still.has(p.id))) return;
+  const builds = answers.filter((b) => b !== null);
   const keep = new Set([CACHE, CHOICE, ...builds.map((b) => PREFIX + b)]);
   for (const key of await caches.keys()) {
     if (key.startsWith(PREFIX) && !keep.has(key)) await caches.delete(key);
@@ -76,21 +79,14 @@ async function prune() {
 }
 
 self.addEventListener('activate', (event) => {
-  // The page's request goes out while the worker starts, rather than after.
-  const preload = self.registration.navigationPreload ? self.registration.navigationPreload.enable() : Promise.resolve();
-  event.waitUntil(preload.then(() => self.clients.claim()).then(prune));
+  // The page comes from the cache, so a request of it to the network at each start would only cost the link.
+  const preload = self.registration.navigationPreload ? self.registration.navigationPreload.disable() : Promise.resolve();
+  event.waitUntil(preload.catch(() => {}).then(() => self.clients.claim()).then(prune));
 });
 
-// The page itself comes from the network when it answers soon, so that a new build starts at the next start;
-// offline, or on a network that does not answer, from the cache.
-async function page(request, preloaded) {
-  try {
-    const response = await Promise.race([
-      preloaded.then((r) => r || fetch(request, {cache: 'no-cache'})),
-      new Promise((_, reject) => setTimeout(() => reject(new Error('slow')), 3000)),
-    ]);
-    if (response.ok) return response;
-  } catch (e) {}
+// The page comes from this build's cache at once: a start waits for no network. The browser asks for sw.js after
+// each start, so a new build's worker installs during one start, and the start after it runs the new build.
+async function page(request) {
   const cached = (await caches.open(CACHE).then((c) => c.match('./'))) || (await caches.match('./'));
   return cached || fetch(request);
 }
@@ -100,7 +96,7 @@ self.addEventListener('fetch', (event) => {
   const url = new URL(request.url);
   if (request.method !== 'GET' || url.origin !== location.origin) return;
   if (request.mode === 'navigate') {
-    event.respondWith(page(request, Promise.resolve(event.preloadResponse)));
+    event.respondWith(page(request));
     event.waitUntil(prune());
     return;
   }
