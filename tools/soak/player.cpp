@@ -188,4 +188,17 @@ eng::Json pooled_growth_kb_per_hour(const std::vector<std::vector<std::pair<doub
   return sxx > 0 ? eng::Json(std::round(sxy / sxx * 10) / 10) : eng::Json(nullptr);
 }
 
+void Player::report_counts(eng::Json& r) const {
+  const Counts& c = counts_;
+  r["taps"] = c.taps_on_objects + c.taps_anywhere;
+  r["taps_on_objects"] = c.taps_on_objects;
+  r["taps_anywhere"] = c.taps_anywhere;
+  r["objects_tapped"] = tapped_.size();
+  r["back_short"] = c.back_short;
+  r["back_long"] = c.back_long;
+  r["resizes"] = c.resizes;
+  r["rewards"] = c.rewards;
+  r["ads_fill_changes"] = c.ads_fill_changes;
+}
+
 }  // namespace soak

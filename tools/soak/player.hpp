@@ -50,6 +50,8 @@ class Player {
   Plan next(eng::Engine& engine, game::Game& game);
   plat::Size screen() const { return screen_; }
   const Counts& counts() const { return counts_; }
+  // What it did, into a soak's report (taps, Back presses, resizes, rewards, ad fill changes).
+  void report_counts(eng::Json& report) const;
   // Every object name tapped so far.
   const std::vector<std::string>& tapped() const { return tapped_; }
   // An app starts again: the ads fill it saw is the service's default again.

@@ -110,16 +110,7 @@ eng::Json WebSoak::report() const {
   r["showcases"] = showcases_;
   r["replays"] = replays_;
   r["every_scene_reached"] = all;
-  const Counts& c = player_.counts();
-  r["taps"] = c.taps_on_objects + c.taps_anywhere;
-  r["taps_on_objects"] = c.taps_on_objects;
-  r["taps_anywhere"] = c.taps_anywhere;
-  r["objects_tapped"] = player_.tapped().size();
-  r["back_short"] = c.back_short;
-  r["back_long"] = c.back_long;
-  r["resizes"] = c.resizes;
-  r["rewards"] = c.rewards;
-  r["ads_fill_changes"] = c.ads_fill_changes;
+  player_.report_counts(r);
   r["pictures_saved"] = pictures_;
   r["picture_bytes"] = picture_bytes_;
   r["file_errors"] = file_errors_;
