@@ -95,7 +95,9 @@ self.addEventListener('fetch', (event) => {
   const request = event.request;
   const url = new URL(request.url);
   if (request.method !== 'GET' || url.origin !== location.origin) return;
-  if (request.mode === 'navigate') {
+  // The game's own page only: another page of the site (not the game's) is the network's to answer.
+  const scope = new URL(self.registration.scope).pathname;
+  if (request.mode === 'navigate' && (url.pathname === scope || url.pathname === scope + 'index.html')) {
     event.respondWith(page(request));
     event.waitUntil(prune());
     return;
