@@ -109,8 +109,21 @@
     cannotRun('webgl', 'this browser has no WebGL');
   }
   // A game file that fails to arrive: the code, the packed files, or nothing at all for a long while.
+  // game.js is asked for again like any other file, as a new script element.
+  let codeScriptTries = 0;
   addEventListener('error', (e) => {
-    if (e.target && e.target.tagName === 'SCRIPT') cannotRun('network', 'cannot load ' + e.target.src);
+    const t = e.target;
+    if (t && t.tagName === 'SCRIPT' && /\/game\.js$/.test(t.src) && codeScriptTries < kRetryPausesMs.length) {
+      ++window.gameLoadRetries;
+      setTimeout(() => {
+        const again = document.createElement('script');
+        again.src = t.src;
+        again.async = true;
+        document.body.appendChild(again);
+      }, kRetryPausesMs[codeScriptTries++]);
+      return;
+    }
+    if (t && t.tagName === 'SCRIPT') cannotRun('network', 'cannot load ' + t.src);
     else if (/NetworkError for|\.data\b/.test(String(e.message))) cannotRun('network', String(e.message));
   }, true);
   addEventListener('unhandledrejection', (e) => {
@@ -137,12 +150,13 @@
     return promise;
   };
   // A file is asked for again after a growing pause before it counts as failed: a phone's network drops now and
-  // then. Resolves with the response.
+  // then.
   const kRetryPausesMs = [250, 750, 2000];
-  const fetchAgain = (url) => {
+  // Resolves with the response, or with what read() makes of it (a body cut off halfway is asked for again too).
+  const fetchAgain = (url, read = (r) => r) => {
     const attempt = (n) => fetch(url).then((r) => {
       if (!r.ok) throw new Error('HTTP ' + r.status);
-      return r;
+      return read(r);
     }).catch((e) => {
       if (n >= kRetryPausesMs.length) throw e;
       ++window.gameLoadRetries;
@@ -721,7 +735,66 @@
       return r.text();
     }).then((text) => { window.WDU_script = text; }).catch((e) => { window.WDU_script_error = String(e); }));
   }
+  // The code and the packed files start at once (the page's preload links give them their head start) and are
+  // asked for again like every other file; the runtime is handed them in instantiateWasm below.
+  const lost = (e) => Promise.reject(Object.assign(new Error(String(e)), {network: true}));
+  const fetchCode = (name, read) => fetchAgain(base + name, read).catch(lost);
+  // Compiled while it streams in; where the browser cannot (no streaming, a server's wrong MIME type), from bytes.
+  const compiled = failure ? null : fetchCode('game.wasm').then((r) => WebAssembly.compileStreaming(r))
+    .catch((e) => (e.network ? Promise.reject(e)
+                             : fetchCode('game.wasm', (r) => r.arrayBuffer()).then((b) => WebAssembly.compile(b))));
+  let packageBytes = null, packageSize = 0;  // the buffer the file packager was handed, filled once game.data is here
+  const packageData = failure ? null : fetchCode('game.data', (r) => {
+    const plain = !r.headers.get('content-encoding') && Number(r.headers.get('content-length'));
+    if (!r.body || !r.body.getReader) return r.arrayBuffer();
+    const reader = r.body.getReader(), chunks = [];
+    let loaded = 0;
+    const next = () => reader.read().then(({done, value}) => {
+      if (done) {
+        const all = new Uint8Array(loaded);
+        let at = 0;
+        for (const c of chunks) { all.set(c, at); at += c.length; }
+        return all.buffer;
+      }
+      chunks.push(value);
+      loaded += value.length;
+      lastProgress = performance.now();
+      const whole = packageSize || plain;
+      // A second try starts again from nothing: the bar stays where it was until it catches up.
+      if (whole > 0) {
+        code.data = Math.max(code.data, Math.min(1, loaded / whole));
+        showProgress();
+      }
+      return next();
+    });
+    return next();
+  });
   window.Module = {
+    // The file packager takes this buffer at once and reads it only when the runtime starts, which waits for it.
+    getPreloadedPackage: (name, size) => {
+      if (!packageData) return null;
+      packageSize = size;
+      packageBytes = new ArrayBuffer(size);
+      return packageBytes;
+    },
+    instantiateWasm: (imports, receive) => {
+      if (!compiled) return {};
+      Promise.all([compiled.then((m) => WebAssembly.instantiate(m, imports).then((instance) => [instance, m])),
+                   packageData])
+        .then(([got, bytes]) => {
+          if (packageBytes) {
+            if (bytes.byteLength !== packageBytes.byteLength)
+              return lost('game.data has ' + bytes.byteLength + ' bytes, not ' + packageBytes.byteLength);
+            new Uint8Array(packageBytes).set(new Uint8Array(bytes));
+          }
+          code.data = 1;
+          showProgress();
+          return got;
+        })
+        .then((got) => receive(got[0], got[1]),
+              (e) => cannotRun(e.network ? 'network' : 'old', 'the game cannot start here: ' + e.message));
+      return {};
+    },
     canvas,
     locateFile: (name) => base + name,
     preRun: [() => {
