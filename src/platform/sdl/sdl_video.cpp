@@ -337,6 +337,14 @@ void Video::draw_quad(TextureId texture, const Quad& quad) {
     }
   } blend{t.texture, t.opaque && alpha < 255};
   if (blend.on) SDL_SetTextureBlendMode(t.texture, SDL_BLENDMODE_BLEND);
+  // A picture squashed out of its shape (the title's spin) breaks into stripes unfiltered; filtering costs the
+  // software renderer several milliseconds a frame, so it is kept for those frames.
+  if (software_ && t.target) {
+    const float w = std::hypot(quad.x[1] - quad.x[0], quad.y[1] - quad.y[0]);
+    const float h = std::hypot(quad.x[3] - quad.x[0], quad.y[3] - quad.y[0]);
+    const bool squashed = std::abs(w * float(t.pixels_h) - h * float(t.pixels_w)) > 0.03f * h * float(t.pixels_w);
+    SDL_SetTextureScaleMode(t.texture, squashed ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+  }
   // Upright quads (nearly all of them) go through the renderer's blitter, which costs the software renderer far
   // less than triangles; turned quads are drawn as geometry, or by the blitter's rotation in software.
   const bool upright = quad.y[0] == quad.y[1] && quad.y[2] == quad.y[3] && quad.x[0] == quad.x[3] &&
@@ -413,9 +421,8 @@ TextureId Video::create_target(int width, int height) {
   SDL_Texture* texture =
       SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height);
   if (!texture) return 0;
-  // A picture is drawn pixel for pixel (the blitter's copy) unless it turns or squashes (the title's spin): then
-  // filtered, or its edges would break into stripes.
-  SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+  // Filtered where the GPU draws it; the software renderer filters it only while it is squashed (draw_quad).
+  SDL_SetTextureScaleMode(texture, software_ ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
   // Where the renderer can blend premultiplied colour, the target is drawn that way; otherwise end_target()
   // divides its colours back to straight alpha.
   const SDL_BlendMode premultiplied = SDL_ComposeCustomBlendMode(
@@ -424,7 +431,7 @@ TextureId Video::create_target(int width, int height) {
   const bool straight = software_ || SDL_SetTextureBlendMode(texture, premultiplied) != 0;
   if (straight) SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
   texture_bytes_ += std::size_t(width) * std::size_t(height) * 4;
-  return keep({texture, width, height, width, height, straight});
+  return keep({texture, width, height, width, height, straight, false, true});
 }
 
 void Video::begin_target(TextureId target) {

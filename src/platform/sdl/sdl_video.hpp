@@ -92,6 +92,7 @@ class Video {
     int pixels_w = 0, pixels_h = 0;     // of the texture (smaller when the software renderer pre-scaled it)
     bool straight = true;               // a drawing target whose colours end_target() makes straight alpha
     bool opaque = false;                // copied rather than blended when drawn whole and upright
+    bool target = false;                // a drawing target (a flattened group's picture)
   };
 
   bool create_renderer(RendererChoice choice);
