@@ -320,7 +320,21 @@ TEST_F(SdlTest, AutoTakesTheRememberedAnswerAndKeepsANewOne) {
 
 // --- Drawing, for each renderer choice ----------------------------------------------------------------------
 
-class SdlDrawTest : public SdlTest, public ::testing::WithParamInterface<RendererChoice> {};
+class SdlDrawTest : public SdlTest, public ::testing::WithParamInterface<RendererChoice> {
+ protected:
+  // The X server confirms a new size a little later, and GL drivers resize their buffers at a present: a game
+  // frame or two, as in a real resize.
+  void resize_window(int w, int h) {
+    SDL_SetWindowSize(the_window(), w, h);
+    for (int i = 0; i < 10; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      platform_->poll();
+      platform_->begin_draw({0, 0, 0, 255});
+      platform_->present();
+    }
+    platform_->poll();
+  }
+};
 
 INSTANTIATE_TEST_SUITE_P(Renderers, SdlDrawTest,
                          ::testing::Values(RendererChoice::software, RendererChoice::gpu, RendererChoice::automatic),
@@ -359,16 +373,7 @@ TEST_P(SdlDrawTest, ScreenAndReadBackAreTheWindowInPixels) {
 
 TEST_P(SdlDrawTest, ResizedWindowDrawsAtItsNewSize) {
   open(GetParam());
-  SDL_SetWindowSize(the_window(), 400, 300);
-  // The X server confirms the new size a little later, and GL drivers resize their buffers at a present:
-  // a game frame or two, as in a real resize.
-  for (int i = 0; i < 10; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    platform_->poll();
-    platform_->begin_draw({0, 0, 0, 255});
-    platform_->present();
-  }
-  platform_->poll();
+  resize_window(400, 300);
   ASSERT_EQ(platform_->screen_size(), (plat::Size{400, 300}));
   platform_->begin_draw({0, 0, 0, 255});
   platform_->fill_rect(300, 200, 100, 100, {0, 200, 0, 255});
@@ -384,14 +389,7 @@ TEST_P(SdlDrawTest, ResizedWindowDrawsAtItsNewSize) {
 // draws, reads back and is tapped in that square, as on a landscape screen.
 TEST_P(SdlDrawTest, AWindowTallerThanWideLetterboxesTheGameInItsMiddleSquare) {
   open(GetParam());
-  SDL_SetWindowSize(the_window(), 300, 400);
-  for (int i = 0; i < 10; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    platform_->poll();
-    platform_->begin_draw({0, 0, 0, 255});
-    platform_->present();
-  }
-  platform_->poll();
+  resize_window(300, 400);
   ASSERT_EQ(platform_->screen_size(), (plat::Size{300, 300}));
   platform_->begin_draw({10, 20, 30, 255});
   platform_->fill_rect(0, 0, 10, 10, {0, 200, 0, 255});
