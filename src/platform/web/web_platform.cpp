@@ -87,6 +87,9 @@ WebPlatform::WebPlatform() {
   attributes.antialias = false;
   attributes.premultipliedAlpha = true;
   attributes.majorVersion = 1;
+  // The renderer draws with WebGL 1's core alone; turning every extension on costs a start ~80 ms in a software
+  // rasteriser, one getExtension each.
+  attributes.enableExtensionsByDefault = false;
   const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = emscripten_webgl_create_context("#canvas", &attributes);
   if (context <= 0) return;
   emscripten_webgl_make_context_current(context);
