@@ -144,12 +144,27 @@ const stampTrace = () => {
   }});
 };
 
+// A player taps the button as soon as it is drawn: the page itself watches for the first frame (each animation
+// frame, not a poll from here, whose round trips once cost a few hundred milliseconds of every figure) and says
+// where the button is; the tap follows at once.
 async function tapPlay(page) {
-  await until(page, 'window.gameStarted > 0', {timeout: 120000, what: 'the title'});
-  const play = (await peek(page, 'WDU.touchables()')).find((o) => o.name === 'PlayBtn');
-  const k = await peek(page, 'canvas.clientWidth / canvas.width');
-  const before = await peek(page, 'gameTrace.length');
-  await page.mouse.click((play.x + play.w / 2) * k, (play.y + play.h / 2) * k);
+  const cdp = await page.context().newCDPSession(page);
+  const seen = await cdp.send('Runtime.evaluate', {awaitPromise: true, returnByValue: true, expression: `new Promise((resolve) => {
+    const given = performance.now();
+    const look = () => {
+      if (window.gameFailure || performance.now() - given > 120000) return resolve({failed: window.gameFailure || 'timed out'});
+      if (!(window.gameFirstFrameMs > 0)) return requestAnimationFrame(look);
+      const play = WDU.touchables().find((o) => o.name === 'PlayBtn');
+      const k = canvas.clientWidth / canvas.width;
+      resolve({x: (play.x + play.w / 2) * k, y: (play.y + play.h / 2) * k, before: gameTrace.length});
+    };
+    look();
+  })`});
+  await cdp.detach();
+  if (seen.exceptionDetails) throw new Error('the title: ' + seen.exceptionDetails.text);
+  const {x, y, before, failed} = seen.result.value;
+  if (failed) throw new Error('the title did not come: ' + failed);
+  await page.mouse.click(x, y);
   return until(page, `gameTrace.length > ${before} && benchTraceAt`, {what: 'the play button to answer'});
 }
 
