@@ -15,6 +15,9 @@ import sys
 
 stage, out = sys.argv[1:3]
 TEMPLATES = ('index.html', 'sw.js')
+# The page's own scripts go inside the page: on a phone's network its bytes arrive while the requests for the code
+# are still on their way out, where their own requests would each wait a round trip.
+INLINE = ('shell.js', 'site.js')
 COMPRESS = ('.js', '.wasm', '.data', '.html', '.json', '.webmanifest', '.svg', '.ttf')
 
 
@@ -65,7 +68,7 @@ def place(src, dst):
 
 
 for rel in files:
-    if rel in TEMPLATES:
+    if rel in TEMPLATES or rel in INLINE:
         continue
     dst = os.path.join(out, rel) if at_top(rel) else os.path.join(version, rel)
     place(os.path.join(stage, rel), dst)
@@ -75,10 +78,15 @@ for rel in files:
 # The code and data every page needs, whatever it draws, for the worker; images and sounds it takes from
 # assets.json in the order the scenes come.
 code = [rel for rel in files if not at_top(rel) and not rel.startswith(('img/', 'assets/')) and
-        not rel.endswith('.pack') and rel != 'assets.json']
+        not rel.endswith('.pack') and rel != 'assets.json' and rel not in INLINE]
 for rel, text in (('index.html', None), ('sw.js', None)):
     text = open(os.path.join(stage, rel)).read().replace('@BUILD@', build).replace('@CODE@', json.dumps(code))
     text = text.replace('@TOP@', json.dumps(['./'] + [f for f in files if at_top(f) and f not in TEMPLATES]))
+    for name in INLINE:
+        script = open(os.path.join(stage, name)).read()
+        if '</script' in script:
+            sys.exit(f'finish_site.py: {name} cannot go inside the page: it says </script')
+        text = text.replace(f'<!-- @{name}@ -->', script.rstrip('\n'))
     dst = os.path.join(out, rel)
     if not os.path.exists(dst) or open(dst).read() != text:
         open(dst, 'w').write(text)
