@@ -26,6 +26,8 @@ from concurrent.futures import ThreadPoolExecutor
 
 assets, fs, out, title_list = sys.argv[1:5]
 TIERS = {'1080': 1.0, '720': 2 / 3}
+# The title's first images are every first visit's wait: their encoder takes its time (9% fewer bytes, no worse).
+TITLE = {line.strip()[:-4] for line in open(title_list) if line.strip()}
 FORMATS = ('avif', 'webp')
 SCENES = ('Title', 'LevelSelect', 'Level1', 'Level2', 'Level3')
 
@@ -79,7 +81,9 @@ def convert_image(src, dst):
     w, h = png_size(src)
     for tier, scale in TIERS.items():
         base = os.path.join(out, 'img', tier, dst)
-        if not any(newer(src, base + '.' + f) for f in FORMATS):
+        # The title's are made again when this script's settings change too (a few of them, and they matter).
+        made_from = (src, __file__) if dst in TITLE else (src,)
+        if not any(newer(s, base + '.' + f) for s in made_from for f in FORMATS):
             continue
         os.makedirs(os.path.dirname(base), exist_ok=True)
         png = src
@@ -92,7 +96,8 @@ def convert_image(src, dst):
         # Lossy at 88 with exact alpha: a third of lossless and nothing a child's eye finds on a phone.
         run(['cwebp', '-quiet', '-q', '88', '-m', '6', '-alpha_q', '100', '-exact', png, '-o', base + '.webp'])
         # AVIF at about half of that: 4:2:0 colour, alpha lossy but finer than the colour.
-        run(['avifenc', '-j', '2', '-s', '6', '--yuv', '420', '--min', '0', '--max', '63', '-a', 'end-usage=q',
+        run(['avifenc', '-j', '2', '-s', '3' if dst in TITLE else '6', '--yuv', '420', '--min', '0', '--max', '63',
+             '-a', 'end-usage=q',
              '-a', 'cq-level=24', '-a', 'tune=ssim', '--minalpha', '0', '--maxalpha', '63', '-a',
              'alpha:end-usage=q', '-a', 'alpha:cq-level=12', png, base + '.avif'])
         if png != src:
