@@ -3,6 +3,7 @@
 #include <libdeflate.h>
 #include <png.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -74,57 +75,60 @@ std::uint32_t be32(const std::uint8_t* p) {
 
 constexpr std::uint32_t kMaxSide = 16384;
 
-int paeth(int a, int b, int c) {
-  const int p = a + b - c;
-  const int pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
-  return pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+template <int Filter>
+int predict(int a, int b, int ul) {
+  if constexpr (Filter == 1) return a;
+  if constexpr (Filter == 2) return b;
+  if constexpr (Filter == 3) return (a + b) >> 1;
+  if constexpr (Filter == 4) {
+    // Selects rather than branches: on a picture's pixels the branches guess wrong half of the time.
+    const int pa = std::abs(b - ul), pb = std::abs(a - ul), pc = std::abs(a + b - 2 * ul);
+    const int nearer = pb < pa ? b : a, distance = pb < pa ? pb : pa;
+    return pc < distance ? ul : nearer;
+  }
+  return 0;
 }
 
-// Undoes one row's filter in place; `prev` is the row above, already undone (zeros above the first).
-template <int Bpp>
-bool unfilter(std::uint8_t filter, std::uint8_t* row, const std::uint8_t* prev, std::size_t n) {
-  switch (filter) {
-    case 0:
-      return true;
-    case 1:
-      for (std::size_t i = Bpp; i < n; ++i) row[i] = std::uint8_t(row[i] + row[i - Bpp]);
-      return true;
-    case 2:
-      for (std::size_t i = 0; i < n; ++i) row[i] = std::uint8_t(row[i] + prev[i]);
-      return true;
-    case 3:
-      for (std::size_t i = 0; i < Bpp; ++i) row[i] = std::uint8_t(row[i] + (prev[i] >> 1));
-      for (std::size_t i = Bpp; i < n; ++i) row[i] = std::uint8_t(row[i] + ((row[i - Bpp] + prev[i]) >> 1));
-      return true;
-    case 4:
-      for (std::size_t i = 0; i < Bpp; ++i) row[i] = std::uint8_t(row[i] + prev[i]);
-      for (std::size_t i = Bpp; i < n; ++i)
-        row[i] = std::uint8_t(row[i] + paeth(row[i - Bpp], prev[i], prev[i - Bpp]));
-      return true;
-    default:
-      return false;
+// Undoes one row's filter, writing four bytes a pixel in the wanted order. `up` is the row above as written
+// (zeros above the first).
+template <int Bpp, bool Swap, int Filter>
+void unfilter_row(const std::uint8_t* in, std::uint8_t* out, const std::uint8_t* up, int width) {
+  // Where each of the file's channels goes among the four written.
+  constexpr int kTo[4] = {Swap ? 2 : 0, 1, Swap ? 0 : 2, 3};
+  // The pixel to the left and the one above it, kept in registers: each pixel waits only on the one before.
+  int left[Bpp] = {}, up_left[Bpp] = {};
+  for (int x = 0; x < width; ++x, in += Bpp, out += 4, up += 4) {
+    // All of a pixel's bytes are read before any is written: its pixel may lie over them (see decode_plain).
+    std::uint8_t filtered[Bpp];
+    std::memcpy(filtered, in, Bpp);
+#pragma GCC unroll 4
+    for (int c = 0; c < Bpp; ++c) {
+      const int above = up[kTo[c]];
+      const int value = std::uint8_t(filtered[c] + predict<Filter>(left[c], above, up_left[c]));
+      out[kTo[c]] = std::uint8_t(value);
+      left[c] = value;
+      up_left[c] = above;
+    }
+    if constexpr (Bpp == 3) out[3] = 255;
   }
 }
 
-template <int Bpp>
-bool unfilter_all(std::vector<std::uint8_t>& raw, int width, int height, ChannelOrder order, std::uint8_t* out) {
-  const std::size_t n = std::size_t(width) * Bpp;
-  std::vector<std::uint8_t> zeros(n, 0);
-  const std::uint8_t* prev = zeros.data();
-  const bool swap = order == ChannelOrder::bgra;
-  for (int y = 0; y < height; ++y) {
-    std::uint8_t* line = raw.data() + std::size_t(y) * (n + 1);
-    std::uint8_t* row = line + 1;
-    if (!unfilter<Bpp>(line[0], row, prev, n)) return false;
-    std::uint8_t* o = out + std::size_t(y) * std::size_t(width) * 4;
-    for (int x = 0; x < width; ++x, o += 4) {
-      const std::uint8_t* p = row + std::size_t(x) * Bpp;
-      o[0] = swap ? p[2] : p[0];
-      o[1] = p[1];
-      o[2] = swap ? p[0] : p[2];
-      o[3] = Bpp == 4 ? p[3] : 255;
+template <int Bpp, bool Swap>
+bool unfilter_all(const std::uint8_t* raw, int width, int height, std::uint8_t* out) {
+  const std::size_t n = std::size_t(width) * Bpp, written = std::size_t(width) * 4;
+  const std::vector<std::uint8_t> zeros(written, 0);
+  const std::uint8_t* up = zeros.data();
+  for (int y = 0; y < height; ++y, raw += n + 1, out += written) {
+    // Each filter its own loop, so that the choice is made once a row.
+    switch (raw[0]) {
+      case 0: unfilter_row<Bpp, Swap, 0>(raw + 1, out, up, width); break;
+      case 1: unfilter_row<Bpp, Swap, 1>(raw + 1, out, up, width); break;
+      case 2: unfilter_row<Bpp, Swap, 2>(raw + 1, out, up, width); break;
+      case 3: unfilter_row<Bpp, Swap, 3>(raw + 1, out, up, width); break;
+      case 4: unfilter_row<Bpp, Swap, 4>(raw + 1, out, up, width); break;
+      default: return false;
     }
-    prev = row;
+    up = out;
   }
   return true;
 }
@@ -181,22 +185,29 @@ std::optional<ImageRgba> decode_plain(const std::uint8_t* data, std::size_t size
   if (gamma && !srgb) return std::nullopt;
   if (idat.empty()) return std::nullopt;
   const std::size_t stride = std::size_t(width) * std::size_t(bpp) + 1;
-  std::vector<std::uint8_t> raw(stride * height);
-  std::unique_ptr<libdeflate_decompressor, void (*)(libdeflate_decompressor*)> inflater(
-      libdeflate_alloc_decompressor(), libdeflate_free_decompressor);
-  if (!inflater) return std::nullopt;
-  // The data must fill the image exactly: no more, no less.
-  if (libdeflate_zlib_decompress(inflater.get(), idat.data(), idat.size(), raw.data(), raw.size(), nullptr) !=
-      LIBDEFLATE_SUCCESS) {
-    return std::nullopt;
-  }
+  // One buffer for both the inflated rows and the pixels, the rows at its end, so that half the memory is fresh
+  // pages (which cost more than the work itself). A pixel is written only over bytes read already: pixel x of row
+  // y ends at or before where pixel x + 1 of that row starts in the rows.
+  const std::size_t pixels = std::size_t(width) * height * 4, rows = stride * height;
   ImageRgba image;
   image.width = int(width);
   image.height = int(height);
   image.opaque = bpp == 3;
-  image.pixels.resize(std::size_t(width) * height * 4);
-  const bool done = bpp == 4 ? unfilter_all<4>(raw, image.width, image.height, order, image.pixels.data())
-                             : unfilter_all<3>(raw, image.width, image.height, order, image.pixels.data());
+  image.pixels.resize(std::max(pixels, rows));
+  std::uint8_t* raw = image.pixels.data() + (image.pixels.size() - rows);
+  std::unique_ptr<libdeflate_decompressor, void (*)(libdeflate_decompressor*)> inflater(
+      libdeflate_alloc_decompressor(), libdeflate_free_decompressor);
+  if (!inflater) return std::nullopt;
+  // The data must fill the rows exactly: no more, no less.
+  if (libdeflate_zlib_decompress(inflater.get(), idat.data(), idat.size(), raw, rows, nullptr) != LIBDEFLATE_SUCCESS)
+    return std::nullopt;
+  const bool swap = order == ChannelOrder::bgra;
+  std::uint8_t* out = image.pixels.data();
+  const bool done = bpp == 4 ? (swap ? unfilter_all<4, true>(raw, image.width, image.height, out)
+                                     : unfilter_all<4, false>(raw, image.width, image.height, out))
+                             : (swap ? unfilter_all<3, true>(raw, image.width, image.height, out)
+                                     : unfilter_all<3, false>(raw, image.width, image.height, out));
+  image.pixels.resize(pixels);
   if (!done) return std::nullopt;
   return image;
 }
