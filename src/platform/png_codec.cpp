@@ -6,8 +6,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <memory>
 
 namespace plat {
@@ -221,21 +219,6 @@ std::optional<ImageRgba> decode_png(const std::uint8_t* data, std::size_t size, 
   if (!error.empty()) return std::nullopt;
   return decode<ImageRgba>([&](png_image* p) { return png_image_begin_read_from_memory(p, data, size); },
                            order == ChannelOrder::bgra ? PNG_FORMAT_BGRA : PNG_FORMAT_RGBA, &error);
-}
-
-std::optional<ImageRgba> decode_png_file(const std::string& file, std::string& error, ChannelOrder order) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    error = "cannot open the file";
-    return std::nullopt;
-  }
-  const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  return decode_png(bytes.data(), bytes.size(), order, error);
-}
-
-std::optional<ImageRgba> decode_png_file(const std::string& file) {
-  std::string error;
-  return decode_png_file(file, error);
 }
 
 std::optional<ImageRgb> decode_png_rgb(const std::vector<std::uint8_t>& bytes) {

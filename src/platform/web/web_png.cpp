@@ -3,8 +3,6 @@
 // shares with the desktop (a scripted screenshot written to a file, decoding in tools).
 
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <utility>
 
 #include "platform/png_codec.hpp"
@@ -44,21 +42,6 @@ std::optional<ImageRgba> decode_png(const std::uint8_t* data, std::size_t size, 
   if (order == ChannelOrder::bgra)
     for (std::size_t i = 0; i + 3 < out.pixels.size(); i += 4) std::swap(out.pixels[i], out.pixels[i + 2]);
   return out;
-}
-
-std::optional<ImageRgba> decode_png_file(const std::string& file, std::string& error, ChannelOrder order) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    error = "cannot open the file";
-    return std::nullopt;
-  }
-  const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  return decode_png(bytes.data(), bytes.size(), order, error);
-}
-
-std::optional<ImageRgba> decode_png_file(const std::string& file) {
-  std::string error;
-  return decode_png_file(file, error);
 }
 
 std::optional<ImageRgb> decode_png_rgb(const std::vector<std::uint8_t>& bytes) {
