@@ -483,13 +483,49 @@
   // (a few megabytes for a scene, against tens decoded) or a text's drawing.
   const images = new Map();  // texture -> {file, blob, state: 'coming' | 'here' | 'failed'}
   const texts = new Map();   // texture -> [text, px, rgba]
+  // Which cells of 16x16 texels are opaque, and so is every texel around them (what linear filtering reads with
+  // them): the game skips what such pixels hide. One flag a cell, by row; read from the very pixels uploaded.
+  const CELL = 16;
+  const opaqueCells = (bitmap) => {
+    const w = bitmap.width, h = bitmap.height;
+    const c = typeof OffscreenCanvas === 'function' ? new OffscreenCanvas(w, h)
+      : Object.assign(document.createElement('canvas'), {width: w, height: h});
+    const g = c.getContext('2d', {willReadFrequently: true});
+    g.drawImage(bitmap, 0, 0);
+    const d = g.getImageData(0, 0, w, h).data;
+    const cols = Math.ceil(w / CELL), rows = Math.ceil(h / CELL);
+    // Per texel row and cell column: no texel from one left of the cell to one right of it is less than opaque.
+    const rowOk = new Uint8Array(h * cols), seen = new Int32Array(w + 1);
+    for (let y = 0; y < h; ++y) {
+      for (let x = 0; x < w; ++x) seen[x + 1] = seen[x] + (d[(y * w + x) * 4 + 3] !== 255 ? 1 : 0);
+      for (let k = 0; k < cols; ++k) {
+        rowOk[y * cols + k] = seen[Math.min(w, (k + 1) * CELL + 1)] === seen[Math.max(0, k * CELL - 1)] ? 1 : 0;
+      }
+    }
+    const full = new Uint8Array(cols * rows);
+    for (let r = 0; r < rows; ++r) {
+      for (let k = 0; k < cols; ++k) {
+        let ok = 1;
+        for (let y = Math.max(0, r * CELL - 1); ok && y < Math.min(h, (r + 1) * CELL + 1); ++y) ok = rowOk[y * cols + k];
+        full[r * cols + k] = ok;
+      }
+    }
+    return full;
+  };
   const put = (texture, bitmap) => {
     const t = GL.textures[texture];
-    if (t && images.has(texture) && !glLost) {
+    const image = images.get(texture);
+    if (t && image && !glLost) {
       arrived = true;
       GLctx.bindTexture(GLctx.TEXTURE_2D, t);
       GLctx.texImage2D(GLctx.TEXTURE_2D, 0, GLctx.RGBA, GLctx.RGBA, GLctx.UNSIGNED_BYTE, bitmap);
       GLctx.bindTexture(GLctx.TEXTURE_2D, null);
+      // The texture's size (the tier's, not the file's), and the opaque cells of one with alpha.
+      const full = image.cells ? opaqueCells(bitmap) : null;
+      const at = full ? Module._malloc(full.length) : 0;
+      if (full) HEAPU8.set(full, at);
+      Module._web_image_cells(texture, bitmap.width, bitmap.height, at);
+      if (at) Module._free(at);
       Module._web_image_arrived(texture);
     }
     bitmap.close();
@@ -561,9 +597,9 @@
       canvas.width = w;
       canvas.height = h;
     },
-    loadImage(texture, file) {
+    loadImage(texture, file, cells) {
       const key = assetKey(file);
-      const image = {file, blob: null, state: 'coming'};
+      const image = {file, blob: null, state: 'coming', cells};
       images.set(texture, image);
       track(packReady.then(() => {
         // A packed picture serves its first load; a texture made again later fetches its file.
@@ -672,8 +708,9 @@
       for (const f of waitingForStart.splice(0)) f();
       dispatchEvent(new Event('gamestarted'));
     },
-    frameDrawn(draws) {
+    frameDrawn(draws, hidden) {
       window.gameDraws = draws;
+      window.gameHiddenPixels = hidden;
       window.gameFrames = (window.gameFrames || 0) + 1;
       if (firstFrame < 0) window.gameFirstFrameMs = firstFrame = performance.now();
       if (restoreBegun) {
