@@ -42,7 +42,7 @@ class Renderer {
   // The image's size in texels (a quad of exactly that size at whole pixels copies it pixel for pixel) and, for
   // one with alpha, which cells of kCell x kCell texels are opaque, and so is every texel around them: a pixel that
   // samples inside such a cell, linear filtering or not, is opaque. `full` holds cols x rows flags, by row, or null.
-  static constexpr int kCell = 16;
+  static constexpr int kCell = 8;
   void set_image(GLuint texture, int w, int h, const std::uint8_t* full);
   // Off: the backdrop drawn whole, as any quad (to compare the pictures).
   void set_skip_hidden(bool on) { skip_hidden_ = on; }

@@ -483,9 +483,9 @@
   // (a few megabytes for a scene, against tens decoded) or a text's drawing.
   const images = new Map();  // texture -> {file, blob, state: 'coming' | 'here' | 'failed'}
   const texts = new Map();   // texture -> [text, px, rgba]
-  // Which cells of 16x16 texels are opaque, and so is every texel around them (what linear filtering reads with
+  // Which cells of 8x8 texels are opaque, and so is every texel around them (what linear filtering reads with
   // them): the game skips what such pixels hide. One flag a cell, by row; read from the very pixels uploaded.
-  const CELL = 16;
+  const CELL = 8;
   const opaqueCells = (bitmap) => {
     const w = bitmap.width, h = bitmap.height;
     const c = typeof OffscreenCanvas === 'function' ? new OffscreenCanvas(w, h)
