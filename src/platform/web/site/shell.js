@@ -483,34 +483,37 @@
   // (a few megabytes for a scene, against tens decoded) or a text's drawing.
   const images = new Map();  // texture -> {file, blob, state: 'coming' | 'here' | 'failed'}
   const texts = new Map();   // texture -> [text, px, rgba]
-  // Which cells of 8x8 texels are opaque, and so is every texel around them (what linear filtering reads with
-  // them): the game skips what such pixels hide. One flag a cell, by row; read from the very pixels uploaded.
+  // Which cells of 8x8 texels are opaque, and so is every texel around them: the game skips what such pixels hide.
+  // A worker reads them from the very pixels uploaded; an answer for a texture since made again is dropped.
   const CELL = 8;
-  const opaqueCells = (bitmap) => {
-    const w = bitmap.width, h = bitmap.height;
-    const c = typeof OffscreenCanvas === 'function' ? new OffscreenCanvas(w, h)
-      : Object.assign(document.createElement('canvas'), {width: w, height: h});
-    const g = c.getContext('2d', {willReadFrequently: true});
-    g.drawImage(bitmap, 0, 0);
-    const d = g.getImageData(0, 0, w, h).data;
-    const cols = Math.ceil(w / CELL), rows = Math.ceil(h / CELL);
-    // Per texel row and cell column: no texel from one left of the cell to one right of it is less than opaque.
-    const rowOk = new Uint8Array(h * cols), seen = new Int32Array(w + 1);
-    for (let y = 0; y < h; ++y) {
-      for (let x = 0; x < w; ++x) seen[x + 1] = seen[x] + (d[(y * w + x) * 4 + 3] !== 255 ? 1 : 0);
-      for (let k = 0; k < cols; ++k) {
-        rowOk[y * cols + k] = seen[Math.min(w, (k + 1) * CELL + 1)] === seen[Math.max(0, k * CELL - 1)] ? 1 : 0;
+  let cellsWorker, cellJobs = 0, glGeneration = 0;
+  const cellJobsOpen = new Map();  // job -> {texture, image, generation, w, h}
+  const askCells = (texture, image, bitmap) => {
+    if (cellsWorker === undefined) {
+      try {
+        cellsWorker = new Worker(base + 'cells_worker.js');
+        cellsWorker.onmessage = (e) => {
+          const job = cellJobsOpen.get(e.data.job);
+          cellJobsOpen.delete(e.data.job);
+          const full = e.data.full;
+          if (!job || !full || job.generation !== glGeneration || images.get(job.texture) !== job.image ||
+              job.image.cellsJob !== e.data.job || glLost) return;
+          const at = Module._malloc(full.length);
+          HEAPU8.set(full, at);
+          Module._web_image_cells(job.texture, job.w, job.h, at);
+          Module._free(at);
+        };
+        cellsWorker.onerror = () => { cellsWorker = null; };
+      } catch {
+        cellsWorker = null;
       }
     }
-    const full = new Uint8Array(cols * rows);
-    for (let r = 0; r < rows; ++r) {
-      for (let k = 0; k < cols; ++k) {
-        let ok = 1;
-        for (let y = Math.max(0, r * CELL - 1); ok && y < Math.min(h, (r + 1) * CELL + 1); ++y) ok = rowOk[y * cols + k];
-        full[r * cols + k] = ok;
-      }
-    }
-    return full;
+    if (!cellsWorker) return false;
+    const job = ++cellJobs;
+    image.cellsJob = job;
+    cellJobsOpen.set(job, {texture, image, generation: glGeneration, w: bitmap.width, h: bitmap.height});
+    cellsWorker.postMessage({job, bitmap, cell: CELL}, [bitmap]);
+    return true;
   };
   const put = (texture, bitmap) => {
     const t = GL.textures[texture];
@@ -520,13 +523,10 @@
       GLctx.bindTexture(GLctx.TEXTURE_2D, t);
       GLctx.texImage2D(GLctx.TEXTURE_2D, 0, GLctx.RGBA, GLctx.RGBA, GLctx.UNSIGNED_BYTE, bitmap);
       GLctx.bindTexture(GLctx.TEXTURE_2D, null);
-      // The texture's size (the tier's, not the file's), and the opaque cells of one with alpha.
-      const full = image.cells ? opaqueCells(bitmap) : null;
-      const at = full ? Module._malloc(full.length) : 0;
-      if (full) HEAPU8.set(full, at);
-      Module._web_image_cells(texture, bitmap.width, bitmap.height, at);
-      if (at) Module._free(at);
+      // The texture's size (the tier's, not the file's); an image with alpha's opaque cells come later.
+      Module._web_image_cells(texture, bitmap.width, bitmap.height, 0);
       Module._web_image_arrived(texture);
+      if (image.cells && askCells(texture, image, bitmap)) return;
     }
     bitmap.close();
   };
@@ -560,6 +560,7 @@
   canvas.addEventListener('webglcontextlost', (e) => {
     e.preventDefault();  // without it the context never comes back
     glLost = true;
+    ++glGeneration;
     ++window.gameContextLosses;
   });
   canvas.addEventListener('webglcontextrestored', () => {
