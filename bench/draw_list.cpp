@@ -1,13 +1,13 @@
 #include "draw_list.hpp"
 
 #include <SDL.h>
-#include <SDL_image.h>
 
 #include <cmath>
 #include <map>
 
 #include "engine/cpu_time.hpp"
 #include "engine/engine_testing.hpp"
+#include "platform/png_codec.hpp"
 
 namespace bench {
 
@@ -53,9 +53,13 @@ nlohmann::ordered_json to_json(const DrawList& list) {
 namespace {
 
 SDL_Surface* load_scaled(const std::string& file, float scale) {
-  SDL_Surface* loaded = IMG_Load(file.c_str());
+  std::string error;
+  auto image = plat::decode_png_file(file, error, plat::ChannelOrder::bgra);
+  if (!image) return nullptr;
+  SDL_Surface* loaded = SDL_CreateRGBSurfaceWithFormatFrom(image->pixels.data(), image->width, image->height, 32,
+                                                           image->width * 4, SDL_PIXELFORMAT_ARGB8888);
   if (!loaded) return nullptr;
-  SDL_Surface* argb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
+  SDL_Surface* argb = SDL_DuplicateSurface(loaded);
   SDL_FreeSurface(loaded);
   if (!argb || scale >= 0.98f || argb->w < 64 || argb->h < 64) return argb;
   const int w = std::max(1, int(std::lround(argb->w * double(scale))));
@@ -77,7 +81,6 @@ std::vector<double> draw_with_sdl(const DrawList& list, float texture_scale, int
     error = SDL_GetError();
     return times;
   }
-  IMG_Init(IMG_INIT_PNG);
   SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, list.width, list.height, 32, SDL_PIXELFORMAT_ARGB8888);
   SDL_Renderer* renderer = target ? SDL_CreateSoftwareRenderer(target) : nullptr;
   std::map<std::string, SDL_Texture*> textures;
@@ -127,7 +130,6 @@ std::vector<double> draw_with_sdl(const DrawList& list, float texture_scale, int
   for (auto& [file, texture] : textures) SDL_DestroyTexture(texture);
   if (renderer) SDL_DestroyRenderer(renderer);
   SDL_FreeSurface(target);
-  IMG_Quit();
   SDL_Quit();
   return times;
 }

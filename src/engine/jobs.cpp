@@ -1,13 +1,20 @@
 #include "engine/jobs.hpp"
 
+#include <algorithm>
+
 #include "platform/threads.hpp"
 
 namespace eng {
 
 // Without threads (the browser), the platform hands the slow part of the work (decoding an image, encoding the
 // picture) to the browser, so the work posted here only starts that and runs at once.
-BackgroundJobs::BackgroundJobs() {
-  if constexpr (plat::kHasThreads) thread_ = std::thread([this] { run(); });
+BackgroundJobs::BackgroundJobs(int threads) {
+  if constexpr (plat::kHasThreads)
+    for (int i = 0; i < std::max(1, threads); ++i) threads_.emplace_back([this] { run(); });
+}
+
+int BackgroundJobs::threads_for_this_machine() {
+  return std::clamp(int(std::thread::hardware_concurrency()) - 1, 1, 3);
 }
 
 BackgroundJobs::~BackgroundJobs() { stop(); }
@@ -45,50 +52,54 @@ void BackgroundJobs::settle_urgent() {
 }
 
 void BackgroundJobs::stop() {
+  std::vector<std::thread> threads;
   {
     std::lock_guard lock(mutex_);
-    if (stopping_ && !thread_.joinable()) return;
     stopping_ = true;
     ahead_.clear();
+    threads.swap(threads_);
   }
-  wake_.notify_one();
-  if (thread_.joinable()) thread_.join();
+  wake_.notify_all();
+  for (std::thread& t : threads) t.join();
   std::lock_guard lock(mutex_);
   finished_.clear();
 }
 
 bool BackgroundJobs::busy() const {
   std::lock_guard lock(mutex_);
-  return running_job_ || !urgent_.empty() || !ahead_.empty();
+  return running_ > 0 || !urgent_.empty() || !ahead_.empty();
 }
 
 bool BackgroundJobs::pending() const {
   std::lock_guard lock(mutex_);
-  return running_job_ || !urgent_.empty() || !ahead_.empty() || !finished_.empty();
+  return running_ > 0 || !urgent_.empty() || !ahead_.empty() || !finished_.empty();
 }
 
 void BackgroundJobs::run() {
   std::unique_lock lock(mutex_);
   for (;;) {
-    wake_.wait(lock, [this] { return stopping_ || !urgent_.empty() || !ahead_.empty(); });
-    if (urgent_.empty() && (stopping_ || ahead_.empty())) {
-      if (stopping_) return;
-      continue;
-    }
-    const bool urgent = !urgent_.empty();
+    // Urgent work one job at a time, whichever thread takes it; work ahead on any free thread.
+    const auto urgent_free = [this] { return !urgent_.empty() && !running_urgent_; };
+    wake_.wait(lock, [&] { return urgent_free() || !ahead_.empty() || (stopping_ && urgent_.empty()); });
+    const bool urgent = urgent_free();
+    if (!urgent && ahead_.empty()) return;  // stopping, and no urgent work is left to start
     std::deque<Work>& queue = urgent ? urgent_ : ahead_;
     Work work = std::move(queue.front());
     queue.pop_front();
-    running_job_ = true;
-    running_urgent_ = urgent;
+    ++running_;
+    if (urgent) running_urgent_ = true;
     lock.unlock();
     Then then = work();
     lock.lock();
-    running_job_ = running_urgent_ = false;
+    --running_;
     if (then) finished_.push_back(std::move(then));
-    if (urgent_.empty()) idle_.notify_all();
+    if (urgent) {
+      running_urgent_ = false;
+      // The next urgent job may be waiting for this one, and settle_urgent() for all of them.
+      wake_.notify_all();
+      if (urgent_.empty()) idle_.notify_all();
+    }
   }
 }
-
 
 }  // namespace eng

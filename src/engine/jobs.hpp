@@ -1,7 +1,8 @@
 #pragma once
-// Work that must not hold up a frame (decoding the next scene's images, writing the saved picture) runs on one
-// background thread. What follows from it (making a texture, the toast) runs back on the main thread, between
-// frames, when the main thread asks for it.
+// Work that must not hold up a frame (decoding the next scene's images, writing the saved picture) runs on
+// background threads. Work queued ahead (images) runs on all of them at once, so that a scene's large image does
+// not keep its small ones waiting; urgent work (the picture) runs one job at a time, in order. What follows from
+// work (making a texture, the toast) runs back on the main thread, between frames, when the main thread asks.
 
 #include <condition_variable>
 #include <deque>
@@ -19,12 +20,16 @@ class BackgroundJobs {
   // Urgent work (a picture the player is waiting for) goes before work queued in advance (images).
   enum class Priority { urgent, ahead };
 
-  BackgroundJobs();
+  explicit BackgroundJobs(int threads = 1);
   BackgroundJobs(const BackgroundJobs&) = delete;
   BackgroundJobs& operator=(const BackgroundJobs&) = delete;
   ~BackgroundJobs();
 
-  // `work` runs on the background thread; what it returns (if anything) runs on the main thread in deliver().
+  // Threads worth having here: one fewer than the machine's cores, at most three (a scene's images decode in well
+  // under a frame's time with three), at least one.
+  static int threads_for_this_machine();
+
+  // `work` runs on a background thread; what it returns (if anything) runs on the main thread in deliver().
   void post(Work work, Priority priority = Priority::ahead);
   // Runs on the calling thread what finished work left to do, in the order the work finished. Returns how many.
   int deliver();
@@ -43,10 +48,10 @@ class BackgroundJobs {
   std::condition_variable wake_, idle_;
   std::deque<Work> urgent_, ahead_;
   std::vector<Then> finished_;
-  bool running_job_ = false;
+  int running_ = 0;
   bool running_urgent_ = false;
   bool stopping_ = false;
-  std::thread thread_;
+  std::vector<std::thread> threads_;
 };
 
 }  // namespace eng

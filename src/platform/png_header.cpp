@@ -1,9 +1,11 @@
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 
 #include "platform/png_codec.hpp"
 
-// Reading a PNG's size needs no PNG library, so the browser build, which has none, shares it.
+// Reading a PNG's size, or its file, needs no PNG library, so the browser build, which has none, shares this.
 namespace plat {
 
 std::optional<Size> png_size(const std::string& file, std::string& error) {
@@ -27,6 +29,21 @@ std::optional<Size> png_size(const std::string& file, std::string& error) {
     return std::nullopt;
   }
   return Size{int(w), int(h)};
+}
+
+std::optional<ImageRgba> decode_png_file(const std::string& file, std::string& error, ChannelOrder order) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    error = "cannot open the file";
+    return std::nullopt;
+  }
+  const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return decode_png(bytes.data(), bytes.size(), order, error);
+}
+
+std::optional<ImageRgba> decode_png_file(const std::string& file) {
+  std::string error;
+  return decode_png_file(file, error);
 }
 
 }  // namespace plat

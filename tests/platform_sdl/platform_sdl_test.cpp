@@ -1,7 +1,6 @@
 // Smoke test of the SDL backend against a real display (skipped without one).
 
 #include <SDL.h>
-#include <SDL_image.h>
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -83,18 +82,17 @@ class TempDir {
 };
 
 void write_png(const std::string& file, int w, int h, const std::function<SDL_Color(int, int)>& colour_at) {
-  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
-  ASSERT_NE(s, nullptr) << SDL_GetError();
+  plat::ImageRgba image{w, h, std::vector<std::uint8_t>(std::size_t(w) * std::size_t(h) * 4)};
   for (int y = 0; y < h; ++y) {
     for (int x = 0; x < w; ++x) {
       const SDL_Color c = colour_at(x, y);
-      auto* p = static_cast<std::uint8_t*>(s->pixels) + y * s->pitch + x * 4;
+      std::uint8_t* p = image.pixels.data() + (std::size_t(y) * std::size_t(w) + std::size_t(x)) * 4;
       p[0] = c.r, p[1] = c.g, p[2] = c.b, p[3] = c.a;
     }
   }
-  const int saved = IMG_SavePNG(s, file.c_str());
-  SDL_FreeSurface(s);
-  ASSERT_EQ(saved, 0) << IMG_GetError();
+  const auto png = plat::encode_png(image);
+  ASSERT_FALSE(png.empty());
+  std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
 }
 
 // A quiet 440 Hz tone, 16-bit mono.

@@ -1,11 +1,12 @@
-// The background thread against the main one: the order work runs in, what reaches the main thread, and the game
-// going on while a picture is written and images decode. The sanitizer build runs these.
+// The background threads against the main one: the order work runs in, what reaches the main thread, and the
+// game going on while a picture is written and images decode. The sanitizer build runs these.
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <mutex>
 #include <thread>
 
 #include "engine/engine.hpp"
@@ -53,25 +54,65 @@ TEST(BackgroundJobs, UrgentWorkGoesFirstAndWhatFollowsRunsOnTheCallingThread) {
 }
 
 TEST(BackgroundJobs, StoppingFinishesUrgentWorkAndDropsWorkQueuedAhead) {
-  std::atomic<int> urgent_done{0}, ahead_done{0};
-  std::atomic<bool> release{false};
-  {
-    Jobs jobs;
+  for (const int threads : {1, 3}) {
+    std::atomic<int> urgent_done{0}, ahead_done{0};
+    std::atomic<bool> release{false};
+    {
+      Jobs jobs(threads);
+      // Every thread held, so that the rest queues up.
+      for (int i = 0; i < threads; ++i)
+        jobs.post([&] {
+          while (!release) std::this_thread::sleep_for(1ms);
+          return Jobs::Then{};
+        });
+      for (int i = 0; i < 3; ++i) jobs.post([&] { ++ahead_done; return Jobs::Then{}; });
+      for (int i = 0; i < 2; ++i) jobs.post([&] { ++urgent_done; return Jobs::Then{}; }, Jobs::Priority::urgent);
+      std::thread([&] {
+        std::this_thread::sleep_for(20ms);
+        release = true;
+      }).detach();
+      jobs.stop();
+      jobs.post([&] { ++ahead_done; return Jobs::Then{}; });  // refused once stopped
+    }
+    EXPECT_EQ(urgent_done, 2) << threads << " threads";
+    EXPECT_EQ(ahead_done, 0) << threads << " threads";
+  }
+}
+
+TEST(BackgroundJobs, WorkAheadRunsOnEveryThreadAtOnceAndUrgentWorkOneJobAtATime) {
+  Jobs jobs(3);
+  // Each of three jobs waits until all three have started: they finish only if they run at once.
+  std::atomic<int> started{0};
+  std::atomic<int> finished_together{0};
+  for (int i = 0; i < 3; ++i)
     jobs.post([&] {
-      while (!release) std::this_thread::sleep_for(1ms);
+      ++started;
+      const auto give_up = std::chrono::steady_clock::now() + 5s;
+      while (started < 3 && std::chrono::steady_clock::now() < give_up) std::this_thread::sleep_for(1ms);
+      if (started == 3) ++finished_together;
       return Jobs::Then{};
     });
-    for (int i = 0; i < 3; ++i) jobs.post([&] { ++ahead_done; return Jobs::Then{}; });
-    jobs.post([&] { ++urgent_done; return Jobs::Then{}; }, Jobs::Priority::urgent);
-    std::thread([&] {
-      std::this_thread::sleep_for(20ms);
-      release = true;
-    }).detach();
-    jobs.stop();
-    jobs.post([&] { ++ahead_done; return Jobs::Then{}; });  // refused once stopped
-  }
-  EXPECT_EQ(urgent_done, 1);
-  EXPECT_EQ(ahead_done, 0);
+  while (jobs.busy()) std::this_thread::sleep_for(1ms);
+  EXPECT_EQ(finished_together, 3);
+
+  std::mutex mutex;
+  int running = 0, most = 0;
+  std::vector<int> order;
+  for (int i = 0; i < 4; ++i)
+    jobs.post([&, i] {
+      {
+        std::lock_guard lock(mutex);
+        most = std::max(most, ++running);
+        order.push_back(i);
+      }
+      std::this_thread::sleep_for(5ms);
+      std::lock_guard lock(mutex);
+      --running;
+      return Jobs::Then{};
+    }, Jobs::Priority::urgent);
+  jobs.settle_urgent();
+  EXPECT_EQ(most, 1);
+  EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3}));
 }
 
 TEST(ImageDecode, TwoThreadsAfterOneImageDecodeItOnce) {

@@ -1,7 +1,6 @@
 #include "platform/sdl/sdl_platform.hpp"
 
 #include <SDL.h>
-#include <SDL_image.h>
 #include <SDL_mixer.h>
 #include <SDL_ttf.h>
 
@@ -58,10 +57,6 @@ class Session {
       error = "no display (SDL found only its " + driver + " video driver)";
       return false;
     }
-    if ((IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) == 0) {
-      error = std::string("SDL_image has no PNG: ") + IMG_GetError();
-      return false;
-    }
     if (TTF_Init() != 0) {
       error = std::string("SDL_ttf cannot start: ") + TTF_GetError();
       return false;
@@ -74,7 +69,6 @@ class Session {
     if (!started_) return;
     if (ttf_) TTF_Quit();
     Mix_Quit();
-    IMG_Quit();
     SDL_Quit();
     running_session = false;
   }

@@ -9,7 +9,7 @@
 //    rasteriser's threads with it; the answer is kept in the data folder and asked again only when what identifies
 //    the GL driver changes). Without vsync, or in a frame that presented nothing, poll() caps the frame
 //    rate at 60 Hz. wait_for_input() sleeps in SDL_WaitEventTimeout, half a second at most.
-//  - Textures from PNG (SDL_image, linear filtering, alpha blending); upright quads blitted, turned quads as
+//  - Textures from PNG (platform/png_codec, linear filtering, alpha blending); upright quads blitted, turned quads as
 //    geometry (GPU) or rotated by the blitter (software); blended rectangles; text via SDL_ttf with a cache of
 //    rendered strings; read-back of the frame as RGB24.
 //  - Software renderer: textures of 64 px and more are pre-scaled once, filtered, to the game's scale hint, so
@@ -28,7 +28,7 @@
 //  - The software renderer samples what it still scales or turns with nearest filtering; a texture loaded before a
 //    resize keeps its old pre-scale (sharpness only).
 //  - No multi-touch: only the primary pointer reaches the game.
-//  - Formats other than PNG and WAV are untested (whatever SDL_image and SDL_mixer accept will load).
+//  - Images are PNG only; sounds other than WAV are untested (whatever SDL_mixer accepts will load).
 
 #include <memory>
 #include <string>

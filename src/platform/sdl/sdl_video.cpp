@@ -1,6 +1,5 @@
 #include "platform/sdl/sdl_video.hpp"
 
-#include <SDL_image.h>
 
 #include <algorithm>
 #include <cctype>
@@ -13,6 +12,9 @@
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
+#include <vector>
+
+#include "platform/png_codec.hpp"
 
 #if defined(__unix__) && !defined(__ANDROID__)
 #include <poll.h>
@@ -511,6 +513,7 @@ void Video::present() { SDL_RenderPresent(renderer_); }
 namespace {
 
 struct SurfaceImage final : PreparedImage {
+  std::vector<std::uint8_t> pixels;  // what `surface` shows, until scaling gives it pixels of its own
   SDL_Surface* surface = nullptr;
   bool opaque = false;  // the file has no alpha channel and no transparent colour
   ~SurfaceImage() override { SDL_FreeSurface(surface); }
@@ -519,40 +522,36 @@ struct SurfaceImage final : PreparedImage {
 }  // namespace
 
 std::unique_ptr<PreparedImage> Video::prepare_image(const std::string& file, float scale, std::string& error) const {
-  SDL_Surface* surface = IMG_Load(file.c_str());
-  if (!surface) {
-    error = IMG_GetError();
-    return nullptr;
-  }
+  // ARGB8888: the pixel format the software blitter blends fastest, and one every renderer takes as it is.
+  auto decoded = decode_png_file(file, error, ChannelOrder::bgra);
+  if (!decoded) return nullptr;
   auto image = std::make_unique<SurfaceImage>();
   image->file = file;
-  image->width = surface->w;
-  image->height = surface->h;
-  const Uint32 format = surface->format->format;
-  image->opaque =
-      !SDL_ISPIXELFORMAT_ALPHA(format) && !SDL_ISPIXELFORMAT_INDEXED(format) && SDL_HasColorKey(surface) == SDL_FALSE;
+  image->width = decoded->width;
+  image->height = decoded->height;
+  image->opaque = decoded->opaque;
+  image->pixels = std::move(decoded->pixels);
+  image->surface = SDL_CreateRGBSurfaceWithFormatFrom(image->pixels.data(), image->width, image->height, 32,
+                                                      image->width * 4, SDL_PIXELFORMAT_ARGB8888);
+  if (!image->surface) {
+    error = SDL_GetError();
+    return nullptr;
+  }
   // The software renderer scales at every draw, which costs most of a frame. Scale each texture once, with
-  // filtering, to the size the game will mostly draw it at, so that drawing is a plain blit; in the pixel format the
-  // blitter blends fastest. Small images are left as they are.
-  if (software_) {
-    SDL_Surface* argb = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
-    if (argb && scale < 0.98f && surface->w >= 64 && surface->h >= 64) {
-      const int w = std::max(1, int(std::lround(surface->w * double(scale))));
-      const int h = std::max(1, int(std::lround(surface->h * double(scale))));
-      SDL_Surface* scaled = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-      if (scaled && SDL_SoftStretchLinear(argb, nullptr, scaled, nullptr) == 0) {
-        SDL_FreeSurface(argb);
-        argb = scaled;
-      } else if (scaled) {
-        SDL_FreeSurface(scaled);
-      }
-    }
-    if (argb) {
-      SDL_FreeSurface(surface);
-      surface = argb;
+  // filtering, to the size the game will mostly draw it at, so that drawing is a plain blit. Small images are left
+  // as they are.
+  if (software_ && scale < 0.98f && image->width >= 64 && image->height >= 64) {
+    const int w = std::max(1, int(std::lround(image->width * double(scale))));
+    const int h = std::max(1, int(std::lround(image->height * double(scale))));
+    SDL_Surface* scaled = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (scaled && SDL_SoftStretchLinear(image->surface, nullptr, scaled, nullptr) == 0) {
+      SDL_FreeSurface(image->surface);
+      image->surface = scaled;
+      image->pixels = {};
+    } else if (scaled) {
+      SDL_FreeSurface(scaled);
     }
   }
-  image->surface = surface;
   return image;
 }
 

@@ -3,6 +3,7 @@
 // shares with the desktop (a scripted screenshot written to a file, decoding in tools).
 
 #include <cstring>
+#include <utility>
 
 #include "platform/png_codec.hpp"
 
@@ -28,21 +29,19 @@ std::vector<std::uint8_t> encode_png(const ImageRgb& image) {
   return out;
 }
 
-std::optional<ImageRgba> decode_png_file(const std::string& file, std::string& error) {
+std::optional<ImageRgba> decode_png(const std::uint8_t* data, std::size_t size, ChannelOrder order,
+                                    std::string& error) {
   int w = 0, h = 0, n = 0;
-  stbi_uc* pixels = stbi_load(file.c_str(), &w, &h, &n, 4);
+  stbi_uc* pixels = stbi_load_from_memory(data, static_cast<int>(size), &w, &h, &n, 4);
   if (!pixels) {
     error = stbi_failure_reason();
     return std::nullopt;
   }
-  ImageRgba out{w, h, std::vector<std::uint8_t>(pixels, pixels + static_cast<std::size_t>(w) * h * 4)};
+  ImageRgba out{w, h, std::vector<std::uint8_t>(pixels, pixels + static_cast<std::size_t>(w) * h * 4), n == 3};
   stbi_image_free(pixels);
+  if (order == ChannelOrder::bgra)
+    for (std::size_t i = 0; i + 3 < out.pixels.size(); i += 4) std::swap(out.pixels[i], out.pixels[i + 2]);
   return out;
-}
-
-std::optional<ImageRgba> decode_png_file(const std::string& file) {
-  std::string error;
-  return decode_png_file(file, error);
 }
 
 std::optional<ImageRgb> decode_png_rgb(const std::vector<std::uint8_t>& bytes) {
