@@ -1,6 +1,7 @@
 // scripts/bench --web: the game's web build against a plain WebGL page and PixiJS drawing the same draw lists in
-// headless Chromium (CPU of all its processes per frame over 10 s, draw calls per frame), the bytes a player
-// downloads, and the time to the first title frame, cold and from the service worker's cache.
+// headless Chromium (CPU of all its processes per frame over 10 s, draw calls per frame; and a page that only
+// clears, the frame's fixed cost), the bytes a player downloads, and the time to the first title frame, cold and
+// from the service worker's cache.
 // Writes build/bench/web.json. Usage: node bench/web/bench.mjs DIR (the draw lists: DIR/draw-list-SCENE.json).
 import {spawn} from 'node:child_process';
 import fs from 'node:fs';
@@ -275,6 +276,11 @@ for (const scene of (process.env.BENCH_SCENES ?? Object.keys(scenes).join(',')).
   result[`cpu_ratio_${scene}`] = +(r.ours.cpu_ms_per_frame / r.pixi.cpu_ms_per_frame).toFixed(3);
   result[`cpu_ratio_webgl_${scene}`] = +(r.ours.cpu_ms_per_frame / r.plain_webgl.cpu_ms_per_frame).toFixed(3);
 }
+// What a frame costs with nothing drawn: the floor under both sides of every ratio above.
+if (Object.keys(result.scenes).length) {
+  result.clear_only = await measure(server, `bench/clear.html?list=/bench/list-${Object.keys(result.scenes)[0]}.json`,
+                                    'benchFrames', 'window.benchReady');
+}
 Object.assign(result, await startTimes(server));
 Object.assign(result, await visits(server));
 Object.assign(result, await memory(server));
@@ -307,6 +313,7 @@ for (const [scene, r] of Object.entries(result.scenes)) {
     console.log(`${scene.padEnd(9)} ${name.padEnd(13)} ${String(m.cpu_ms_per_frame).padStart(12)} ${String(m.fps).padStart(5)} ${String(m.draws_per_frame).padStart(13)}`);
   }
 }
+if (result.clear_only) console.log(`${'clear only'.padEnd(23)} ${String(result.clear_only.cpu_ms_per_frame).padStart(12)} ${String(result.clear_only.fps).padStart(5)}`);
 for (const k of [...Object.keys(result).filter((k) => k.startsWith('cpu_ratio_')),
                  'bytes_title', 'bytes_total', 'first_frame_ms_cold', 'first_frame_ms_cached',
                  'first_visit_picture_ms', 'first_visit_playable_ms', 'first_visit_cached_all_ms',

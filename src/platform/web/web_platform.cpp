@@ -42,7 +42,10 @@ EM_JS(int, js_canvas_size, (int* w, int* h), {
   return s[2];
 });
 EM_JS(void, js_set_canvas, (int w, int h), { WDU.setCanvas(w, h); });
-EM_JS(void, js_load_image, (unsigned texture, const char* file), { WDU.loadImage(texture, UTF8ToString(file)); });
+EM_JS(void, js_load_image, (unsigned texture, const char* file, int cells), {
+  WDU.loadImage(texture, UTF8ToString(file), !!cells);
+});
+EM_JS(int, js_backdrop_whole, (), { return WDU.param('backdrop') === 'whole' ? 1 : 0; });
 EM_JS(int, js_text_texture, (unsigned texture, const char* text, float px, int rgba, int* w, int* h), {
   const s = WDU.textTexture(texture, UTF8ToString(text), px, rgba >>> 0);
   HEAP32[w >> 2] = s[0];
@@ -69,7 +72,7 @@ EM_JS(void, js_save_picture, (int id, const char* name), { WDU.savePicture(id, U
 EM_JS(void, js_open_url, (const char* address), { WDU.openUrl(UTF8ToString(address)); });
 EM_JS(void, js_quit, (), { WDU.quit(); });
 EM_JS(int, js_shares_files, (), { return WDU.sharesFiles() ? 1 : 0; });
-EM_JS(void, js_frame_drawn, (int draws), { WDU.frameDrawn(draws); });
+EM_JS(void, js_frame_drawn, (int draws, int hidden), { WDU.frameDrawn(draws, hidden); });
 
 double g_last_ms = -1;
 
@@ -94,6 +97,7 @@ WebPlatform::WebPlatform() {
   if (context <= 0) return;
   emscripten_webgl_make_context_current(context);
   started_ = renderer_.start();
+  renderer_.set_skip_hidden(!js_backdrop_whole());
   follow_canvas();
 }
 
@@ -203,7 +207,7 @@ void WebPlatform::draw_text(const std::string& text, float centre_x, float centr
 void WebPlatform::present() {
   renderer_.flush();
   draws_last_frame_ = renderer_.draws();
-  js_frame_drawn(draws_last_frame_);
+  js_frame_drawn(draws_last_frame_, renderer_.hidden_pixels());
 }
 
 ImageRgb WebPlatform::read_pixels() {
@@ -240,8 +244,10 @@ std::unique_ptr<PreparedImage> WebPlatform::prepare_image(const std::string& fil
 TextureInfo WebPlatform::add_texture(std::unique_ptr<PreparedImage> image) {
   if (!image || !started_) return {};
   const GLuint texture = renderer_.create_texture();
-  if (static_cast<const WebImage&>(*image).opaque) renderer_.set_opaque(texture);
-  js_load_image(texture, image->file.c_str());
+  const bool opaque = static_cast<const WebImage&>(*image).opaque;
+  if (opaque) renderer_.set_opaque(texture);
+  // Which parts of an image with alpha are opaque, the page tells once it has the pixels.
+  js_load_image(texture, image->file.c_str(), opaque ? 0 : 1);
   const std::size_t bytes = static_cast<std::size_t>(image->width) * image->height * 4;
   texture_sizes_[static_cast<TextureId>(texture)] = bytes;
   texture_bytes_ += bytes;
@@ -316,4 +322,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE void web_picture_done(int id, int ok, const char
 
 extern "C" EMSCRIPTEN_KEEPALIVE void web_image_arrived(unsigned texture) {
   if (plat::web::WebPlatform* p = plat::web::current()) p->image_arrived(texture);
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE void web_image_cells(unsigned texture, int w, int h, const unsigned char* full) {
+  if (plat::web::WebPlatform* p = plat::web::current()) p->image_cells(texture, w, h, full);
 }

@@ -3,11 +3,19 @@
 #include <emscripten.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace plat::web {
 namespace {
 
 constexpr int kMaxQuads = 4096;
+// The backdrop's pieces come before a batch of up to kMaxQuads quads; more pieces than that and it is drawn whole.
+constexpr int kMaxPieces = kMaxQuads;
+
+// Upright: a rectangle in screen axes (mirrored or not), as every quad but a turning one.
+bool upright(const Quad& q) {
+  return q.y[0] == q.y[1] && q.y[2] == q.y[3] && q.x[0] == q.x[3] && q.x[1] == q.x[2];
+}
 
 const char* kVertexShader = R"(
 attribute vec2 pos;
@@ -71,12 +79,12 @@ bool Renderer::start() {
   glBindBuffer(GL_ARRAY_BUFFER, buffer_);
   glBufferData(GL_ARRAY_BUFFER, kMaxQuads * 4 * sizeof(Vertex), nullptr, GL_DYNAMIC_DRAW);
   std::vector<std::uint16_t> indices;
-  for (int i = 0; i < kMaxQuads * 4; i += 4) {
+  for (int i = 0; i < (kMaxQuads + kMaxPieces) * 4; i += 4) {
     for (int k : {0, 1, 2, 0, 2, 3}) indices.push_back(static_cast<std::uint16_t>(i + k));
   }
   glGenBuffers(1, &index_buffer_);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, index_buffer_);
-  glBufferData(GL_ELEMENT_ARRAY_BUFFER, indices.size() * 2, indices.data(), GL_STATIC_DRAW);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * 2), indices.data(), GL_STATIC_DRAW);
   glEnableVertexAttribArray(0);
   glEnableVertexAttribArray(1);
   glEnableVertexAttribArray(2);
@@ -103,6 +111,12 @@ bool Renderer::restore() {
   // A new context starts with blending on (start() turns it on) and nothing cleared.
   blending_ = true;
   clear_pending_ = false;
+  backdrop_pending_ = false;
+  covers_.clear();
+  // The new textures filter linearly, and an image's size and cells count again only once its pixels are back.
+  nearest_.clear();
+  sizes_.clear();
+  opaque_cells_.clear();
   if (!start()) return false;
   // The targets keep their texture names (the page gave each name a new texture); their storage and frame buffers
   // are made again, and the engine paints them again.
@@ -134,6 +148,7 @@ void Renderer::begin(Size size, Rgba clear) {
   // Cleared at the flush, unless the first quad covers the canvas with an opaque image.
   clear_ = clear;
   clear_pending_ = true;
+  hidden_ = 0;
 }
 
 void Renderer::image_arrived(GLuint texture) {
@@ -148,10 +163,19 @@ void Renderer::quad(GLuint texture, const Quad& q, Rgba colour) {
   if (clear_pending_ && vertices_.empty()) {
     const float x0 = std::min({q.x[0], q.x[1], q.x[2], q.x[3]}), x1 = std::max({q.x[0], q.x[1], q.x[2], q.x[3]});
     const float y0 = std::min({q.y[0], q.y[1], q.y[2], q.y[3]}), y1 = std::max({q.y[0], q.y[1], q.y[2], q.y[3]});
-    const bool upright = q.y[0] == q.y[1] && q.x[1] == q.x[2];
-    if (!blend && upright && x0 <= 0 && y0 <= 0 && x1 >= float(screen_.w) && y1 >= float(screen_.h))
+    if (!blend && upright(q) && x0 <= 0 && y0 <= 0 && x1 >= float(screen_.w) && y1 >= float(screen_.h)) {
       clear_pending_ = false;
+      if (skip_hidden_ && copies_pixels(texture, q)) {
+        backdrop_pending_ = true;
+        backdrop_texture_ = texture;
+        backdrop_ = q;
+        covers_.clear();
+        return;
+      }
+    }
   }
+  // A quad the tint leaves opaque paints its opaque pixels whatever is below.
+  if (backdrop_pending_ && a == 1.0f && colour.a == 255 && upright(q)) add_covers(texture, q);
   // A run of quads with one texture and blending is one draw; the frame's quads go to the GPU together at the flush.
   if (runs_.empty() || runs_.back().texture != texture || runs_.back().blend != blend)
     runs_.push_back({texture, static_cast<int>(vertices_.size() / 4), 0, blend});
@@ -162,11 +186,149 @@ void Renderer::quad(GLuint texture, const Quad& q, Rgba colour) {
   for (int k = 0; k < 4; ++k) vertices_.push_back({q.x[k], q.y[k], u[k], v[k], r, g, b, al});
 }
 
+bool Renderer::copies_pixels(GLuint texture, const Quad& q) const {
+  auto size = sizes_.find(texture);
+  if (size == sizes_.end() || !upright(q)) return false;
+  return q.x[1] - q.x[0] == float(size->second.w) && q.y[3] - q.y[0] == float(size->second.h) &&
+         std::floor(q.x[0]) == q.x[0] && std::floor(q.y[0]) == q.y[0];
+}
+
+void Renderer::set_image(GLuint texture, int w, int h, const std::uint8_t* full) {
+  sizes_[texture] = {w, h};
+  opaque_cells_.erase(texture);
+  if (!full) return;
+  // Runs of opaque cells in each row, a run growing downwards while the next row has the same one.
+  const int cols = (w + kCell - 1) / kCell, rows = (h + kCell - 1) / kCell;
+  std::vector<Rect> done, open, next;
+  for (int r = 0; r <= rows; ++r) {
+    next.clear();
+    for (int c = 0; r < rows && c < cols;) {
+      if (!full[r * cols + c]) {
+        ++c;
+        continue;
+      }
+      int end = c + 1;
+      while (end < cols && full[r * cols + end]) ++end;
+      auto same = std::find_if(open.begin(), open.end(), [&](const Rect& o) { return o.x0 == c && o.x1 == end; });
+      if (same != open.end()) {
+        next.push_back(*same);
+        open.erase(same);
+      } else {
+        next.push_back({c, r, end, r});
+      }
+      c = end;
+    }
+    for (Rect& o : open) done.push_back({o.x0 * kCell, o.y0 * kCell, std::min(o.x1 * kCell, w), std::min(r * kCell, h)});
+    std::swap(open, next);
+  }
+  if (!done.empty()) opaque_cells_[texture] = std::move(done);
+}
+
+void Renderer::add_covers(GLuint texture, const Quad& q) {
+  static const std::vector<Rect> kWhole = {{0, 0, 1, 1}};
+  const std::vector<Rect>* rects = nullptr;
+  float tw = 1, th = 1;
+  if (texture == white_ || opaque_.count(texture)) {
+    rects = &kWhole;
+  } else if (auto cells = opaque_cells_.find(texture); cells != opaque_cells_.end()) {
+    auto size = sizes_.find(texture);
+    if (size == sizes_.end()) return;
+    rects = &cells->second;
+    tw = float(size->second.w);
+    th = float(size->second.h);
+  } else {
+    return;
+  }
+  // The pixels whose centres lie inside a rectangle by a margin: the rasteriser's rounding never moves them out,
+  // nor their samples out of the cell's texels and the one around them.
+  auto inner = [](float a, float b, int limit, int& lo, int& hi) {
+    constexpr float kMargin = 0.01f;
+    lo = std::max(0, int(std::floor(std::min(a, b) - 0.5f + kMargin)) + 1);
+    hi = std::min(limit, int(std::ceil(std::max(a, b) - 0.5f - kMargin)));
+    return lo < hi;
+  };
+  for (const Rect& t : *rects) {
+    Rect s;
+    if (inner(q.x[0] + (q.x[1] - q.x[0]) * (float(t.x0) / tw), q.x[0] + (q.x[1] - q.x[0]) * (float(t.x1) / tw),
+              screen_.w, s.x0, s.x1) &&
+        inner(q.y[0] + (q.y[3] - q.y[0]) * (float(t.y0) / th), q.y[0] + (q.y[3] - q.y[0]) * (float(t.y1) / th),
+              screen_.h, s.y0, s.y1))
+      covers_.push_back(s);
+  }
+}
+
+// The screen less the covers, as rectangles: in each band between the covers' top and bottom edges, the gaps
+// between the covers that span it; a band with the same gaps as the one above extends that one's pieces.
+void Renderer::backdrop_pieces() {
+  if (covers_ == pieces_covers_ && !pieces_.empty()) return;
+  pieces_covers_ = covers_;
+  pieces_.clear();
+  std::vector<int> ys = {0, screen_.h};
+  for (const Rect& c : covers_) {
+    ys.push_back(c.y0);
+    ys.push_back(c.y1);
+  }
+  std::sort(ys.begin(), ys.end());
+  ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
+  std::vector<std::pair<int, int>> spans, gaps;
+  std::size_t band_first = 0;  // the previous band's pieces
+  std::vector<std::pair<int, int>> last_gaps;
+  for (std::size_t i = 0; i + 1 < ys.size(); ++i) {
+    const int y0 = ys[i], y1 = ys[i + 1];
+    spans.clear();
+    for (const Rect& c : covers_) {
+      if (c.y0 <= y0 && c.y1 >= y1) spans.push_back({c.x0, c.x1});
+    }
+    std::sort(spans.begin(), spans.end());
+    gaps.clear();
+    int x = 0;
+    for (const auto& [a, b] : spans) {
+      if (a > x) gaps.push_back({x, a});
+      x = std::max(x, b);
+    }
+    if (x < screen_.w) gaps.push_back({x, screen_.w});
+    if (i > 0 && gaps == last_gaps) {
+      for (std::size_t k = band_first; k < pieces_.size(); ++k) pieces_[k].y1 = y1;
+      continue;
+    }
+    band_first = pieces_.size();
+    for (const auto& [a, b] : gaps) pieces_.push_back({a, y0, b, y1});
+    last_gaps = gaps;
+  }
+}
+
 void Renderer::flush() {
   if (clear_pending_) {
     clear_pending_ = false;
     glClearColor(clear_.r / 255.0f, clear_.g / 255.0f, clear_.b / 255.0f, clear_.a / 255.0f);
     glClear(GL_COLOR_BUFFER_BIT);
+  }
+  if (backdrop_pending_) {
+    // The backdrop's pieces first, each at the texels it would show there whole.
+    backdrop_pending_ = false;
+    backdrop_pieces();
+    std::vector<Vertex> front;
+    const Quad& b = backdrop_;
+    const float w = b.x[1] - b.x[0], h = b.y[3] - b.y[0];
+    auto piece = [&](float x0, float y0, float x1, float y1) {
+      const float u0 = (x0 - b.x[0]) / w, u1 = (x1 - b.x[0]) / w, v0 = (y0 - b.y[0]) / h, v1 = (y1 - b.y[0]) / h;
+      for (const Vertex& v : {Vertex{x0, y0, u0, v0, 255, 255, 255, 255}, Vertex{x1, y0, u1, v0, 255, 255, 255, 255},
+                              Vertex{x1, y1, u1, v1, 255, 255, 255, 255}, Vertex{x0, y1, u0, v1, 255, 255, 255, 255}})
+        front.push_back(v);
+    };
+    if (pieces_.size() <= static_cast<std::size_t>(kMaxPieces)) {
+      hidden_ = screen_.w * screen_.h;
+      for (const Rect& r : pieces_) {
+        piece(float(r.x0), float(r.y0), float(r.x1), float(r.y1));
+        hidden_ -= (r.x1 - r.x0) * (r.y1 - r.y0);
+      }
+    } else {
+      piece(b.x[0], b.y[0], b.x[1], b.y[1]);
+    }
+    const int n = static_cast<int>(front.size() / 4);
+    for (Run& run : runs_) run.first += n;
+    if (n) runs_.insert(runs_.begin(), Run{backdrop_texture_, 0, n, false, true});
+    vertices_.insert(vertices_.begin(), front.begin(), front.end());
   }
   if (vertices_.empty()) return;
   // A fresh store each time: writing into one the previous draws still read would make the driver wait for them.
@@ -180,6 +342,13 @@ void Renderer::flush() {
       blending_ = run.blend;
     }
     glBindTexture(GL_TEXTURE_2D, run.texture);
+    if (run.nearest != (nearest_.count(run.texture) > 0)) {
+      const GLint filter = run.nearest ? GL_NEAREST : GL_LINEAR;
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+      if (run.nearest) nearest_.insert(run.texture);
+      else nearest_.erase(run.texture);
+    }
     glDrawElements(GL_TRIANGLES, run.count * 6, GL_UNSIGNED_SHORT,
                    reinterpret_cast<const void*>(static_cast<std::uintptr_t>(run.first) * 6 * sizeof(std::uint16_t)));
     ++draws_;
@@ -256,6 +425,9 @@ void Renderer::release(GLuint texture) {
   }
   opaque_.erase(texture);
   opaque_when_there_.erase(texture);
+  sizes_.erase(texture);
+  opaque_cells_.erase(texture);
+  nearest_.erase(texture);
   glDeleteTextures(1, &texture);
   free_names_.push_back(texture);
 }

@@ -2,12 +2,15 @@
 // WebGL 1 drawing for the browser backend: a frame's quads go to the GPU in one upload, with one draw per run of
 // quads that share a texture and blending. An opaque image drawn whole is drawn without blending (the GPU then
 // never reads what is below), and a frame whose first quad is an opaque image over the whole canvas is not
-// cleared first.
+// cleared first. When that first quad copies its image pixel for pixel (the backdrop at the size it was made for),
+// it is drawn with nearest filtering, which then reads the same texels as linear, and without the pixels that later
+// upright quads paint opaque in the same frame: a CPU rasteriser shades each of those pixels only once.
 // Textures hold premultiplied alpha, so filtering never bleeds the colour of transparent texels.
 
 #include <GLES2/gl2.h>
 
 #include <cstdint>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -36,11 +39,27 @@ class Renderer {
   // The texture's image has no transparent pixel: once its pixels are there (image_arrived), it needs no blending.
   void set_opaque(GLuint texture) { opaque_when_there_.insert(texture); }
   void image_arrived(GLuint texture);
+  // The image's size in texels (a quad of exactly that size at whole pixels copies it pixel for pixel) and, for
+  // one with alpha, which cells of kCell x kCell texels are opaque, and so is every texel around them: a pixel that
+  // samples inside such a cell, linear filtering or not, is opaque. `full` holds cols x rows flags, by row, or null.
+  static constexpr int kCell = 8;
+  void set_image(GLuint texture, int w, int h, const std::uint8_t* full);
+  // Off: the backdrop drawn whole, as any quad (to compare the pictures).
+  void set_skip_hidden(bool on) { skip_hidden_ = on; }
   int draws() const { return draws_; }
+  // Pixels of this frame's backdrop left undrawn under opaque quads.
+  int hidden_pixels() const { return hidden_; }
   void reset_draws() { draws_ = 0; }
 
  private:
+  struct Rect {
+    int x0, y0, x1, y1;
+    bool operator==(const Rect&) const = default;
+  };
   void set_view(int w, int h, bool flip);
+  bool copies_pixels(GLuint texture, const Quad& q) const;
+  void add_covers(GLuint texture, const Quad& q);
+  void backdrop_pieces();
   GLuint new_texture_name();
   std::vector<GLuint> free_names_;  // of textures released, given to the next ones
   struct Vertex {
@@ -54,7 +73,20 @@ class Renderer {
     GLuint texture;
     int first, count;  // quads
     bool blend;
+    bool nearest = false;
   };
+  std::unordered_map<GLuint, Size> sizes_;
+  // Per texture: the texel rectangles its opaque cells make, merged.
+  std::unordered_map<GLuint, std::vector<Rect>> opaque_cells_;
+  std::unordered_set<GLuint> nearest_;  // textures whose filtering is nearest now
+  bool skip_hidden_ = true;
+  // The frame's backdrop, kept back until the flush; the screen rectangles later quads paint opaque over it; and the
+  // pieces of the screen left to draw of it (kept while the covers stay the same).
+  bool backdrop_pending_ = false;
+  GLuint backdrop_texture_ = 0;
+  Quad backdrop_;
+  std::vector<Rect> covers_, pieces_covers_, pieces_;
+  int hidden_ = 0;
   std::unordered_set<GLuint> opaque_when_there_, opaque_;
   bool blending_ = true;
   bool clear_pending_ = false;

@@ -483,14 +483,50 @@
   // (a few megabytes for a scene, against tens decoded) or a text's drawing.
   const images = new Map();  // texture -> {file, blob, state: 'coming' | 'here' | 'failed'}
   const texts = new Map();   // texture -> [text, px, rgba]
+  // Which cells of 8x8 texels are opaque, and so is every texel around them: the game skips what such pixels hide.
+  // A worker reads them from the very pixels uploaded; an answer for a texture since made again is dropped.
+  const CELL = 8;
+  let cellsWorker, cellJobs = 0, glGeneration = 0;
+  const cellJobsOpen = new Map();  // job -> {texture, image, generation, w, h}
+  const askCells = (texture, image, bitmap) => {
+    if (cellsWorker === undefined) {
+      try {
+        cellsWorker = new Worker(base + 'cells_worker.js');
+        cellsWorker.onmessage = (e) => {
+          const job = cellJobsOpen.get(e.data.job);
+          cellJobsOpen.delete(e.data.job);
+          const full = e.data.full;
+          if (!job || !full || job.generation !== glGeneration || images.get(job.texture) !== job.image ||
+              job.image.cellsJob !== e.data.job || glLost) return;
+          const at = Module._malloc(full.length);
+          HEAPU8.set(full, at);
+          Module._web_image_cells(job.texture, job.w, job.h, at);
+          Module._free(at);
+        };
+        cellsWorker.onerror = () => { cellsWorker = null; };
+      } catch {
+        cellsWorker = null;
+      }
+    }
+    if (!cellsWorker) return false;
+    const job = ++cellJobs;
+    image.cellsJob = job;
+    cellJobsOpen.set(job, {texture, image, generation: glGeneration, w: bitmap.width, h: bitmap.height});
+    cellsWorker.postMessage({job, bitmap, cell: CELL}, [bitmap]);
+    return true;
+  };
   const put = (texture, bitmap) => {
     const t = GL.textures[texture];
-    if (t && images.has(texture) && !glLost) {
+    const image = images.get(texture);
+    if (t && image && !glLost) {
       arrived = true;
       GLctx.bindTexture(GLctx.TEXTURE_2D, t);
       GLctx.texImage2D(GLctx.TEXTURE_2D, 0, GLctx.RGBA, GLctx.RGBA, GLctx.UNSIGNED_BYTE, bitmap);
       GLctx.bindTexture(GLctx.TEXTURE_2D, null);
+      // The texture's size (the tier's, not the file's); an image with alpha's opaque cells come later.
+      Module._web_image_cells(texture, bitmap.width, bitmap.height, 0);
       Module._web_image_arrived(texture);
+      if (image.cells && askCells(texture, image, bitmap)) return;
     }
     bitmap.close();
   };
@@ -524,6 +560,7 @@
   canvas.addEventListener('webglcontextlost', (e) => {
     e.preventDefault();  // without it the context never comes back
     glLost = true;
+    ++glGeneration;
     ++window.gameContextLosses;
   });
   canvas.addEventListener('webglcontextrestored', () => {
@@ -561,9 +598,9 @@
       canvas.width = w;
       canvas.height = h;
     },
-    loadImage(texture, file) {
+    loadImage(texture, file, cells) {
       const key = assetKey(file);
-      const image = {file, blob: null, state: 'coming'};
+      const image = {file, blob: null, state: 'coming', cells};
       images.set(texture, image);
       track(packReady.then(() => {
         // A packed picture serves its first load; a texture made again later fetches its file.
@@ -672,8 +709,9 @@
       for (const f of waitingForStart.splice(0)) f();
       dispatchEvent(new Event('gamestarted'));
     },
-    frameDrawn(draws) {
+    frameDrawn(draws, hidden) {
       window.gameDraws = draws;
+      window.gameHiddenPixels = hidden;
       window.gameFrames = (window.gameFrames || 0) + 1;
       if (firstFrame < 0) window.gameFirstFrameMs = firstFrame = performance.now();
       if (restoreBegun) {
