@@ -45,7 +45,7 @@ EM_JS(void, js_set_canvas, (int w, int h), { WDU.setCanvas(w, h); });
 EM_JS(void, js_load_image, (unsigned texture, const char* file, int cells), {
   WDU.loadImage(texture, UTF8ToString(file), !!cells);
 });
-EM_JS(int, js_backdrop_whole, (), { return WDU.param('backdrop') === 'whole' ? 1 : 0; });
+EM_JS(int, js_draw_whole, (), { return WDU.param('draw') === 'whole' ? 1 : 0; });
 EM_JS(int, js_text_texture, (unsigned texture, const char* text, float px, int rgba, int* w, int* h), {
   const s = WDU.textTexture(texture, UTF8ToString(text), px, rgba >>> 0);
   HEAP32[w >> 2] = s[0];
@@ -72,7 +72,7 @@ EM_JS(void, js_save_picture, (int id, const char* name), { WDU.savePicture(id, U
 EM_JS(void, js_open_url, (const char* address), { WDU.openUrl(UTF8ToString(address)); });
 EM_JS(void, js_quit, (), { WDU.quit(); });
 EM_JS(int, js_shares_files, (), { return WDU.sharesFiles() ? 1 : 0; });
-EM_JS(void, js_frame_drawn, (int draws, int hidden), { WDU.frameDrawn(draws, hidden); });
+EM_JS(void, js_frame_drawn, (int draws, int hidden, int skipped), { WDU.frameDrawn(draws, hidden, skipped); });
 
 double g_last_ms = -1;
 
@@ -97,7 +97,7 @@ WebPlatform::WebPlatform() {
   if (context <= 0) return;
   emscripten_webgl_make_context_current(context);
   started_ = renderer_.start();
-  renderer_.set_skip_hidden(!js_backdrop_whole());
+  renderer_.set_draw_whole(js_draw_whole());
   follow_canvas();
 }
 
@@ -207,7 +207,7 @@ void WebPlatform::draw_text(const std::string& text, float centre_x, float centr
 void WebPlatform::present() {
   renderer_.flush();
   draws_last_frame_ = renderer_.draws();
-  js_frame_drawn(draws_last_frame_, renderer_.hidden_pixels());
+  js_frame_drawn(draws_last_frame_, renderer_.hidden_pixels(), renderer_.skipped_pixels());
 }
 
 ImageRgb WebPlatform::read_pixels() {
@@ -324,6 +324,6 @@ extern "C" EMSCRIPTEN_KEEPALIVE void web_image_arrived(unsigned texture) {
   if (plat::web::WebPlatform* p = plat::web::current()) p->image_arrived(texture);
 }
 
-extern "C" EMSCRIPTEN_KEEPALIVE void web_image_cells(unsigned texture, int w, int h, const unsigned char* full) {
-  if (plat::web::WebPlatform* p = plat::web::current()) p->image_cells(texture, w, h, full);
+extern "C" EMSCRIPTEN_KEEPALIVE void web_image_cells(unsigned texture, int w, int h, const unsigned char* kinds) {
+  if (plat::web::WebPlatform* p = plat::web::current()) p->image_cells(texture, w, h, kinds);
 }

@@ -36,7 +36,7 @@ class WebPlatform : public Platform {
   void end_target() override { renderer_.end_target(); }
   // The page has put a texture's image in place.
   void image_arrived(GLuint texture) { renderer_.image_arrived(texture); }
-  void image_cells(GLuint texture, int w, int h, const std::uint8_t* full) { renderer_.set_image(texture, w, h, full); }
+  void image_cells(GLuint texture, int w, int h, const std::uint8_t* kinds) { renderer_.set_image(texture, w, h, kinds); }
   void release_texture(TextureId texture) override;
   std::size_t texture_bytes() const override { return texture_bytes_; }
   bool texture_arrived(TextureId texture) const override;

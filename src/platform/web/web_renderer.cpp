@@ -11,6 +11,8 @@ namespace {
 constexpr int kMaxQuads = 4096;
 // The backdrop's pieces come before a batch of up to kMaxQuads quads; more pieces than that and it is drawn whole.
 constexpr int kMaxPieces = kMaxQuads;
+// An image with alpha in more pieces than this is drawn whole.
+constexpr std::size_t kMaxPiecesPerImage = 256;
 
 // Upright: a rectangle in screen axes (mirrored or not), as every quad but a turning one.
 bool upright(const Quad& q) {
@@ -116,7 +118,7 @@ bool Renderer::restore() {
   // The new textures filter linearly, and an image's size and cells count again only once its pixels are back.
   nearest_.clear();
   sizes_.clear();
-  opaque_cells_.clear();
+  cells_.clear();
   if (!start()) return false;
   // The targets keep their texture names (the page gave each name a new texture); their storage and frame buffers
   // are made again, and the engine paints them again.
@@ -149,6 +151,7 @@ void Renderer::begin(Size size, Rgba clear) {
   clear_ = clear;
   clear_pending_ = true;
   hidden_ = 0;
+  skipped_ = 0;
 }
 
 void Renderer::image_arrived(GLuint texture) {
@@ -165,7 +168,7 @@ void Renderer::quad(GLuint texture, const Quad& q, Rgba colour) {
     const float y0 = std::min({q.y[0], q.y[1], q.y[2], q.y[3]}), y1 = std::max({q.y[0], q.y[1], q.y[2], q.y[3]});
     if (!blend && upright(q) && x0 <= 0 && y0 <= 0 && x1 >= float(screen_.w) && y1 >= float(screen_.h)) {
       clear_pending_ = false;
-      if (skip_hidden_ && copies_pixels(texture, q)) {
+      if (!draw_whole_ && copies_pixels(texture, q)) {
         backdrop_pending_ = true;
         backdrop_texture_ = texture;
         backdrop_ = q;
@@ -176,14 +179,62 @@ void Renderer::quad(GLuint texture, const Quad& q, Rgba colour) {
   }
   // A quad the tint leaves opaque paints its opaque pixels whatever is below.
   if (backdrop_pending_ && a == 1.0f && colour.a == 255 && upright(q)) add_covers(texture, q);
+  auto c = [a](std::uint8_t v) { return static_cast<std::uint8_t>(v * a + 0.5f); };
+  const std::uint8_t r = c(colour.r), g = c(colour.g), b = c(colour.b), al = static_cast<std::uint8_t>(a * 255 + 0.5f);
+  if (blend && !draw_whole_ && draw_in_pieces(texture, q, a, r, g, b, al)) return;
+  static constexpr float u[4] = {0, 1, 1, 0}, v[4] = {0, 0, 1, 1};
+  push(texture, blend, q, u, v, r, g, b, al);
+}
+
+void Renderer::push(GLuint texture, bool blend, const Quad& q, const float (&u)[4], const float (&v)[4],
+                    std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t al) {
+  if (vertices_.size() >= kMaxQuads * 4) flush();
   // A run of quads with one texture and blending is one draw; the frame's quads go to the GPU together at the flush.
   if (runs_.empty() || runs_.back().texture != texture || runs_.back().blend != blend)
     runs_.push_back({texture, static_cast<int>(vertices_.size() / 4), 0, blend});
   ++runs_.back().count;
-  auto c = [a](std::uint8_t v) { return static_cast<std::uint8_t>(v * a + 0.5f); };
-  const std::uint8_t r = c(colour.r), g = c(colour.g), b = c(colour.b), al = static_cast<std::uint8_t>(a * 255 + 0.5f);
-  static constexpr float u[4] = {0, 1, 1, 0}, v[4] = {0, 0, 1, 1};
   for (int k = 0; k < 4; ++k) vertices_.push_back({q.x[k], q.y[k], u[k], v[k], r, g, b, al});
+}
+
+// Clear pixels leave what is below as it was (premultiplied: nothing added, nothing taken), and an opaque pixel
+// blended is the pixel itself, so the pieces give the picture the whole quad gives. The cells' edges go to whole
+// pixels: a pixel centre then lies inside its cell's true edges, and the rasteriser, which puts a corner on its
+// grid of 1/16 pixel, moves no such edge; each edge's texture coordinate is the one the whole quad, from its corners
+// on that grid, gives there. Neighbours share an edge's numbers, so every pixel is drawn by one piece.
+bool Renderer::draw_in_pieces(GLuint texture, const Quad& q, float a, std::uint8_t r, std::uint8_t g, std::uint8_t b,
+                              std::uint8_t al) {
+  if (!upright(q)) return false;
+  auto cells = cells_.find(texture);
+  auto size = sizes_.find(texture);
+  if (cells == cells_.end() || size == sizes_.end()) return false;
+  const int w = size->second.w, h = size->second.h;
+  auto edges = [](float from, float to, int texels, std::vector<float>& at, std::vector<float>& uv) {
+    const int n = (texels + kCell - 1) / kCell;
+    auto snap = [](float x) { return std::round(x * 16.0f) / 16.0f; };
+    const float s0 = snap(from), s1 = snap(to), lo = std::min(from, to), hi = std::max(from, to);
+    at.assign(std::size_t(n) + 1, from);
+    uv.assign(std::size_t(n) + 1, 0.0f);
+    for (int k = 1; k < n; ++k) {
+      const float x = std::clamp(std::round(from + (to - from) * (float(k * kCell) / float(texels))), lo, hi);
+      at[std::size_t(k)] = x;
+      uv[std::size_t(k)] = s1 == s0 ? 0.0f : (x - s0) / (s1 - s0);
+    }
+    at[std::size_t(n)] = to;
+    uv[std::size_t(n)] = 1.0f;
+  };
+  edges(q.x[0], q.x[1], w, edge_x_, edge_u_);
+  edges(q.y[0], q.y[3], h, edge_y_, edge_v_);
+  skipped_ += std::abs((q.x[1] - q.x[0]) * (q.y[3] - q.y[0]));
+  auto piece = [&](const Rect& c, bool blend) {
+    const float x0 = edge_x_[c.x0], x1 = edge_x_[c.x1], y0 = edge_y_[c.y0], y1 = edge_y_[c.y1];
+    const float u0 = edge_u_[c.x0], u1 = edge_u_[c.x1], v0 = edge_v_[c.y0], v1 = edge_v_[c.y1];
+    push(texture, blend, Quad{{x0, x1, x1, x0}, {y0, y0, y1, y1}, q.alpha}, {u0, u1, u1, u0}, {v0, v0, v1, v1}, r, g,
+         b, al);
+    skipped_ -= std::abs((x1 - x0) * (y1 - y0));
+  };
+  for (const Rect& c : cells->second.opaque) piece(c, a < 1.0f);
+  for (const Rect& c : cells->second.mixed) piece(c, true);
+  return true;
 }
 
 bool Renderer::copies_pixels(GLuint texture, const Quad& q) const {
@@ -193,22 +244,20 @@ bool Renderer::copies_pixels(GLuint texture, const Quad& q) const {
          std::floor(q.x[0]) == q.x[0] && std::floor(q.y[0]) == q.y[0];
 }
 
-void Renderer::set_image(GLuint texture, int w, int h, const std::uint8_t* full) {
-  sizes_[texture] = {w, h};
-  opaque_cells_.erase(texture);
-  if (!full) return;
-  // Runs of opaque cells in each row, a run growing downwards while the next row has the same one.
+// The cells of one kind as rectangles of cells: runs in each row, a run growing downwards while the next row has
+// the same one.
+std::vector<Renderer::Rect> Renderer::merge_cells(const std::uint8_t* kinds, int w, int h, std::uint8_t kind) {
   const int cols = (w + kCell - 1) / kCell, rows = (h + kCell - 1) / kCell;
   std::vector<Rect> done, open, next;
   for (int r = 0; r <= rows; ++r) {
     next.clear();
     for (int c = 0; r < rows && c < cols;) {
-      if (!full[r * cols + c]) {
+      if (kinds[r * cols + c] != kind) {
         ++c;
         continue;
       }
       int end = c + 1;
-      while (end < cols && full[r * cols + end]) ++end;
+      while (end < cols && kinds[r * cols + end] == kind) ++end;
       auto same = std::find_if(open.begin(), open.end(), [&](const Rect& o) { return o.x0 == c && o.x1 == end; });
       if (same != open.end()) {
         next.push_back(*same);
@@ -218,10 +267,23 @@ void Renderer::set_image(GLuint texture, int w, int h, const std::uint8_t* full)
       }
       c = end;
     }
-    for (Rect& o : open) done.push_back({o.x0 * kCell, o.y0 * kCell, std::min(o.x1 * kCell, w), std::min(r * kCell, h)});
+    for (Rect& o : open) done.push_back({o.x0, o.y0, o.x1, r});
     std::swap(open, next);
   }
-  if (!done.empty()) opaque_cells_[texture] = std::move(done);
+  return done;
+}
+
+void Renderer::set_image(GLuint texture, int w, int h, const std::uint8_t* kinds) {
+  sizes_[texture] = {w, h};
+  cells_.erase(texture);
+  if (!kinds) return;
+  Cells cells{merge_cells(kinds, w, h, kOpaque), merge_cells(kinds, w, h, 0)};
+  // Pieces cost a little each: an image that would come in very many is drawn whole.
+  const std::size_t pieces = cells.opaque.size() + cells.mixed.size();
+  const std::size_t cell_count = std::size_t((w + kCell - 1) / kCell) * std::size_t((h + kCell - 1) / kCell);
+  const bool any_clear = std::find(kinds, kinds + cell_count, kClear) != kinds + cell_count;
+  if (pieces > kMaxPiecesPerImage || (cells.opaque.empty() && !any_clear)) return;
+  cells_[texture] = std::move(cells);
 }
 
 void Renderer::add_covers(GLuint texture, const Quad& q) {
@@ -230,10 +292,10 @@ void Renderer::add_covers(GLuint texture, const Quad& q) {
   float tw = 1, th = 1;
   if (texture == white_ || opaque_.count(texture)) {
     rects = &kWhole;
-  } else if (auto cells = opaque_cells_.find(texture); cells != opaque_cells_.end()) {
+  } else if (auto cells = cells_.find(texture); cells != cells_.end()) {
     auto size = sizes_.find(texture);
     if (size == sizes_.end()) return;
-    rects = &cells->second;
+    rects = &cells->second.opaque;
     tw = float(size->second.w);
     th = float(size->second.h);
   } else {
@@ -247,7 +309,9 @@ void Renderer::add_covers(GLuint texture, const Quad& q) {
     hi = std::min(limit, int(std::ceil(std::max(a, b) - 0.5f - kMargin)));
     return lo < hi;
   };
-  for (const Rect& t : *rects) {
+  const bool cells_in_texels = rects != &kWhole;
+  for (Rect t : *rects) {
+    if (cells_in_texels) t = {t.x0 * kCell, t.y0 * kCell, std::min(t.x1 * kCell, int(tw)), std::min(t.y1 * kCell, int(th))};
     Rect s;
     if (inner(q.x[0] + (q.x[1] - q.x[0]) * (float(t.x0) / tw), q.x[0] + (q.x[1] - q.x[0]) * (float(t.x1) / tw),
               screen_.w, s.x0, s.x1) &&
@@ -426,7 +490,7 @@ void Renderer::release(GLuint texture) {
   opaque_.erase(texture);
   opaque_when_there_.erase(texture);
   sizes_.erase(texture);
-  opaque_cells_.erase(texture);
+  cells_.erase(texture);
   nearest_.erase(texture);
   glDeleteTextures(1, &texture);
   free_names_.push_back(texture);

@@ -4,7 +4,8 @@
 // never reads what is below), and a frame whose first quad is an opaque image over the whole canvas is not
 // cleared first. When that first quad copies its image pixel for pixel (the backdrop at the size it was made for),
 // it is drawn with nearest filtering, which then reads the same texels as linear, and without the pixels that later
-// upright quads paint opaque in the same frame: a CPU rasteriser shades each of those pixels only once.
+// upright quads paint opaque in the same frame. An upright quad of an image with alpha is drawn in pieces: its
+// opaque cells without blending, its clear ones not at all. A CPU rasteriser then shades most pixels only once.
 // Textures hold premultiplied alpha, so filtering never bleeds the colour of transparent texels.
 
 #include <GLES2/gl2.h>
@@ -40,15 +41,19 @@ class Renderer {
   void set_opaque(GLuint texture) { opaque_when_there_.insert(texture); }
   void image_arrived(GLuint texture);
   // The image's size in texels (a quad of exactly that size at whole pixels copies it pixel for pixel) and, for
-  // one with alpha, which cells of kCell x kCell texels are opaque, and so is every texel around them: a pixel that
-  // samples inside such a cell, linear filtering or not, is opaque. `full` holds cols x rows flags, by row, or null.
+  // one with alpha, what each cell of kCell x kCell texels is, counting every texel around it: kOpaque, kClear or
+  // anything else. A pixel that samples inside such a cell, linear filtering or not, is as opaque or as clear.
+  // `kinds` holds cols x rows of them, by row, or null.
   static constexpr int kCell = 8;
-  void set_image(GLuint texture, int w, int h, const std::uint8_t* full);
-  // Off: the backdrop drawn whole, as any quad (to compare the pictures).
-  void set_skip_hidden(bool on) { skip_hidden_ = on; }
+  static constexpr std::uint8_t kOpaque = 1, kClear = 2;
+  void set_image(GLuint texture, int w, int h, const std::uint8_t* kinds);
+  // On: every quad drawn whole, the backdrop too (to compare the pictures).
+  void set_draw_whole(bool on) { draw_whole_ = on; }
   int draws() const { return draws_; }
   // Pixels of this frame's backdrop left undrawn under opaque quads.
   int hidden_pixels() const { return hidden_; }
+  // Pixels of this frame's quads left undrawn where their images are clear (about: the pieces' areas).
+  int skipped_pixels() const { return static_cast<int>(skipped_); }
   void reset_draws() { draws_ = 0; }
 
  private:
@@ -57,8 +62,13 @@ class Renderer {
     bool operator==(const Rect&) const = default;
   };
   void set_view(int w, int h, bool flip);
+  static std::vector<Rect> merge_cells(const std::uint8_t* kinds, int w, int h, std::uint8_t kind);
   bool copies_pixels(GLuint texture, const Quad& q) const;
   void add_covers(GLuint texture, const Quad& q);
+  bool draw_in_pieces(GLuint texture, const Quad& q, float a, std::uint8_t r, std::uint8_t g, std::uint8_t b,
+                      std::uint8_t al);
+  void push(GLuint texture, bool blend, const Quad& q, const float (&u)[4], const float (&v)[4], std::uint8_t r,
+            std::uint8_t g, std::uint8_t b, std::uint8_t al);
   void backdrop_pieces();
   GLuint new_texture_name();
   std::vector<GLuint> free_names_;  // of textures released, given to the next ones
@@ -76,10 +86,15 @@ class Renderer {
     bool nearest = false;
   };
   std::unordered_map<GLuint, Size> sizes_;
-  // Per texture: the texel rectangles its opaque cells make, merged.
-  std::unordered_map<GLuint, std::vector<Rect>> opaque_cells_;
+  // Per texture with alpha: the rectangles (in cells) its opaque cells make and those that are neither opaque nor
+  // clear, merged; together with the clear ones they tile the image.
+  struct Cells {
+    std::vector<Rect> opaque, mixed;
+  };
+  std::unordered_map<GLuint, Cells> cells_;
+  std::vector<float> edge_x_, edge_u_, edge_y_, edge_v_;  // a quad's cell edges on the screen and in the texture
   std::unordered_set<GLuint> nearest_;  // textures whose filtering is nearest now
-  bool skip_hidden_ = true;
+  bool draw_whole_ = false;
   // The frame's backdrop, kept back until the flush; the screen rectangles later quads paint opaque over it; and the
   // pieces of the screen left to draw of it (kept while the covers stay the same).
   bool backdrop_pending_ = false;
@@ -87,6 +102,7 @@ class Renderer {
   Quad backdrop_;
   std::vector<Rect> covers_, pieces_covers_, pieces_;
   int hidden_ = 0;
+  float skipped_ = 0;
   std::unordered_set<GLuint> opaque_when_there_, opaque_;
   bool blending_ = true;
   bool clear_pending_ = false;

@@ -1,40 +1,47 @@
-// Which cells of CELL x CELL texels of an image are opaque, and so is every texel around them (what linear
-// filtering reads with them), off the page's thread: {job, bitmap, cell} in (the bitmap is this worker's to close),
-// {job, full} out, one flag a cell by row, or full null where this browser cannot read a bitmap's pixels here.
+// What each cell of CELL x CELL texels of an image is, counting every texel around it too (what linear filtering
+// reads with it): 1 opaque, 2 clear, 0 anything else. Off the page's thread: {job, bitmap, cell} in (the bitmap is
+// this worker's to close), {job, kinds} out, one byte a cell by row, or kinds null where this browser cannot read a
+// bitmap's pixels here.
 'use strict';
 onmessage = (e) => {
   const {job, bitmap, cell} = e.data;
-  let full = null;
+  let kinds = null;
   try {
-    full = opaqueCells(bitmap, cell);
+    kinds = cellKinds(bitmap, cell);
   } catch {
-    full = null;
+    kinds = null;
   }
   bitmap.close();
-  postMessage({job, full}, full ? [full.buffer] : []);
+  postMessage({job, kinds}, kinds ? [kinds.buffer] : []);
 };
 
-function opaqueCells(bitmap, cell) {
+function cellKinds(bitmap, cell) {
   const w = bitmap.width, h = bitmap.height;
   const g = new OffscreenCanvas(w, h).getContext('2d', {willReadFrequently: true});
   g.drawImage(bitmap, 0, 0);
   const d = g.getImageData(0, 0, w, h).data;
   const cols = Math.ceil(w / cell), rows = Math.ceil(h / cell);
-  // Per texel row and cell column: no texel from one left of the cell to one right of it is less than opaque.
-  const rowOk = new Uint8Array(h * cols), seen = new Int32Array(w + 1);
+  // Per texel row and cell column, from one texel left of the cell to one right of it: all opaque (1), all clear (2).
+  const rowKind = new Uint8Array(h * cols), notOpaque = new Int32Array(w + 1), notClear = new Int32Array(w + 1);
   for (let y = 0; y < h; ++y) {
-    for (let x = 0; x < w; ++x) seen[x + 1] = seen[x] + (d[(y * w + x) * 4 + 3] !== 255 ? 1 : 0);
+    for (let x = 0; x < w; ++x) {
+      const a = d[(y * w + x) * 4 + 3];
+      notOpaque[x + 1] = notOpaque[x] + (a !== 255 ? 1 : 0);
+      notClear[x + 1] = notClear[x] + (a !== 0 ? 1 : 0);
+    }
     for (let k = 0; k < cols; ++k) {
-      rowOk[y * cols + k] = seen[Math.min(w, (k + 1) * cell + 1)] === seen[Math.max(0, k * cell - 1)] ? 1 : 0;
+      const lo = Math.max(0, k * cell - 1), hi = Math.min(w, (k + 1) * cell + 1);
+      rowKind[y * cols + k] = notOpaque[hi] === notOpaque[lo] ? 1 : notClear[hi] === notClear[lo] ? 2 : 0;
     }
   }
-  const full = new Uint8Array(cols * rows);
+  const kinds = new Uint8Array(cols * rows);
   for (let r = 0; r < rows; ++r) {
     for (let k = 0; k < cols; ++k) {
-      let ok = 1;
-      for (let y = Math.max(0, r * cell - 1); ok && y < Math.min(h, (r + 1) * cell + 1); ++y) ok = rowOk[y * cols + k];
-      full[r * cols + k] = ok;
+      const y0 = Math.max(0, r * cell - 1), y1 = Math.min(h, (r + 1) * cell + 1);
+      let kind = rowKind[y0 * cols + k];
+      for (let y = y0 + 1; kind && y < y1; ++y) if (rowKind[y * cols + k] !== kind) kind = 0;
+      kinds[r * cols + k] = kind;
     }
   }
-  return full;
+  return kinds;
 }

@@ -483,7 +483,8 @@
   // (a few megabytes for a scene, against tens decoded) or a text's drawing.
   const images = new Map();  // texture -> {file, blob, state: 'coming' | 'here' | 'failed'}
   const texts = new Map();   // texture -> [text, px, rgba]
-  // Which cells of 8x8 texels are opaque, and so is every texel around them: the game skips what such pixels hide.
+  // Which cells of 8x8 texels are opaque or clear, and so is every texel around them: the game draws opaque ones
+  // without blending, skips clear ones and what opaque ones hide.
   // A worker reads them from the very pixels uploaded; an answer for a texture since made again is dropped.
   const CELL = 8;
   let cellsWorker, cellJobs = 0, glGeneration = 0;
@@ -495,11 +496,11 @@
         cellsWorker.onmessage = (e) => {
           const job = cellJobsOpen.get(e.data.job);
           cellJobsOpen.delete(e.data.job);
-          const full = e.data.full;
-          if (!job || !full || job.generation !== glGeneration || images.get(job.texture) !== job.image ||
+          const kinds = e.data.kinds;
+          if (!job || !kinds || job.generation !== glGeneration || images.get(job.texture) !== job.image ||
               job.image.cellsJob !== e.data.job || glLost) return;
-          const at = Module._malloc(full.length);
-          HEAPU8.set(full, at);
+          const at = Module._malloc(kinds.length);
+          HEAPU8.set(kinds, at);
           Module._web_image_cells(job.texture, job.w, job.h, at);
           Module._free(at);
         };
@@ -523,7 +524,7 @@
       GLctx.bindTexture(GLctx.TEXTURE_2D, t);
       GLctx.texImage2D(GLctx.TEXTURE_2D, 0, GLctx.RGBA, GLctx.RGBA, GLctx.UNSIGNED_BYTE, bitmap);
       GLctx.bindTexture(GLctx.TEXTURE_2D, null);
-      // The texture's size (the tier's, not the file's); an image with alpha's opaque cells come later.
+      // The texture's size (the tier's, not the file's); an image with alpha's cells come later.
       Module._web_image_cells(texture, bitmap.width, bitmap.height, 0);
       Module._web_image_arrived(texture);
       if (image.cells && askCells(texture, image, bitmap)) return;
@@ -709,9 +710,10 @@
       for (const f of waitingForStart.splice(0)) f();
       dispatchEvent(new Event('gamestarted'));
     },
-    frameDrawn(draws, hidden) {
+    frameDrawn(draws, hidden, skipped) {
       window.gameDraws = draws;
       window.gameHiddenPixels = hidden;
+      window.gameSkippedPixels = skipped;
       window.gameFrames = (window.gameFrames || 0) + 1;
       if (firstFrame < 0) window.gameFirstFrameMs = firstFrame = performance.now();
       if (restoreBegun) {
