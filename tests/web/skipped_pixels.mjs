@@ -58,7 +58,7 @@ for (const [where, query, script] of cases) {
   check(whole.hidden === 0 && cut.hidden > W * H / 20,
         `${where}: ${(100 * cut.hidden / (W * H)).toFixed(1)} % of the screen's backdrop left undrawn ` +
         `(${whole.hidden} when drawn whole)`);
-  check(whole.skipped === 0 && cut.skipped > W * H / 50,
+  check(whole.skipped === 0 && cut.skipped > W * H / 100,
         `${where}: ${(100 * cut.skipped / (W * H)).toFixed(1)} % of the screen's area in clear parts of images left ` +
         `undrawn (${whole.skipped} when drawn whole)`);
   check(whole.errors.length === 0 && cut.errors.length === 0, `${where}: no page errors ${[...whole.errors, ...cut.errors]}`);

@@ -181,7 +181,7 @@ void Renderer::quad(GLuint texture, const Quad& q, Rgba colour) {
   if (backdrop_pending_ && a == 1.0f && colour.a == 255 && upright(q)) add_covers(texture, q);
   auto c = [a](std::uint8_t v) { return static_cast<std::uint8_t>(v * a + 0.5f); };
   const std::uint8_t r = c(colour.r), g = c(colour.g), b = c(colour.b), al = static_cast<std::uint8_t>(a * 255 + 0.5f);
-  if (blend && !draw_whole_ && draw_in_pieces(texture, q, a, r, g, b, al)) return;
+  if (blend && !draw_whole_ && draw_in_pieces(texture, q, r, g, b, al)) return;
   static constexpr float u[4] = {0, 1, 1, 0}, v[4] = {0, 0, 1, 1};
   push(texture, blend, q, u, v, r, g, b, al);
 }
@@ -196,12 +196,13 @@ void Renderer::push(GLuint texture, bool blend, const Quad& q, const float (&u)[
   for (int k = 0; k < 4; ++k) vertices_.push_back({q.x[k], q.y[k], u[k], v[k], r, g, b, al});
 }
 
-// Clear pixels leave what is below as it was (premultiplied: nothing added, nothing taken), and an opaque pixel
-// blended is the pixel itself, so the pieces give the picture the whole quad gives. The cells' edges go to whole
+// Clear pixels leave what is below as it was (premultiplied: nothing added, nothing taken), so the pieces give the
+// picture the whole quad gives. (Their opaque cells drawn without blending as pieces of their own cost a CPU
+// rasteriser more in triangles and draws than the blending they save.) The cells' edges go to whole
 // pixels: a pixel centre then lies inside its cell's true edges, and the rasteriser, which puts a corner on its
 // grid of 1/16 pixel, moves no such edge; each edge's texture coordinate is the one the whole quad, from its corners
 // on that grid, gives there. Neighbours share an edge's numbers, so every pixel is drawn by one piece.
-bool Renderer::draw_in_pieces(GLuint texture, const Quad& q, float a, std::uint8_t r, std::uint8_t g, std::uint8_t b,
+bool Renderer::draw_in_pieces(GLuint texture, const Quad& q, std::uint8_t r, std::uint8_t g, std::uint8_t b,
                               std::uint8_t al) {
   if (!upright(q)) return false;
   auto cells = cells_.find(texture);
@@ -232,8 +233,7 @@ bool Renderer::draw_in_pieces(GLuint texture, const Quad& q, float a, std::uint8
          b, al);
     skipped_ -= std::abs((x1 - x0) * (y1 - y0));
   };
-  for (const Rect& c : cells->second.opaque) piece(c, a < 1.0f);
-  for (const Rect& c : cells->second.mixed) piece(c, true);
+  for (const Rect& c : cells->second.drawn) piece(c, true);
   return true;
 }
 
@@ -244,20 +244,20 @@ bool Renderer::copies_pixels(GLuint texture, const Quad& q) const {
          std::floor(q.x[0]) == q.x[0] && std::floor(q.y[0]) == q.y[0];
 }
 
-// The cells of one kind as rectangles of cells: runs in each row, a run growing downwards while the next row has
+// The cells `take` takes as rectangles of cells: runs in each row, a run growing downwards while the next row has
 // the same one.
-std::vector<Renderer::Rect> Renderer::merge_cells(const std::uint8_t* kinds, int w, int h, std::uint8_t kind) {
+std::vector<Renderer::Rect> Renderer::merge_cells(const std::uint8_t* kinds, int w, int h, bool (*take)(std::uint8_t)) {
   const int cols = (w + kCell - 1) / kCell, rows = (h + kCell - 1) / kCell;
   std::vector<Rect> done, open, next;
   for (int r = 0; r <= rows; ++r) {
     next.clear();
     for (int c = 0; r < rows && c < cols;) {
-      if (kinds[r * cols + c] != kind) {
+      if (!take(kinds[r * cols + c])) {
         ++c;
         continue;
       }
       int end = c + 1;
-      while (end < cols && kinds[r * cols + end] == kind) ++end;
+      while (end < cols && take(kinds[r * cols + end])) ++end;
       auto same = std::find_if(open.begin(), open.end(), [&](const Rect& o) { return o.x0 == c && o.x1 == end; });
       if (same != open.end()) {
         next.push_back(*same);
@@ -277,9 +277,10 @@ void Renderer::set_image(GLuint texture, int w, int h, const std::uint8_t* kinds
   sizes_[texture] = {w, h};
   cells_.erase(texture);
   if (!kinds) return;
-  Cells cells{merge_cells(kinds, w, h, kOpaque), merge_cells(kinds, w, h, 0)};
+  Cells cells{merge_cells(kinds, w, h, [](std::uint8_t k) { return k == kOpaque; }),
+              merge_cells(kinds, w, h, [](std::uint8_t k) { return k != kClear; })};
   // Pieces cost a little each: an image that would come in very many is drawn whole.
-  const std::size_t pieces = cells.opaque.size() + cells.mixed.size();
+  const std::size_t pieces = cells.drawn.size();
   const std::size_t cell_count = std::size_t((w + kCell - 1) / kCell) * std::size_t((h + kCell - 1) / kCell);
   const bool any_clear = std::find(kinds, kinds + cell_count, kClear) != kinds + cell_count;
   if (pieces > kMaxPiecesPerImage || (cells.opaque.empty() && !any_clear)) return;

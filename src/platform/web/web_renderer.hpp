@@ -4,8 +4,8 @@
 // never reads what is below), and a frame whose first quad is an opaque image over the whole canvas is not
 // cleared first. When that first quad copies its image pixel for pixel (the backdrop at the size it was made for),
 // it is drawn with nearest filtering, which then reads the same texels as linear, and without the pixels that later
-// upright quads paint opaque in the same frame. An upright quad of an image with alpha is drawn in pieces: its
-// opaque cells without blending, its clear ones not at all. A CPU rasteriser then shades most pixels only once.
+// upright quads paint opaque in the same frame. An upright quad of an image with alpha is drawn in pieces that
+// leave out its clear cells. A CPU rasteriser then shades far fewer pixels.
 // Textures hold premultiplied alpha, so filtering never bleeds the colour of transparent texels.
 
 #include <GLES2/gl2.h>
@@ -44,7 +44,7 @@ class Renderer {
   // one with alpha, what each cell of kCell x kCell texels is, counting every texel around it: kOpaque, kClear or
   // anything else. A pixel that samples inside such a cell, linear filtering or not, is as opaque or as clear.
   // `kinds` holds cols x rows of them, by row, or null.
-  static constexpr int kCell = 8;
+  static constexpr int kCell = 16;
   static constexpr std::uint8_t kOpaque = 1, kClear = 2;
   void set_image(GLuint texture, int w, int h, const std::uint8_t* kinds);
   // On: every quad drawn whole, the backdrop too (to compare the pictures).
@@ -62,10 +62,10 @@ class Renderer {
     bool operator==(const Rect&) const = default;
   };
   void set_view(int w, int h, bool flip);
-  static std::vector<Rect> merge_cells(const std::uint8_t* kinds, int w, int h, std::uint8_t kind);
+  static std::vector<Rect> merge_cells(const std::uint8_t* kinds, int w, int h, bool (*take)(std::uint8_t));
   bool copies_pixels(GLuint texture, const Quad& q) const;
   void add_covers(GLuint texture, const Quad& q);
-  bool draw_in_pieces(GLuint texture, const Quad& q, float a, std::uint8_t r, std::uint8_t g, std::uint8_t b,
+  bool draw_in_pieces(GLuint texture, const Quad& q, std::uint8_t r, std::uint8_t g, std::uint8_t b,
                       std::uint8_t al);
   void push(GLuint texture, bool blend, const Quad& q, const float (&u)[4], const float (&v)[4], std::uint8_t r,
             std::uint8_t g, std::uint8_t b, std::uint8_t al);
@@ -86,10 +86,10 @@ class Renderer {
     bool nearest = false;
   };
   std::unordered_map<GLuint, Size> sizes_;
-  // Per texture with alpha: the rectangles (in cells) its opaque cells make and those that are neither opaque nor
-  // clear, merged; together with the clear ones they tile the image.
+  // Per texture with alpha: the rectangles (in cells) its opaque cells make, merged (what it covers), and those its
+  // cells but the clear ones make (what is drawn of it).
   struct Cells {
-    std::vector<Rect> opaque, mixed;
+    std::vector<Rect> opaque, drawn;
   };
   std::unordered_map<GLuint, Cells> cells_;
   std::vector<float> edge_x_, edge_u_, edge_y_, edge_v_;  // a quad's cell edges on the screen and in the texture

@@ -483,10 +483,10 @@
   // (a few megabytes for a scene, against tens decoded) or a text's drawing.
   const images = new Map();  // texture -> {file, blob, state: 'coming' | 'here' | 'failed'}
   const texts = new Map();   // texture -> [text, px, rgba]
-  // Which cells of 8x8 texels are opaque or clear, and so is every texel around them: the game draws opaque ones
-  // without blending, skips clear ones and what opaque ones hide.
+  // Which cells of 16x16 texels are opaque or clear, and so is every texel around them: the game skips clear ones
+  // and what opaque ones hide.
   // A worker reads them from the very pixels uploaded; an answer for a texture since made again is dropped.
-  const CELL = 8;
+  const CELL = 16;
   let cellsWorker, cellJobs = 0, glGeneration = 0;
   const cellJobsOpen = new Map();  // job -> {texture, image, generation, w, h}
   const askCells = (texture, image, bitmap) => {
