@@ -13,10 +13,6 @@ BackgroundJobs::BackgroundJobs(int threads) {
     for (int i = 0; i < std::max(1, threads); ++i) threads_.emplace_back([this] { run(); });
 }
 
-int BackgroundJobs::threads_for_this_machine() {
-  return std::clamp(int(std::thread::hardware_concurrency()) - 1, 1, 3);
-}
-
 BackgroundJobs::~BackgroundJobs() { stop(); }
 
 void BackgroundJobs::post(Work work, Priority priority) {

@@ -25,9 +25,9 @@ class BackgroundJobs {
   BackgroundJobs& operator=(const BackgroundJobs&) = delete;
   ~BackgroundJobs();
 
-  // Threads worth having here: one fewer than the machine's cores, at most three (a scene's images decode in well
-  // under a frame's time with three), at least one.
-  static int threads_for_this_machine();
+  // The game's decodes run on one: more decode a scene's images together, but each holds its pixels at the same
+  // time (three took the peak memory from about 137 MB to 160 MB), and the first frame waits for one image anyway.
+  static constexpr int kGameThreads = 1;
 
   // `work` runs on a background thread; what it returns (if anything) runs on the main thread in deliver().
   void post(Work work, Priority priority = Priority::ahead);
