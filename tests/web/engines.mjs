@@ -222,14 +222,11 @@ async function webkitDriver({width, height, env = {}}) {
     async goto(url) { await driver.get(url); },
     async peek(expression) {
       // Right after a navigation a script can be cut off by the page it started in: once more in the new one.
-      // WebKit's driver now and then cannot read back a result its page gave ("Could not parse script result"); a
-      // look changes nothing, so it is taken again.
       for (let attempt = 0; ; ++attempt) {
         try {
           return JSON.parse(await run(expression));
         } catch (e) {
-          if (attempt > 20 || !/unload|navigat|Callback was not called|no such window|Could not parse script result/i
-            .test(e.message)) throw e;
+          if (attempt > 20 || !/unload|navigat|Callback was not called|no such window/i.test(e.message)) throw e;
           await sleep(100);
         }
       }

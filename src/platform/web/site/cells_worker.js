@@ -1,18 +1,24 @@
 // What each cell of CELL x CELL texels of an image is, counting every texel around it too (what linear filtering
-// reads with it): 1 opaque, 2 clear, 0 anything else. Off the page's thread: {job, bitmap, cell} in (the bitmap is
-// this worker's to close), {job, kinds} out, one byte a cell by row, or kinds null where this browser cannot read a
-// bitmap's pixels here.
+// reads with it): 1 opaque, 2 clear, 0 anything else. Off the page's thread: {job, blob, options, cell} in (the
+// image's file, decoded here as the page decoded it), {job, w, h, kinds} out, one byte a cell by row, or kinds null
+// where this browser cannot decode or read an image here.
 'use strict';
-onmessage = (e) => {
-  const {job, bitmap, cell} = e.data;
-  let kinds = null;
+onmessage = async (e) => {
+  const {job, blob, options, cell} = e.data;
+  let kinds = null, w = 0, h = 0;
   try {
-    kinds = cellKinds(bitmap, cell);
+    const bitmap = await createImageBitmap(blob, options);
+    w = bitmap.width;
+    h = bitmap.height;
+    try {
+      kinds = cellKinds(bitmap, cell);
+    } finally {
+      bitmap.close();
+    }
   } catch {
     kinds = null;
   }
-  bitmap.close();
-  postMessage({job, kinds}, kinds ? [kinds.buffer] : []);
+  postMessage({job, w, h, kinds}, kinds ? [kinds.buffer] : []);
 };
 
 function cellKinds(bitmap, cell) {

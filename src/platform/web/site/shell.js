@@ -485,7 +485,7 @@
   const texts = new Map();   // texture -> [text, px, rgba]
   // Which cells of 16x16 texels are opaque or clear, and so is every texel around them: the game skips clear ones
   // and what opaque ones hide.
-  // A worker reads them from the very pixels uploaded; an answer for a texture since made again is dropped.
+  // A worker reads them from the image decoded as here; an answer for a texture since made again is dropped.
   const CELL = 16;
   let cellsWorker, cellJobs = 0, glGeneration = 0;
   const cellJobsOpen = new Map();  // job -> {texture, image, generation, w, h}
@@ -497,7 +497,8 @@
           const job = cellJobsOpen.get(e.data.job);
           cellJobsOpen.delete(e.data.job);
           const kinds = e.data.kinds;
-          if (!job || !kinds || job.generation !== glGeneration || images.get(job.texture) !== job.image ||
+          if (!job || !kinds || e.data.w !== job.w || e.data.h !== job.h || job.generation !== glGeneration ||
+              images.get(job.texture) !== job.image ||
               job.image.cellsJob !== e.data.job || glLost) return;
           const at = Module._malloc(kinds.length);
           HEAPU8.set(kinds, at);
@@ -513,7 +514,8 @@
     const job = ++cellJobs;
     image.cellsJob = job;
     cellJobsOpen.set(job, {texture, image, generation: glGeneration, w: bitmap.width, h: bitmap.height});
-    cellsWorker.postMessage({job, bitmap, cell: CELL}, [bitmap]);
+    // The worker decodes the file again: WebKit's page now and then crashed when the uploaded bitmap itself went.
+    cellsWorker.postMessage({job, blob: image.blob, options: decodeOptions, cell: CELL});
     return true;
   };
   const put = (texture, bitmap) => {
@@ -527,7 +529,7 @@
       // The texture's size (the tier's, not the file's); an image with alpha's cells come later.
       Module._web_image_cells(texture, bitmap.width, bitmap.height, 0);
       Module._web_image_arrived(texture);
-      if (image.cells && askCells(texture, image, bitmap)) return;
+      if (image.cells && image.blob) askCells(texture, image, bitmap);
     }
     bitmap.close();
   };
