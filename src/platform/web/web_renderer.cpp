@@ -207,7 +207,7 @@ bool Renderer::draw_in_pieces(GLuint texture, const Quad& q, std::uint8_t r, std
   if (!upright(q)) return false;
   auto cells = cells_.find(texture);
   auto size = sizes_.find(texture);
-  if (cells == cells_.end() || size == sizes_.end()) return false;
+  if (cells == cells_.end() || cells->second.drawn.empty() || size == sizes_.end()) return false;
   const int w = size->second.w, h = size->second.h;
   auto edges = [](float from, float to, int texels, std::vector<float>& at, std::vector<float>& uv) {
     const int n = (texels + kCell - 1) / kCell;
@@ -284,6 +284,8 @@ void Renderer::set_image(GLuint texture, int w, int h, const std::uint8_t* kinds
   const std::size_t cell_count = std::size_t((w + kCell - 1) / kCell) * std::size_t((h + kCell - 1) / kCell);
   const bool any_clear = std::find(kinds, kinds + cell_count, kClear) != kinds + cell_count;
   if (pieces > kMaxPiecesPerImage || (cells.opaque.empty() && !any_clear)) return;
+  // Nothing clear, nothing to leave out: drawn whole, its opaque cells still covering.
+  if (!any_clear) cells.drawn.clear();
   cells_[texture] = std::move(cells);
 }
 

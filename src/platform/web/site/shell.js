@@ -510,13 +510,12 @@
         cellsWorker = null;
       }
     }
-    if (!cellsWorker) return false;
+    if (!cellsWorker) return;
     const job = ++cellJobs;
     image.cellsJob = job;
     cellJobsOpen.set(job, {texture, image, generation: glGeneration, w: bitmap.width, h: bitmap.height});
     // The worker decodes the file again: WebKit's page now and then crashed when the uploaded bitmap itself went.
     cellsWorker.postMessage({job, blob: image.blob, options: decodeOptions, cell: CELL});
-    return true;
   };
   const put = (texture, bitmap) => {
     const t = GL.textures[texture];
