@@ -42,6 +42,16 @@ std::vector<std::uint8_t> encode_png(const ImageRgba& image) {
 
 namespace {
 
+// No picture of the game's comes near these; a damaged header must not make the reader ask for gigabytes.
+constexpr std::uint32_t kMaxSide = 16384;
+constexpr std::uint64_t kMaxPixels = std::uint64_t(1) << 26;
+
+bool too_large(std::uint32_t width, std::uint32_t height, std::string* error) {
+  if (width <= kMaxSide && height <= kMaxSide && std::uint64_t(width) * height <= kMaxPixels) return false;
+  if (error) *error = "a PNG of " + std::to_string(width) + "x" + std::to_string(height) + " pixels";
+  return true;
+}
+
 // Reads a PNG opened by `begin` into pixels of `format`.
 template <typename Image, typename Begin>
 std::optional<Image> decode(Begin begin, png_uint_32 format, std::string* error = nullptr) {
@@ -50,6 +60,10 @@ std::optional<Image> decode(Begin begin, png_uint_32 format, std::string* error 
   png.version = PNG_IMAGE_VERSION;
   if (!begin(&png)) {
     if (error) *error = png.message;
+    return std::nullopt;
+  }
+  if (too_large(png.width, png.height, error)) {
+    png_image_free(&png);
     return std::nullopt;
   }
   const bool opaque = (png.format & PNG_FORMAT_FLAG_ALPHA) == 0;
@@ -70,8 +84,6 @@ std::optional<Image> decode(Begin begin, png_uint_32 format, std::string* error 
 std::uint32_t be32(const std::uint8_t* p) {
   return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3];
 }
-
-constexpr std::uint32_t kMaxSide = 16384;
 
 template <int Filter>
 int predict(int a, int b, int ul) {
@@ -156,10 +168,8 @@ std::optional<ImageRgba> decode_plain(const std::uint8_t* data, std::size_t size
       if (length != 13 || at != 8) return std::nullopt;
       width = be32(body);
       height = be32(body + 4);
-      if (width == 0 || height == 0 || width > kMaxSide || height > kMaxSide) {
-        error = "a PNG of " + std::to_string(width) + "x" + std::to_string(height) + " pixels";
-        return std::nullopt;
-      }
+      if (width == 0 || height == 0) return std::nullopt;
+      if (too_large(width, height, &error)) return std::nullopt;
       const std::uint8_t depth = body[8], colour = body[9];
       if (body[10] != 0 || body[11] != 0) return std::nullopt;
       if (depth != 8 || (colour != 2 && colour != 6) || body[12] != 0) return std::nullopt;

@@ -222,23 +222,31 @@ TEST(PngDecode, DamagedFilesAsLibpngTakesThem) {
 }
 
 TEST(PngDecode, TooLargeIsRefusedBeforeAnyPixelIsMade) {
-  HandMade huge;
-  huge.width = 1 << 20;
-  huge.height = 1;
-  huge.channels = 3;
-  const Bytes header_only = [&] {
+  // A header and a token of data: enough for either reader to know the size, nowhere near the pixels.
+  const auto header_only = [](std::uint32_t width, std::uint32_t height, std::uint8_t depth) {
     Bytes out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     Bytes header;
-    put32(header, std::uint32_t(huge.width));
-    put32(header, std::uint32_t(huge.height));
-    header.insert(header.end(), {8, 2, 0, 0, 0});
+    put32(header, width);
+    put32(header, height);
+    header.insert(header.end(), {depth, 2, 0, 0, 0});
     chunk(out, "IHDR", header);
+    chunk(out, "IDAT", {0x78, 0x9c, 0x03, 0x00, 0x00, 0x00, 0x00, 0x01});
     chunk(out, "IEND", {});
     return out;
-  }();
-  std::string error;
-  EXPECT_FALSE(plat::decode_png(header_only.data(), header_only.size(), ChannelOrder::rgba, error));
-  EXPECT_NE(error.find("1048576x1"), std::string::npos) << error;
+  };
+  struct Case {
+    const char* what;
+    std::uint32_t width, height;
+    std::uint8_t depth;  // 16 bits a channel goes to libpng
+  };
+  for (const Case& c : {Case{"too wide", 1 << 20, 1, 8}, Case{"too many pixels, each side allowed", 16384, 16384, 8},
+                        Case{"too many pixels, through libpng", 12000, 12000, 16}}) {
+    const Bytes bytes = header_only(c.width, c.height, c.depth);
+    std::string error;
+    EXPECT_FALSE(plat::decode_png(bytes.data(), bytes.size(), ChannelOrder::rgba, error)) << c.what;
+    const std::string size = std::to_string(c.width) + "x" + std::to_string(c.height);
+    EXPECT_NE(error.find(size), std::string::npos) << c.what << ": " << error;
+  }
 }
 
 }  // namespace
