@@ -75,63 +75,63 @@ SDL_Surface* load_scaled(const std::string& file, float scale) {
 
 }  // namespace
 
-std::vector<double> draw_with_sdl(const DrawList& list, float texture_scale, int frames, std::string& error) {
-  std::vector<double> times;
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-    error = SDL_GetError();
-    return times;
+SdlDrawing::SdlDrawing(const DrawList& list, float texture_scale) : list_(list) {
+  // Counted, so that the game's SDL stays up when this lets go.
+  video_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+  if (!video_) {
+    error_ = SDL_GetError();
+    return;
   }
-  SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, list.width, list.height, 32, SDL_PIXELFORMAT_ARGB8888);
-  SDL_Renderer* renderer = target ? SDL_CreateSoftwareRenderer(target) : nullptr;
-  std::map<std::string, SDL_Texture*> textures;
-  if (!renderer) {
-    error = SDL_GetError();
-  } else {
-    for (const DrawSprite& s : list.sprites) {
-      if (s.fill || textures.count(s.png)) continue;
-      SDL_Surface* surface = load_scaled(s.png, texture_scale);
-      SDL_Texture* texture = surface ? SDL_CreateTextureFromSurface(renderer, surface) : nullptr;
-      SDL_FreeSurface(surface);
-      if (!texture) {
-        error = "cannot load " + s.png + ": " + SDL_GetError();
-        break;
-      }
-      SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-      textures[s.png] = texture;
+  target_ = SDL_CreateRGBSurfaceWithFormat(0, list.width, list.height, 32, SDL_PIXELFORMAT_ARGB8888);
+  renderer_ = target_ ? SDL_CreateSoftwareRenderer(target_) : nullptr;
+  if (!renderer_) {
+    error_ = SDL_GetError();
+    return;
+  }
+  for (const DrawSprite& s : list.sprites) {
+    if (s.fill || textures_.count(s.png)) continue;
+    SDL_Surface* surface = load_scaled(s.png, texture_scale);
+    SDL_Texture* texture = surface ? SDL_CreateTextureFromSurface(renderer_, surface) : nullptr;
+    SDL_FreeSurface(surface);
+    if (!texture) {
+      error_ = "cannot load " + s.png + ": " + SDL_GetError();
+      return;
     }
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    textures_[s.png] = texture;
   }
-  if (error.empty()) {
-    times.reserve(std::size_t(frames));
-    for (int i = 0; i < frames; ++i) {
-      const double start = eng::thread_cpu_ms();
-      SDL_SetRenderDrawColor(renderer, list.clear.r, list.clear.g, list.clear.b, list.clear.a);
-      SDL_RenderClear(renderer);
-      for (const DrawSprite& s : list.sprites) {
-        if (s.fill) {
-          SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
-          SDL_SetRenderDrawColor(renderer, s.fill->r, s.fill->g, s.fill->b,
-                                 Uint8(std::lround(s.fill->a * std::clamp(s.alpha, 0.0f, 1.0f))));
-          const SDL_FRect rect{s.x - s.w / 2, s.y - s.h / 2, s.w, s.h};
-          SDL_RenderFillRectF(renderer, &rect);
-          continue;
-        }
-        SDL_Texture* texture = textures[s.png];
-        SDL_SetTextureAlphaMod(texture, Uint8(std::lround(std::clamp(s.alpha, 0.0f, 1.0f) * 255)));
-        // Whole pixels, as SDL_RenderCopyEx takes them.
-        const SDL_Rect dst{int(std::lround(s.x - s.w / 2)), int(std::lround(s.y - s.h / 2)), int(std::lround(s.w)),
-                           int(std::lround(s.h))};
-        SDL_RenderCopyEx(renderer, texture, nullptr, &dst, s.rotation, nullptr,
-                         s.flip_x ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
-      }
-      SDL_RenderPresent(renderer);
-      times.push_back(eng::thread_cpu_ms() - start);
+}
+
+SdlDrawing::~SdlDrawing() {
+  for (auto& [file, texture] : textures_) SDL_DestroyTexture(texture);
+  if (renderer_) SDL_DestroyRenderer(renderer_);
+  SDL_FreeSurface(target_);
+  if (video_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+double SdlDrawing::frame() {
+  const double start = eng::thread_cpu_ms();
+  SDL_SetRenderDrawColor(renderer_, list_.clear.r, list_.clear.g, list_.clear.b, list_.clear.a);
+  SDL_RenderClear(renderer_);
+  for (const DrawSprite& s : list_.sprites) {
+    if (s.fill) {
+      SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+      SDL_SetRenderDrawColor(renderer_, s.fill->r, s.fill->g, s.fill->b,
+                             Uint8(std::lround(s.fill->a * std::clamp(s.alpha, 0.0f, 1.0f))));
+      const SDL_FRect rect{s.x - s.w / 2, s.y - s.h / 2, s.w, s.h};
+      SDL_RenderFillRectF(renderer_, &rect);
+      continue;
     }
+    SDL_Texture* texture = textures_.at(s.png);
+    SDL_SetTextureAlphaMod(texture, Uint8(std::lround(std::clamp(s.alpha, 0.0f, 1.0f) * 255)));
+    // Whole pixels, as SDL_RenderCopyEx takes them.
+    const SDL_Rect dst{int(std::lround(s.x - s.w / 2)), int(std::lround(s.y - s.h / 2)), int(std::lround(s.w)),
+                       int(std::lround(s.h))};
+    SDL_RenderCopyEx(renderer_, texture, nullptr, &dst, s.rotation, nullptr,
+                     s.flip_x ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
   }
-  for (auto& [file, texture] : textures) SDL_DestroyTexture(texture);
-  if (renderer) SDL_DestroyRenderer(renderer);
-  SDL_FreeSurface(target);
-  SDL_Quit();
-  return times;
+  SDL_RenderPresent(renderer_);
+  return eng::thread_cpu_ms() - start;
 }
 
 }  // namespace bench

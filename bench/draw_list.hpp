@@ -1,6 +1,7 @@
 #pragma once
 // A frame's sprites as the engine drew them, in screen pixels, and the same list drawn straight with SDL.
 
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -9,6 +10,10 @@
 
 #include "engine/engine.hpp"
 #include "platform/platform.hpp"
+
+struct SDL_Renderer;
+struct SDL_Surface;
+struct SDL_Texture;
 
 namespace bench {
 
@@ -33,10 +38,28 @@ struct DrawList {
 DrawList make_draw_list(eng::Engine& engine);
 nlohmann::ordered_json to_json(const DrawList& list);
 
-// Draws the list `frames` times on SDL's software renderer with one SDL_RenderCopyEx per sprite (its rectangle in
-// whole pixels), and gives this
-// thread's CPU time of each frame in ms. Textures are the list's image files, pre-scaled once by `texture_scale`
-// as the game's backend does, so that both draw the same pixels. SDL must not be in use by anything else.
-std::vector<double> draw_with_sdl(const DrawList& list, float texture_scale, int frames, std::string& error);
+// The list drawn straight on SDL's software renderer into memory, one SDL_RenderCopyEx per sprite (its rectangle in
+// whole pixels). Textures are the list's image files, pre-scaled once by `texture_scale` as the game's backend does,
+// so that both draw the same pixels. It may live beside the game's own use of SDL, so that the two can be timed
+// frame about frame on the same machine state.
+class SdlDrawing {
+ public:
+  SdlDrawing(const DrawList& list, float texture_scale);
+  ~SdlDrawing();
+  SdlDrawing(const SdlDrawing&) = delete;
+  SdlDrawing& operator=(const SdlDrawing&) = delete;
+
+  const std::string& error() const { return error_; }  // empty when it can draw
+  // One frame; this thread's CPU time of it in ms.
+  double frame();
+
+ private:
+  const DrawList& list_;
+  std::string error_;
+  bool video_ = false;
+  SDL_Surface* target_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  std::map<std::string, SDL_Texture*> textures_;
+};
 
 }  // namespace bench

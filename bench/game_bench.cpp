@@ -198,42 +198,43 @@ struct SceneResult {
 
 std::vector<SceneResult> measure_scenes(plat::Size size, int frames, const std::string& data_dir) {
   std::vector<SceneResult> results;
-  std::vector<bench::DrawList> lists;
-  {
-    auto game = open_game(size, data_dir, false);
-    if (!game) return results;
-    for (const SceneCase& c : scene_cases()) {
-      reset_peak_rss();
-      enter(*game, c);
-      std::vector<double> times;
-      times.reserve(std::size_t(frames));
-      for (int i = 0; i < frames; ++i) {
-        const double start = eng::thread_cpu_ms();
-        step(*game);
-        times.push_back(eng::thread_cpu_ms() - start);
-      }
-      lists.push_back(record_frame(*game));
-      SceneResult r;
-      r.name = c.name;
-      r.size = size;
-      r.engine = stats_of(times);
-      r.sprites = int(lists.back().sprites.size());
-      r.peak_rss_mb = status_kb("VmHWM") / 1024.0;
-      r.texture_mb = mb(double(game->platform->texture_bytes()));
-      results.push_back(r);
-    }
+  auto game = open_game(size, data_dir, false);
+  if (!game) return results;
+  // Memory first, with nothing else in the process holding pixels.
+  for (const SceneCase& c : scene_cases()) {
+    reset_peak_rss();
+    enter(*game, c);
+    for (int i = 0; i < frames; ++i) step(*game);
+    SceneResult r;
+    r.name = c.name;
+    r.size = size;
+    r.peak_rss_mb = status_kb("VmHWM") / 1024.0;
+    r.texture_mb = mb(double(game->platform->texture_bytes()));
+    results.push_back(r);
   }
-  // The same frames straight through SDL, once the game has let go of it.
-  for (std::size_t i = 0; i < lists.size(); ++i) {
-    std::string error;
-    const auto times = bench::draw_with_sdl(lists[i], texture_scale(size), frames, error);
-    if (!error.empty()) std::cerr << "game_bench: baseline of " << results[i].name << ": " << error << "\n";
-    results[i].baseline = stats_of(times);
+  // Then time: a game frame, then the same sprites straight through SDL, in turns, so that both meet the machine
+  // as it is at that moment (on a shared machine one side measured a minute after the other came out up to 1.9x).
+  for (std::size_t k = 0; k < results.size(); ++k) {
+    SceneResult& r = results[k];
+    enter(*game, scene_cases()[k]);
+    const bench::DrawList list = record_frame(*game);
+    r.sprites = int(list.sprites.size());
+    bench::SdlDrawing baseline(list, texture_scale(size));
+    if (!baseline.error().empty()) std::cerr << "game_bench: baseline of " << r.name << ": " << baseline.error() << "\n";
+    std::vector<double> ours, theirs;
+    ours.reserve(std::size_t(frames));
+    theirs.reserve(std::size_t(frames));
+    for (int i = 0; i < frames; ++i) {
+      const double start = eng::thread_cpu_ms();
+      step(*game);
+      ours.push_back(eng::thread_cpu_ms() - start);
+      if (baseline.error().empty()) theirs.push_back(baseline.frame());
+    }
+    r.engine = stats_of(ours);
+    r.baseline = stats_of(theirs);
   }
   return results;
 }
-
-// ---- resizes ------------------------------------------------------------------------------------------------------
 
 // Level1 standing still, resized to one shape after another, frames paced at 60 Hz as a window's are (so that the
 // background thread has the time it has in a window): how long until every texture is made for the new size, what
@@ -840,7 +841,8 @@ int main(int argc, char** argv) {
   double worst_ratio = 0;
   Json scene_list = Json::array();
   for (const SceneResult& r : scenes) {
-    const double ratio = r.baseline.median > 0 ? r.engine.median / r.baseline.median : 0;
+    // No baseline, no claim: the target fails.
+    const double ratio = r.baseline.median > 0 ? r.engine.median / r.baseline.median : INFINITY;
     worst_ratio = std::max(worst_ratio, ratio);
     scene_list.push_back({{"name", r.name},
                           {"size", size_text(r.size)},
