@@ -1,5 +1,5 @@
 // scripts/bench --web: the game's web build against a plain WebGL page and PixiJS drawing the same draw lists in
-// headless Chromium (CPU of all its processes per frame over 10 s, draw calls per frame; and a page that only
+// headless Chromium (CPU of all its processes per frame over 10 s in turns of 2 s, draw calls per frame; and a page that only
 // clears, the frame's fixed cost), the bytes a player downloads, and the time to the first title frame, cold and
 // from the service worker's cache.
 // Writes build/bench/web.json. Usage: node bench/web/bench.mjs DIR (the draw lists: DIR/draw-list-SCENE.json).
@@ -23,8 +23,8 @@ const scenes = {
 const lists = Object.fromEntries(Object.keys(scenes).map((k) => [k, path.join(process.argv[2], `draw-list-${k}.json`)]));
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
-// CPU seconds of every process below this one (the browser and its renderer, GPU and utility processes).
-function treeCpu() {
+// The processes now running, with each one's parent and CPU seconds.
+function processes() {
   const parent = new Map(), cpu = new Map();
   for (const pid of fs.readdirSync('/proc').filter((d) => /^\d+$/.test(d))) {
     try {
@@ -34,10 +34,17 @@ function treeCpu() {
       cpu.set(pid, (Number(f[11]) + Number(f[12])) / 100);
     } catch {}
   }
+  return {parent, cpu};
+}
+
+// CPU seconds of every process below `top` (default this one: the browser and its renderer, GPU and utility
+// processes).
+function treeCpu(top = String(process.pid)) {
+  const {parent, cpu} = processes();
   let total = 0;
   for (const [pid, c] of cpu) {
-    for (let p = parent.get(pid); p; p = parent.get(p)) {
-      if (p === String(process.pid)) {
+    for (let p = pid; p; p = parent.get(p)) {
+      if (p === top) {
         total += c;
         break;
       }
@@ -45,6 +52,11 @@ function treeCpu() {
   }
   return total;
 }
+
+const children = () => {
+  const {parent} = processes();
+  return new Set([...parent].filter(([, p]) => p === String(process.pid)).map(([pid]) => pid));
+};
 
 const countDraws = () => {
   window.benchDraws = 0;
@@ -60,8 +72,12 @@ const countDraws = () => {
   }
 };
 
-async function measure(server, url, framesExpr, ready) {
+// A page in a browser of its own, ready and settled, and held (no script, no frames) until its turn.
+async function openPage(server, url, framesExpr, ready) {
+  const before = children();
   const browser = await launch();
+  const [top] = [...children()].filter((pid) => !before.has(pid));
+  if (!top) throw new Error('bench: the browser for ' + url + ' was not found among the processes');
   const context = await browser.newContext({viewport: {width: W, height: H}});
   await context.addInitScript(countDraws);
   const page = await context.newPage();
@@ -75,17 +91,56 @@ async function measure(server, url, framesExpr, ready) {
   await page.goto(server.url + url);
   await until(page, ready, {timeout: 180000, what: 'the page to be ready: ' + url});
   await sleep(2000);
-  const step = 'window.gameStepMs || 0';
-  const f0 = await peek(page, framesExpr), d0 = await peek(page, 'benchDraws'), s0 = await peek(page, step);
-  const c0 = treeCpu(), t0 = Date.now();
-  await sleep(SECONDS * 1000);
-  const f1 = await peek(page, framesExpr), d1 = await peek(page, 'benchDraws'), s1 = await peek(page, step);
-  const c1 = treeCpu(), t1 = Date.now();
-  await browser.close();
-  const frames = f1 - f0;
-  return {cpu_ms_per_frame: +(1000 * (c1 - c0) / frames).toFixed(2), fps: +(frames / ((t1 - t0) / 1000)).toFixed(1),
-          draws_per_frame: +((d1 - d0) / frames).toFixed(2), frames, cpu_s: +(c1 - c0).toFixed(2),
-          ...(s1 > s0 ? {main_thread_ms_per_frame: +((s1 - s0) / frames).toFixed(2)} : {})};
+  // Held in the debugger: no script runs, so nothing is drawn or composited (a page frozen through its lifecycle
+  // state went on costing as much CPU as a running one).
+  const cdp = await context.newCDPSession(page);
+  let paused = false;
+  cdp.on('Debugger.paused', () => { paused = true; });
+  cdp.on('Debugger.resumed', () => { paused = false; });
+  await cdp.send('Debugger.enable');
+  const freeze = async (frozen) => {
+    if (!frozen) {
+      if (paused) await cdp.send('Debugger.resume');
+      return;
+    }
+    await cdp.send('Debugger.pause');
+    for (const end = Date.now() + 10000; !paused;) {
+      if (Date.now() > end) throw new Error('bench: the page could not be held: ' + url);
+      await sleep(20);
+    }
+  };
+  await freeze(true);
+  return {browser, page, top, framesExpr, freeze, frames: 0, draws: 0, step: 0, cpu: 0, ms: 0};
+}
+
+// CPU of each page's browser per frame, the pages taking turns of SECONDS / TURNS each, one running while the others are
+// held: each meets the machine as the others do (measured one after the other, 10 s each, one page's figure moved
+// by about 10 % from run to run).
+const TURNS = 5;
+async function measureInTurns(pages) {
+  for (let turn = 0; turn < TURNS; ++turn) {
+    for (const p of pages) {
+      await p.freeze(false);
+      await sleep(500);
+      const step = 'window.gameStepMs || 0';
+      const f0 = await peek(p.page, p.framesExpr), d0 = await peek(p.page, 'benchDraws'), s0 = await peek(p.page, step);
+      const c0 = treeCpu(p.top), t0 = Date.now();
+      await sleep(SECONDS * 1000 / TURNS);
+      const f1 = await peek(p.page, p.framesExpr), d1 = await peek(p.page, 'benchDraws'), s1 = await peek(p.page, step);
+      const c1 = treeCpu(p.top), t1 = Date.now();
+      await p.freeze(true);
+      p.frames += f1 - f0;
+      p.draws += d1 - d0;
+      p.step += s1 - s0;
+      p.cpu += c1 - c0;
+      p.ms += t1 - t0;
+    }
+  }
+  for (const p of pages) await p.browser.close();
+  return pages.map((p) => ({cpu_ms_per_frame: +(1000 * p.cpu / p.frames).toFixed(2),
+                            fps: +(p.frames / (p.ms / 1000)).toFixed(1), draws_per_frame: +(p.draws / p.frames).toFixed(2),
+                            frames: p.frames, cpu_s: +p.cpu.toFixed(2),
+                            ...(p.step > 0 ? {main_thread_ms_per_frame: +(p.step / p.frames).toFixed(2)} : {})}));
 }
 
 // What a browser that takes brotli is sent of each of the site's files.
@@ -267,19 +322,20 @@ for (const scene of (process.env.BENCH_SCENES ?? Object.keys(scenes).join(',')).
   const ours = scene === 'title' ? '?render=all'
     : `?render=all&scene=${scenes[scene][0]}&script=bench/${scene}.play&clock=2024-03-05T13:07:09`;
   const oursReady = scene === 'title' ? 'window.gameStarted > 0' : 'window.gameExit === 0';
-  const r = {
-    ours: await measure(server, ours, 'gameFrames', oursReady),
-    plain_webgl: await measure(server, `bench/plain.html?list=/bench/list-${scene}.json`, 'benchFrames', 'window.benchReady'),
-    pixi: await measure(server, `bench/pixi.html?list=/bench/list-${scene}.json`, 'benchFrames', 'window.benchReady'),
-  };
+  const [o, plain, pixi] = await measureInTurns([
+    await openPage(server, ours, 'gameFrames', oursReady),
+    await openPage(server, `bench/plain.html?list=/bench/list-${scene}.json`, 'benchFrames', 'window.benchReady'),
+    await openPage(server, `bench/pixi.html?list=/bench/list-${scene}.json`, 'benchFrames', 'window.benchReady'),
+  ]);
+  const r = {ours: o, plain_webgl: plain, pixi};
   result.scenes[scene] = r;
   result[`cpu_ratio_${scene}`] = +(r.ours.cpu_ms_per_frame / r.pixi.cpu_ms_per_frame).toFixed(3);
   result[`cpu_ratio_webgl_${scene}`] = +(r.ours.cpu_ms_per_frame / r.plain_webgl.cpu_ms_per_frame).toFixed(3);
 }
 // What a frame costs with nothing drawn: the floor under both sides of every ratio above.
 if (Object.keys(result.scenes).length) {
-  result.clear_only = await measure(server, `bench/clear.html?list=/bench/list-${Object.keys(result.scenes)[0]}.json`,
-                                    'benchFrames', 'window.benchReady');
+  [result.clear_only] = await measureInTurns([await openPage(
+      server, `bench/clear.html?list=/bench/list-${Object.keys(result.scenes)[0]}.json`, 'benchFrames', 'window.benchReady')]);
 }
 Object.assign(result, await startTimes(server));
 Object.assign(result, await visits(server));
