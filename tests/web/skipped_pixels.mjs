@@ -1,9 +1,10 @@
-// Pixels left undrawn (the backdrop where opaque images cover it, the clear parts of images with alpha) and opaque
-// parts drawn without blending give the very same picture: on the title (dolls that dance over it), a dress-up
-// level and the showcase, at a size whose images copy pixel for pixel (1280x720, the smaller images), the frame a
-// script shoots at the same game time is the one drawn with every quad whole (?draw=whole) but for the last bit of a
-// rare channel (a piece's texture coordinates are the whole quad's to a float's rounding), and a good part of the
-// screen was in fact left undrawn. A gap, a pixel drawn twice or a piece sampled off its place differs by far more.
+// Pixels left undrawn (the backdrop where opaque images cover it, the clear parts of images with alpha, what later
+// images paint opaque over) and opaque parts drawn without blending give the very same picture: on the title (dolls
+// that dance over it), a dress-up level and the showcase, at a size whose images copy pixel for pixel (1280x720, the
+// smaller images), the frame a script shoots at the same game time is the one drawn with every quad whole (?draw=whole)
+// but for the last bit of a rare channel (a piece's texture coordinates are the whole quad's to a float's rounding),
+// and a good part of the screen was in fact left undrawn. A gap, a pixel drawn twice or a piece sampled off its place
+// differs by far more.
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
@@ -59,8 +60,8 @@ for (const [where, query, script] of cases) {
         `${where}: ${(100 * cut.hidden / (W * H)).toFixed(1)} % of the screen's backdrop left undrawn ` +
         `(${whole.hidden} when drawn whole)`);
   check(whole.skipped === 0 && cut.skipped > W * H / 100,
-        `${where}: ${(100 * cut.skipped / (W * H)).toFixed(1)} % of the screen's area in clear parts of images left ` +
-        `undrawn (${whole.skipped} when drawn whole)`);
+        `${where}: ${(100 * cut.skipped / (W * H)).toFixed(1)} % of the screen's area in clear parts of images or under ` +
+        `later opaque ones left undrawn (${whole.skipped} when drawn whole)`);
   check(whole.errors.length === 0 && cut.errors.length === 0, `${where}: no page errors ${[...whole.errors, ...cut.errors]}`);
 }
 await browser.close();

@@ -108,6 +108,7 @@ bool Renderer::start() {
 }
 
 bool Renderer::restore() {
+  items_.clear();
   vertices_.clear();
   runs_.clear();
   // A new context starts with blending on (start() turns it on) and nothing cleared.
@@ -160,10 +161,9 @@ void Renderer::image_arrived(GLuint texture) {
 
 void Renderer::quad(GLuint texture, const Quad& q, Rgba colour) {
   if (!texture) texture = white_;
-  if (vertices_.size() >= kMaxQuads * 4) flush();
   const float a = std::clamp(q.alpha, 0.0f, 1.0f) * colour.a / 255.0f;
   const bool blend = a < 1.0f || (texture == white_ ? colour.a < 255 : !opaque_.count(texture));
-  if (clear_pending_ && vertices_.empty()) {
+  if (clear_pending_ && items_.empty() && vertices_.empty()) {
     const float x0 = std::min({q.x[0], q.x[1], q.x[2], q.x[3]}), x1 = std::max({q.x[0], q.x[1], q.x[2], q.x[3]});
     const float y0 = std::min({q.y[0], q.y[1], q.y[2], q.y[3]}), y1 = std::max({q.y[0], q.y[1], q.y[2], q.y[3]});
     if (!blend && upright(q) && x0 <= 0 && y0 <= 0 && x1 >= float(screen_.w) && y1 >= float(screen_.h)) {
@@ -178,17 +178,42 @@ void Renderer::quad(GLuint texture, const Quad& q, Rgba colour) {
     }
   }
   // A quad the tint leaves opaque paints its opaque pixels whatever is below.
-  if (backdrop_pending_ && a == 1.0f && colour.a == 255 && upright(q)) add_covers(texture, q);
+  const bool paints_opaque = a == 1.0f && colour.a == 255 && upright(q);
+  if (backdrop_pending_ && paints_opaque) add_covers(texture, q, covers_);
   auto c = [a](std::uint8_t v) { return static_cast<std::uint8_t>(v * a + 0.5f); };
-  const std::uint8_t r = c(colour.r), g = c(colour.g), b = c(colour.b), al = static_cast<std::uint8_t>(a * 255 + 0.5f);
-  if (blend && !draw_whole_ && draw_in_pieces(texture, q, r, g, b, al)) return;
+  items_.push_back({texture, q, c(colour.r), c(colour.g), c(colour.b), static_cast<std::uint8_t>(a * 255 + 0.5f), blend,
+                    paints_opaque});
+  if (items_.size() >= kMaxQuads) flush();
+}
+
+// Back to front, what the later quads paint opaque is gathered, and each blended upright quad is cut into the pieces
+// of it that are neither clear nor under such paint; then the quads go out in their order.
+void Renderer::emit_items() {
+  later_.clear();
+  fragments_.clear();
+  for (std::size_t i = items_.size(); i-- > 0;) {
+    Item& it = items_[i];
+    it.pieced = it.blend && !draw_whole_ && cut(it);
+    if (it.paints_opaque) add_covers(it.texture, it.q, later_);
+  }
   static constexpr float u[4] = {0, 1, 1, 0}, v[4] = {0, 0, 1, 1};
-  push(texture, blend, q, u, v, r, g, b, al);
+  for (const Item& it : items_) {
+    if (!it.pieced) {
+      push(it.texture, it.blend, it.q, u, v, it.r, it.g, it.b, it.a);
+      continue;
+    }
+    for (std::size_t k = it.first; k < it.first + it.count; ++k) {
+      const Fragment& f = fragments_[k];
+      push(it.texture, true, Quad{{f.x0, f.x1, f.x1, f.x0}, {f.y0, f.y0, f.y1, f.y1}, it.q.alpha},
+           {f.u0, f.u1, f.u1, f.u0}, {f.v0, f.v0, f.v1, f.v1}, it.r, it.g, it.b, it.a);
+    }
+  }
+  items_.clear();
 }
 
 void Renderer::push(GLuint texture, bool blend, const Quad& q, const float (&u)[4], const float (&v)[4],
                     std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t al) {
-  if (vertices_.size() >= kMaxQuads * 4) flush();
+  if (vertices_.size() >= kMaxQuads * 4) draw_pending();
   // A run of quads with one texture and blending is one draw; the frame's quads go to the GPU together at the flush.
   if (runs_.empty() || runs_.back().texture != texture || runs_.back().blend != blend)
     runs_.push_back({texture, static_cast<int>(vertices_.size() / 4), 0, blend});
@@ -196,44 +221,90 @@ void Renderer::push(GLuint texture, bool blend, const Quad& q, const float (&u)[
   for (int k = 0; k < 4; ++k) vertices_.push_back({q.x[k], q.y[k], u[k], v[k], r, g, b, al});
 }
 
-// Clear pixels leave what is below as it was (premultiplied: nothing added, nothing taken), so the pieces give the
-// picture the whole quad gives. (Their opaque cells drawn without blending as pieces of their own cost a CPU
-// rasteriser more in triangles and draws than the blending they save.) The cells' edges go to whole
-// pixels: a pixel centre then lies inside its cell's true edges, and the rasteriser, which puts a corner on its
-// grid of 1/16 pixel, moves no such edge; each edge's texture coordinate is the one the whole quad, from its corners
-// on that grid, gives there. Neighbours share an edge's numbers, so every pixel is drawn by one piece.
-bool Renderer::draw_in_pieces(GLuint texture, const Quad& q, std::uint8_t r, std::uint8_t g, std::uint8_t b,
-                              std::uint8_t al) {
+// Clear pixels leave what is below as it was (premultiplied: nothing added, nothing taken), and a pixel that a later
+// quad paints opaque shows nothing of what was below it, so the pieces give the picture the whole quad gives. (Opaque
+// cells drawn without blending as pieces of their own cost a CPU rasteriser more in triangles and draws than the
+// blending they save.) The cells' edges go to whole pixels: a pixel centre then lies inside its cell's true edges,
+// and the rasteriser, which puts a corner on its grid of 1/16 pixel, moves no such edge; each edge's texture
+// coordinate is the one the whole quad, from its corners on that grid, gives there. Neighbours share an edge's
+// numbers, so every pixel is drawn by one piece. The covers' edges are whole pixels too, and the pixels they hold
+// are those whose centres lie inside them. An upright image without cells is one piece.
+bool Renderer::cut(Item& it) {
+  const Quad& q = it.q;
   if (!upright(q)) return false;
-  auto cells = cells_.find(texture);
-  auto size = sizes_.find(texture);
-  if (cells == cells_.end() || cells->second.drawn.empty() || size == sizes_.end()) return false;
-  const int w = size->second.w, h = size->second.h;
-  auto edges = [](float from, float to, int texels, std::vector<float>& at, std::vector<float>& uv) {
+  auto size = sizes_.find(it.texture);
+  if (size == sizes_.end()) return false;
+  auto cells = cells_.find(it.texture);
+  const bool in_cells = cells != cells_.end() && !cells->second.drawn.empty();
+  auto snap = [](float x) { return std::round(x * 16.0f) / 16.0f; };
+  const float sx0 = snap(q.x[0]), sx1 = snap(q.x[1]), sy0 = snap(q.y[0]), sy1 = snap(q.y[3]);
+  auto u_at = [&](float x) { return sx1 == sx0 ? 0.0f : (x - sx0) / (sx1 - sx0); };
+  auto v_at = [&](float y) { return sy1 == sy0 ? 0.0f : (y - sy0) / (sy1 - sy0); };
+  auto edges = [](float from, float to, int texels, const auto& uv_at, std::vector<float>& at, std::vector<float>& uv) {
     const int n = (texels + kCell - 1) / kCell;
-    auto snap = [](float x) { return std::round(x * 16.0f) / 16.0f; };
-    const float s0 = snap(from), s1 = snap(to), lo = std::min(from, to), hi = std::max(from, to);
+    const float lo = std::min(from, to), hi = std::max(from, to);
     at.assign(std::size_t(n) + 1, from);
     uv.assign(std::size_t(n) + 1, 0.0f);
     for (int k = 1; k < n; ++k) {
-      const float x = std::clamp(std::round(from + (to - from) * (float(k * kCell) / float(texels))), lo, hi);
-      at[std::size_t(k)] = x;
-      uv[std::size_t(k)] = s1 == s0 ? 0.0f : (x - s0) / (s1 - s0);
+      at[std::size_t(k)] = std::clamp(std::round(from + (to - from) * (float(k * kCell) / float(texels))), lo, hi);
+      uv[std::size_t(k)] = uv_at(at[std::size_t(k)]);
     }
     at[std::size_t(n)] = to;
     uv[std::size_t(n)] = 1.0f;
   };
-  edges(q.x[0], q.x[1], w, edge_x_, edge_u_);
-  edges(q.y[0], q.y[3], h, edge_y_, edge_v_);
-  skipped_ += std::abs((q.x[1] - q.x[0]) * (q.y[3] - q.y[0]));
-  auto piece = [&](const Rect& c, bool blend) {
-    const float x0 = edge_x_[c.x0], x1 = edge_x_[c.x1], y0 = edge_y_[c.y0], y1 = edge_y_[c.y1];
-    const float u0 = edge_u_[c.x0], u1 = edge_u_[c.x1], v0 = edge_v_[c.y0], v1 = edge_v_[c.y1];
-    push(texture, blend, Quad{{x0, x1, x1, x0}, {y0, y0, y1, y1}, q.alpha}, {u0, u1, u1, u0}, {v0, v0, v1, v1}, r, g,
-         b, al);
-    skipped_ -= std::abs((x1 - x0) * (y1 - y0));
+  // The later covers that reach this quad.
+  const float qx0 = std::min(q.x[0], q.x[1]), qx1 = std::max(q.x[0], q.x[1]);
+  const float qy0 = std::min(q.y[0], q.y[3]), qy1 = std::max(q.y[0], q.y[3]);
+  near_.clear();
+  for (const Rect& c : later_)
+    if (float(c.x0) < qx1 && float(c.x1) > qx0 && float(c.y0) < qy1 && float(c.y1) > qy0) near_.push_back(c);
+  if (!in_cells && near_.empty()) return false;
+
+  it.first = fragments_.size();
+  skipped_ += (qx1 - qx0) * (qy1 - qy0);
+  auto add = [&](Fragment f) {
+    // Left to right and top to bottom, each edge with its texture coordinate.
+    if (f.x0 > f.x1) std::swap(f.x0, f.x1), std::swap(f.u0, f.u1);
+    if (f.y0 > f.y1) std::swap(f.y0, f.y1), std::swap(f.v0, f.v1);
+    const std::size_t from = fragments_.size();
+    fragments_.push_back(f);
+    // Each cover takes its pixels out of what is left; one that takes little is left alone, and so is a piece once
+    // it is in many.
+    constexpr float kLeastCut = 256;
+    constexpr std::size_t kMostFragments = 32;
+    for (const Rect& c : near_) {
+      for (std::size_t k = from; k < fragments_.size() && fragments_.size() - from < kMostFragments;) {
+        const Fragment g = fragments_[k];
+        const float x0 = std::max(g.x0, float(c.x0)), x1 = std::min(g.x1, float(c.x1));
+        const float y0 = std::max(g.y0, float(c.y0)), y1 = std::min(g.y1, float(c.y1));
+        if (x1 <= x0 || y1 <= y0 || (x1 - x0) * (y1 - y0) < kLeastCut) {
+          ++k;
+          continue;
+        }
+        const float u0 = x0 == g.x0 ? g.u0 : u_at(x0), u1 = x1 == g.x1 ? g.u1 : u_at(x1);
+        const float v0 = y0 == g.y0 ? g.v0 : v_at(y0), v1 = y1 == g.y1 ? g.v1 : v_at(y1);
+        fragments_.erase(fragments_.begin() + std::ptrdiff_t(k));
+        if (g.y0 < y0) fragments_.push_back({g.x0, g.y0, g.x1, y0, g.u0, g.v0, g.u1, v0});
+        if (y1 < g.y1) fragments_.push_back({g.x0, y1, g.x1, g.y1, g.u0, v1, g.u1, g.v1});
+        if (g.x0 < x0) fragments_.push_back({g.x0, y0, x0, y1, g.u0, v0, u0, v1});
+        if (x1 < g.x1) fragments_.push_back({x1, y0, g.x1, y1, u1, v0, g.u1, v1});
+      }
+    }
   };
-  for (const Rect& c : cells->second.drawn) piece(c, true);
+  if (in_cells) {
+    edges(q.x[0], q.x[1], size->second.w, u_at, edge_x_, edge_u_);
+    edges(q.y[0], q.y[3], size->second.h, v_at, edge_y_, edge_v_);
+    for (const Rect& c : cells->second.drawn)
+      add({edge_x_[c.x0], edge_y_[c.y0], edge_x_[c.x1], edge_y_[c.y1], edge_u_[c.x0], edge_v_[c.y0], edge_u_[c.x1],
+           edge_v_[c.y1]});
+  } else {
+    add({q.x[0], q.y[0], q.x[1], q.y[3], 0, 0, 1, 1});
+  }
+  it.count = fragments_.size() - it.first;
+  for (std::size_t k = it.first; k < fragments_.size(); ++k) {
+    const Fragment& f = fragments_[k];
+    skipped_ -= (f.x1 - f.x0) * (f.y1 - f.y0);
+  }
   return true;
 }
 
@@ -289,7 +360,7 @@ void Renderer::set_image(GLuint texture, int w, int h, const std::uint8_t* kinds
   cells_[texture] = std::move(cells);
 }
 
-void Renderer::add_covers(GLuint texture, const Quad& q) {
+void Renderer::add_covers(GLuint texture, const Quad& q, std::vector<Rect>& out) {
   static const std::vector<Rect> kWhole = {{0, 0, 1, 1}};
   const std::vector<Rect>* rects = nullptr;
   float tw = 1, th = 1;
@@ -320,7 +391,7 @@ void Renderer::add_covers(GLuint texture, const Quad& q) {
               screen_.w, s.x0, s.x1) &&
         inner(q.y[0] + (q.y[3] - q.y[0]) * (float(t.y0) / th), q.y[0] + (q.y[3] - q.y[0]) * (float(t.y1) / th),
               screen_.h, s.y0, s.y1))
-      covers_.push_back(s);
+      out.push_back(s);
   }
 }
 
@@ -365,6 +436,11 @@ void Renderer::backdrop_pieces() {
 }
 
 void Renderer::flush() {
+  if (!items_.empty()) emit_items();
+  draw_pending();
+}
+
+void Renderer::draw_pending() {
   if (clear_pending_) {
     clear_pending_ = false;
     glClearColor(clear_.r / 255.0f, clear_.g / 255.0f, clear_.b / 255.0f, clear_.a / 255.0f);

@@ -5,7 +5,7 @@
 // cleared first. When that first quad copies its image pixel for pixel (the backdrop at the size it was made for),
 // it is drawn with nearest filtering, which then reads the same texels as linear, and without the pixels that later
 // upright quads paint opaque in the same frame. An upright quad of an image with alpha is drawn in pieces that
-// leave out its clear cells. A CPU rasteriser then shades far fewer pixels.
+// leave out its clear cells and what later quads paint opaque. A CPU rasteriser then shades far fewer pixels.
 // Textures hold premultiplied alpha, so filtering never bleeds the colour of transparent texels.
 
 #include <GLES2/gl2.h>
@@ -52,7 +52,8 @@ class Renderer {
   int draws() const { return draws_; }
   // Pixels of this frame's backdrop left undrawn under opaque quads.
   int hidden_pixels() const { return hidden_; }
-  // Pixels of this frame's quads left undrawn where their images are clear (about: the pieces' areas).
+  // Pixels of this frame's quads left undrawn where their images are clear or later quads paint opaque (about: the
+  // pieces' areas).
   int skipped_pixels() const { return static_cast<int>(skipped_); }
   void reset_draws() { draws_ = 0; }
 
@@ -64,9 +65,23 @@ class Renderer {
   void set_view(int w, int h, bool flip);
   static std::vector<Rect> merge_cells(const std::uint8_t* kinds, int w, int h, bool (*take)(std::uint8_t));
   bool copies_pixels(GLuint texture, const Quad& q) const;
-  void add_covers(GLuint texture, const Quad& q);
-  bool draw_in_pieces(GLuint texture, const Quad& q, std::uint8_t r, std::uint8_t g, std::uint8_t b,
-                      std::uint8_t al);
+  void add_covers(GLuint texture, const Quad& q, std::vector<Rect>& out);
+  // A quad as asked for, drawn at the flush.
+  struct Item {
+    GLuint texture;
+    Quad q;
+    std::uint8_t r, g, b, a;
+    bool blend, paints_opaque;
+    bool pieced = false;  // drawn as fragments_[first, first + count)
+    std::size_t first = 0, count = 0;
+  };
+  // A piece of a quad, in screen pixels left to right and top to bottom, with its texture coordinates there.
+  struct Fragment {
+    float x0, y0, x1, y1, u0, v0, u1, v1;
+  };
+  void emit_items();
+  bool cut(Item& it);
+  void draw_pending();
   void push(GLuint texture, bool blend, const Quad& q, const float (&u)[4], const float (&v)[4], std::uint8_t r,
             std::uint8_t g, std::uint8_t b, std::uint8_t al);
   void backdrop_pieces();
@@ -92,6 +107,9 @@ class Renderer {
     std::vector<Rect> opaque, drawn;
   };
   std::unordered_map<GLuint, Cells> cells_;
+  std::vector<Item> items_;
+  std::vector<Fragment> fragments_;
+  std::vector<Rect> later_, near_;  // covers of the quads after the one being cut; those of them that reach it
   std::vector<float> edge_x_, edge_u_, edge_y_, edge_v_;  // a quad's cell edges on the screen and in the texture
   std::unordered_set<GLuint> nearest_;  // textures whose filtering is nearest now
   bool draw_whole_ = false;
