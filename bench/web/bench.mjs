@@ -1,7 +1,7 @@
 // scripts/bench --web: the game's web build against a plain WebGL page and PixiJS drawing the same draw lists in
-// headless Chromium (CPU of all its processes per frame over 10 s in turns of 2 s, draw calls per frame; and a page that only
-// clears, the frame's fixed cost), the bytes a player downloads, and the time to the first title frame, cold and
-// from the service worker's cache.
+// headless Chromium (CPU of all its processes per frame over 10 s in turns of 2 s, draw calls per frame; and a page
+// that only clears, the frame's fixed cost), the bytes a player downloads, and the time to the first title frame,
+// cold and from the service worker's cache.
 // Writes build/bench/web.json. Usage: node bench/web/bench.mjs DIR (the draw lists: DIR/draw-list-SCENE.json).
 import {spawn} from 'node:child_process';
 import fs from 'node:fs';
@@ -113,9 +113,9 @@ async function openPage(server, url, framesExpr, ready) {
   return {browser, page, top, framesExpr, freeze, frames: 0, draws: 0, step: 0, cpu: 0, ms: 0};
 }
 
-// CPU of each page's browser per frame, the pages taking turns of SECONDS / TURNS each, one running while the others are
-// held: each meets the machine as the others do (measured one after the other, 10 s each, one page's figure moved
-// by about 10 % from run to run).
+// CPU of each page's browser per frame, the pages taking turns of SECONDS / TURNS each, one running while the others
+// are held: each meets the machine as the others do (measured one after the other, 10 s each, one page's figure
+// moved by about 10 % from run to run).
 const TURNS = 5;
 async function measureInTurns(pages) {
   for (let turn = 0; turn < TURNS; ++turn) {
@@ -138,8 +138,8 @@ async function measureInTurns(pages) {
   }
   for (const p of pages) await p.browser.close();
   return pages.map((p) => ({cpu_ms_per_frame: +(1000 * p.cpu / p.frames).toFixed(2),
-                            fps: +(p.frames / (p.ms / 1000)).toFixed(1), draws_per_frame: +(p.draws / p.frames).toFixed(2),
-                            frames: p.frames, cpu_s: +p.cpu.toFixed(2),
+                            fps: +(p.frames / (p.ms / 1000)).toFixed(1),
+                            draws_per_frame: +(p.draws / p.frames).toFixed(2), frames: p.frames, cpu_s: +p.cpu.toFixed(2),
                             ...(p.step > 0 ? {main_thread_ms_per_frame: +(p.step / p.frames).toFixed(2)} : {})}));
 }
 
@@ -334,8 +334,9 @@ for (const scene of (process.env.BENCH_SCENES ?? Object.keys(scenes).join(',')).
 }
 // What a frame costs with nothing drawn: the floor under both sides of every ratio above.
 if (Object.keys(result.scenes).length) {
-  [result.clear_only] = await measureInTurns([await openPage(
-      server, `bench/clear.html?list=/bench/list-${Object.keys(result.scenes)[0]}.json`, 'benchFrames', 'window.benchReady')]);
+  const list = `/bench/list-${Object.keys(result.scenes)[0]}.json`;
+  [result.clear_only] = await measureInTurns([await openPage(server, `bench/clear.html?list=${list}`, 'benchFrames',
+                                                             'window.benchReady')]);
 }
 Object.assign(result, await startTimes(server));
 Object.assign(result, await visits(server));
