@@ -220,7 +220,8 @@ std::vector<SceneResult> measure_scenes(plat::Size size, int frames, const std::
     const bench::DrawList list = record_frame(*game);
     r.sprites = int(list.sprites.size());
     bench::SdlDrawing baseline(list, texture_scale(size));
-    if (!baseline.error().empty()) std::cerr << "game_bench: baseline of " << r.name << ": " << baseline.error() << "\n";
+    if (!baseline.error().empty())
+      std::cerr << "game_bench: baseline of " << r.name << ": " << baseline.error() << "\n";
     std::vector<double> ours, theirs;
     ours.reserve(std::size_t(frames));
     theirs.reserve(std::size_t(frames));
@@ -235,6 +236,8 @@ std::vector<SceneResult> measure_scenes(plat::Size size, int frames, const std::
   }
   return results;
 }
+
+// ---- resizes ------------------------------------------------------------------------------------------------------
 
 // Level1 standing still, resized to one shape after another, frames paced at 60 Hz as a window's are (so that the
 // background thread has the time it has in a window): how long until every texture is made for the new size, what
