@@ -139,7 +139,8 @@ async function measureInTurns(pages) {
   for (const p of pages) await p.browser.close();
   return pages.map((p) => ({cpu_ms_per_frame: +(1000 * p.cpu / p.frames).toFixed(2),
                             fps: +(p.frames / (p.ms / 1000)).toFixed(1),
-                            draws_per_frame: +(p.draws / p.frames).toFixed(2), frames: p.frames, cpu_s: +p.cpu.toFixed(2),
+                            draws_per_frame: +(p.draws / p.frames).toFixed(2), frames: p.frames,
+                            cpu_s: +p.cpu.toFixed(2),
                             ...(p.step > 0 ? {main_thread_ms_per_frame: +(p.step / p.frames).toFixed(2)} : {})}));
 }
 
