@@ -42,9 +42,10 @@ std::vector<std::uint8_t> encode_png(const ImageRgba& image) {
 
 namespace {
 
-// No picture of the game's comes near these; a damaged header must not make the reader ask for gigabytes.
+// No picture of the game's comes near these (an 8K screen's picture is 33 M pixels); a damaged header must not make
+// the reader ask for gigabytes.
 constexpr std::uint32_t kMaxSide = 16384;
-constexpr std::uint64_t kMaxPixels = std::uint64_t(1) << 26;
+constexpr std::uint64_t kMaxPixels = std::uint64_t(1) << 25;
 
 bool too_large(std::uint32_t width, std::uint32_t height, std::string* error) {
   if (width <= kMaxSide && height <= kMaxSide && std::uint64_t(width) * height <= kMaxPixels) return false;
