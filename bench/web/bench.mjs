@@ -37,9 +37,8 @@ function processes() {
   return {parent, cpu};
 }
 
-// CPU seconds of every process below `top` (default this one: the browser and its renderer, GPU and utility
-// processes).
-function treeCpu(top = String(process.pid)) {
+// CPU seconds of the process `top` (a browser) and every process below it (its renderer, GPU and utility processes).
+function treeCpu(top) {
   const {parent, cpu} = processes();
   let total = 0;
   for (const [pid, c] of cpu) {

@@ -115,7 +115,7 @@ bool Renderer::restore() {
   blending_ = true;
   clear_pending_ = false;
   backdrop_pending_ = false;
-  covers_.clear();
+  later_.clear();
   // The new textures filter linearly, and an image's size and cells count again only once its pixels are back.
   nearest_.clear();
   sizes_.clear();
@@ -172,14 +172,12 @@ void Renderer::quad(GLuint texture, const Quad& q, Rgba colour) {
         backdrop_pending_ = true;
         backdrop_texture_ = texture;
         backdrop_ = q;
-        covers_.clear();
         return;
       }
     }
   }
   // A quad the tint leaves opaque paints its opaque pixels whatever is below.
   const bool paints_opaque = a == 1.0f && colour.a == 255 && upright(q);
-  if (backdrop_pending_ && paints_opaque) add_covers(texture, q, covers_);
   auto c = [a](std::uint8_t v) { return static_cast<std::uint8_t>(v * a + 0.5f); };
   items_.push_back({texture, q, c(colour.r), c(colour.g), c(colour.b), static_cast<std::uint8_t>(a * 255 + 0.5f), blend,
                     paints_opaque});
@@ -187,7 +185,8 @@ void Renderer::quad(GLuint texture, const Quad& q, Rgba colour) {
 }
 
 // Back to front, what the later quads paint opaque is gathered, and each blended upright quad is cut into the pieces
-// of it that are neither clear nor under such paint; then the quads go out in their order.
+// of it that are neither clear nor under such paint; then the quads go out in their order. What all of them paint
+// opaque is what a pending backdrop need not draw.
 void Renderer::emit_items() {
   later_.clear();
   fragments_.clear();
@@ -398,11 +397,11 @@ void Renderer::add_covers(GLuint texture, const Quad& q, std::vector<Rect>& out)
 // The screen less the covers, as rectangles: in each band between the covers' top and bottom edges, the gaps
 // between the covers that span it; a band with the same gaps as the one above extends that one's pieces.
 void Renderer::backdrop_pieces() {
-  if (covers_ == pieces_covers_ && !pieces_.empty()) return;
-  pieces_covers_ = covers_;
+  if (later_ == pieces_covers_ && !pieces_.empty()) return;
+  pieces_covers_ = later_;
   pieces_.clear();
   std::vector<int> ys = {0, screen_.h};
-  for (const Rect& c : covers_) {
+  for (const Rect& c : later_) {
     ys.push_back(c.y0);
     ys.push_back(c.y1);
   }
@@ -414,7 +413,7 @@ void Renderer::backdrop_pieces() {
   for (std::size_t i = 0; i + 1 < ys.size(); ++i) {
     const int y0 = ys[i], y1 = ys[i + 1];
     spans.clear();
-    for (const Rect& c : covers_) {
+    for (const Rect& c : later_) {
       if (c.y0 <= y0 && c.y1 >= y1) spans.push_back({c.x0, c.x1});
     }
     std::sort(spans.begin(), spans.end());
@@ -436,7 +435,7 @@ void Renderer::backdrop_pieces() {
 }
 
 void Renderer::flush() {
-  if (!items_.empty()) emit_items();
+  emit_items();
   draw_pending();
 }
 

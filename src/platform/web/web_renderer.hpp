@@ -109,16 +109,18 @@ class Renderer {
   std::unordered_map<GLuint, Cells> cells_;
   std::vector<Item> items_;
   std::vector<Fragment> fragments_;
-  std::vector<Rect> later_, near_;  // covers of the quads after the one being cut; those of them that reach it
+  // The screen rectangles the quads after the one being cut paint opaque (after the cutting, all the batch's: what
+  // the backdrop need not draw); those of them that reach the quad.
+  std::vector<Rect> later_, near_;
   std::vector<float> edge_x_, edge_u_, edge_y_, edge_v_;  // a quad's cell edges on the screen and in the texture
   std::unordered_set<GLuint> nearest_;  // textures whose filtering is nearest now
   bool draw_whole_ = false;
-  // The frame's backdrop, kept back until the flush; the screen rectangles later quads paint opaque over it; and the
-  // pieces of the screen left to draw of it (kept while the covers stay the same).
+  // The frame's backdrop, kept back until the flush, and the pieces of the screen left to draw of it (kept while the
+  // covers, pieces_covers_, stay the same).
   bool backdrop_pending_ = false;
   GLuint backdrop_texture_ = 0;
   Quad backdrop_;
-  std::vector<Rect> covers_, pieces_covers_, pieces_;
+  std::vector<Rect> pieces_covers_, pieces_;
   int hidden_ = 0;
   float skipped_ = 0;
   std::unordered_set<GLuint> opaque_when_there_, opaque_;
