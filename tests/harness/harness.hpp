@@ -21,6 +21,7 @@ struct HarnessOptions {
   // 0: live play, on real frame times (frames() then passes 1/60 s each unless told otherwise).
   double fixed_step = 1.0 / 60.0;
   bool parental_gate = true;  // off: link buttons open their address at once
+  std::vector<std::string> extra_assets;  // more asset folders after the fixtures' (a scene here replaces the game's)
 };
 
 class Harness {
