@@ -42,7 +42,8 @@ struct EngineOptions {
   // Frame diffing: where the platform draws every frame, a frame that looks as the last one is neither drawn nor
   // presented;
   // on: drawn all the same (timing the renderer).
-  bool draw_unchanged_frames = false;  // Where the game goes back to when a scene cannot load (its file missing or broken), rather than stay behind the
+  bool draw_unchanged_frames = false;
+  // Where the game goes back to when a scene cannot load (its file missing or broken), rather than stay behind the
   // closed curtain; when it is that scene that cannot load, or none is named, the game stops (see failure()).
   std::string home_scene;
 };

@@ -59,72 +59,61 @@ std::uint32_t be32(const std::uint8_t* p) {
 
 constexpr std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
 
-// What libpng is given of a file: the file itself, or a copy without some chunks. libpng allocates a chunk's
-// length before it reads the chunk (a length field of 1 GB in a file of 100 bytes: 1 GB), and it inflates text
-// and keeps it and the suggested palettes for the caller (up to 8 MB a chunk, a thousand chunks); its simplified
-// API, which reads every kind, makes its own limits mere warnings. So the file is walked first: a chunk that runs
-// past the data is refused, and those chunks, none of the picture, are left out.
-struct ForLibpng {
-  const std::uint8_t* data;
-  std::size_t size;
-  std::vector<std::uint8_t> copy;
-};
-
 std::string chunk_name(const std::uint8_t* type) {
-  const bool letters = std::all_of(type, type + 4, [](std::uint8_t c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; });
+  const bool letters =
+      std::all_of(type, type + 4, [](std::uint8_t c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; });
   return letters ? "a " + std::string(type, type + 4) + " chunk" : "a chunk";
 }
 
-std::optional<ForLibpng> walk_chunks(const std::uint8_t* data, std::size_t size, std::string& error) {
-  ForLibpng out{data, size, {}};
+// libpng allocates a chunk's length before it reads the chunk (a length field of 1 GB in a file of 100 bytes:
+// 1 GB), and it inflates text and keeps it and the suggested palettes for the caller (up to 8 MB a chunk, a
+// thousand chunks); its simplified API, which reads every kind, makes its own limits mere warnings. So the file is
+// walked first: a chunk that runs past the data is refused (false and why), and those chunks, none of the
+// picture, are left out of `copy`, which stays empty when the file can go to libpng as it is.
+bool walk_chunks(const std::uint8_t* data, std::size_t size, std::vector<std::uint8_t>& copy, std::string& error) {
   // Not a PNG: libpng says so.
-  if (size < 8 || std::memcmp(data, kSignature, 8) != 0) return out;
-  bool left_out = false;
+  if (size < 8 || std::memcmp(data, kSignature, 8) != 0) return true;
   std::size_t kept_to = 0;  // the copy holds the file up to here
   for (std::size_t at = 8; at < size;) {
     if (size - at < 12) {
       error = "the file ends inside a chunk's header (" + std::to_string(size - at) + " bytes after the last chunk)";
-      return std::nullopt;
+      return false;
     }
     const std::uint32_t length = be32(data + at);
     const std::uint8_t* type = data + at + 4;
     if (length > size - at - 12) {
       error = chunk_name(type) + " of " + std::to_string(length) + " bytes runs past the end of the data (" +
               std::to_string(size - at - 12) + " bytes left)";
-      return std::nullopt;
+      return false;
     }
     const std::size_t end = at + 12 + length;
     const auto is = [&](const char* name) { return std::memcmp(type, name, 4) == 0; };
     if (at > 8 && (is("tEXt") || is("zTXt") || is("iTXt") || is("sPLT"))) {
-      if (!left_out) out.copy.reserve(size);
-      out.copy.insert(out.copy.end(), data + kept_to, data + at);
+      copy.insert(copy.end(), data + kept_to, data + at);
       kept_to = end;
-      left_out = true;
     }
     at = end;
     if (is("IEND")) break;
   }
-  if (left_out) {
-    out.copy.insert(out.copy.end(), data + kept_to, data + size);
-    out.data = out.copy.data();
-    out.size = out.copy.size();
-  }
-  return out;
+  if (kept_to > 0) copy.insert(copy.end(), data + kept_to, data + size);
+  return true;
 }
 
 // Reads a PNG into pixels of `format`, by libpng.
 template <typename Image>
-std::optional<Image> decode(const std::uint8_t* data, std::size_t size, png_uint_32 format, std::string* error = nullptr) {
+std::optional<Image> decode(const std::uint8_t* data, std::size_t size, png_uint_32 format,
+                            std::string* error = nullptr) {
+  std::vector<std::uint8_t> copy;
   std::string walk_error;
-  const auto bytes = walk_chunks(data, size, walk_error);
-  if (!bytes) {
+  if (!walk_chunks(data, size, copy, walk_error)) {
     if (error) *error = walk_error;
     return std::nullopt;
   }
   png_image png;
   std::memset(&png, 0, sizeof png);
   png.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_memory(&png, bytes->data, bytes->size)) {
+  const bool copied = !copy.empty();
+  if (!png_image_begin_read_from_memory(&png, copied ? copy.data() : data, copied ? copy.size() : size)) {
     if (error) *error = png.message;
     return std::nullopt;
   }
