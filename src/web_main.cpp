@@ -4,15 +4,14 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
 
 #include "boot.hpp"
 #include "options.hpp"
 #include "engine/scripted_play.hpp"
+#include "platform/file_bytes.hpp"
 #include "platform/web/web_page.hpp"
 #include "platform/web/web_platform.hpp"
 #include "web_soak.hpp"
@@ -110,12 +109,10 @@ int fail(int code, const std::string& message) {
 
 // The page's play script (?script=URL, fetched by the page into /play.script); an exit code when it is wrong.
 std::optional<int> read_script(const std::string& url, std::vector<eng::PlayCommand>& commands) {
-  std::ifstream in("/play.script");
-  std::stringstream text;
-  text << in.rdbuf();
+  const auto text = plat::read_file("/play.script");
   std::string error;
-  auto parsed = eng::parse_play_script(text.str(), error);
-  if (!in || !parsed) return fail(2, url + ": " + (in ? error : "cannot read the script"));
+  auto parsed = text ? eng::parse_play_script(*text, error) : std::nullopt;
+  if (!parsed) return fail(2, url + ": " + (text ? error : "cannot read the script"));
   commands = std::move(*parsed);
   return std::nullopt;
 }
