@@ -14,6 +14,7 @@
 #include "platform/file_bytes.hpp"
 #include "platform/web/web_page.hpp"
 #include "platform/web/web_platform.hpp"
+#include "simulated_ads.hpp"
 #include "web_soak.hpp"
 
 namespace {
@@ -133,6 +134,16 @@ std::vector<std::string> page_words() {
   return words;
 }
 
+// The stand-in ads network where &ads=, a script or the soak asks for it, its rewards inline (no threads here); none
+// otherwise: the game's own service reports no fill.
+ads::MakeService ads_service_for(const game::Options& o, bool soak) {
+  if (!soak && !game::stand_in_ads(o)) return {};
+  return [fills = o.ads_fill.value_or(false), delay = o.script.empty() && !soak ? 1.0 : 0.0](ads::Host host) {
+    return std::make_unique<ads::Simulated>(
+        std::move(host), ads::SimulatedOptions{.fills = fills, .fill_delay = delay, .listener = ads::listen_inline});
+  };
+}
+
 void start_script(App& a, std::vector<eng::PlayCommand> commands) {
   eng::PlayHooks hooks;
   hooks.resize = [](int w, int h) { g_app->platform->set_screen_size({w, h}); };
@@ -188,7 +199,7 @@ int main() {
                              page::say(std::round(time * 1000) / 1000, text, problem);
                            },
                        .settings = {.parental_gate = options.parental_gate},
-                       .ads_fill = options.ads_fill},
+                       .ads = ads_service_for(options, soak_minutes > 0)},
                       error);
   if (!a.game) return fail(2, error);
   a.engine = a.game->engine.get();
