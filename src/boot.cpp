@@ -8,7 +8,7 @@
 namespace game {
 
 std::unique_ptr<App> boot(BootDef def, std::string& error) {
-  auto app = std::make_unique<App>(std::move(def.platform), std::move(def.settings));
+  auto app = std::make_unique<App>(std::move(def.platform), std::move(def.settings), std::move(def.ads));
   app->trace.keep_in_memory = def.trace_in_memory;
   app->trace.echo = std::move(def.trace_echo);
   if (!def.trace_file.empty() && !app->trace.open_file(def.trace_file)) {
@@ -26,7 +26,6 @@ std::unique_ptr<App> boot(BootDef def, std::string& error) {
       .options = std::move(def.engine),
       .console = std::move(def.console),
   });
-  app->game.ads().set_fill(def.ads_fill);
   if (!app->engine->boot(def.scene)) {
     error = app->engine->failure().value_or("no scene named " + def.scene);
     if (error.starts_with("no scene named")) error += " in " + scene_dir;

@@ -12,9 +12,11 @@ void Trace::emit(const std::string& event, Json fields) {
   line["frame"] = frame_;
   line["event"] = event;
   for (auto& [k, v] : fields.items()) line[k] = v;
-  if (file_.is_open()) {
-    file_ << line.dump() << '\n';
-    check_file();
+  if (file_) {
+    std::string text = line.dump();
+    text.push_back('\n');
+    const std::size_t written = std::fwrite(text.data(), 1, text.size(), file_.get());
+    if (written != text.size() || std::ferror(file_.get())) failed_write();
   }
   if (echo) echo(line);
   if (keep_in_memory) events_.push_back(std::move(line));
@@ -23,21 +25,19 @@ void Trace::emit(const std::string& event, Json fields) {
 bool Trace::open_file(const std::string& path) {
   path_ = path;
   write_error_.clear();
-  file_.open(path, std::ios::out | std::ios::trunc);
-  return file_.is_open();
+  file_.reset(std::fopen(path.c_str(), "w"));
+  return file_ != nullptr;
 }
 
 bool Trace::close() {
-  if (file_.is_open()) {
-    file_.close();
-    check_file();
-  }
+  // What is still buffered goes out here, and may fail too.
+  if (file_ && std::fclose(file_.release()) != 0) failed_write();
   return write_error_.empty();
 }
 
 // The stream fails as its buffer goes out, so errno is still the write's.
-void Trace::check_file() {
-  if (file_.fail() && write_error_.empty())
+void Trace::failed_write() {
+  if (write_error_.empty())
     write_error_ = "cannot write the trace " + path_ + ": " + (errno ? std::strerror(errno) : "the write failed");
 }
 

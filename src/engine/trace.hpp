@@ -1,8 +1,9 @@
 #pragma once
 // The trace: JSON Lines of everything a player could see or hear, for scripted play and tests.
 
-#include <fstream>
+#include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -36,9 +37,9 @@ class Trace {
  private:
   double t_ = 0;
   std::uint64_t frame_ = 0;
-  std::ofstream file_;
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file_{nullptr, &std::fclose};
   std::string path_, write_error_;
-  void check_file();
+  void failed_write();
   std::vector<Json> events_;
 };
 
