@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <SDL_ttf.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -19,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/font_metrics.hpp"
 #include "platform/png_codec.hpp"
 #include "platform/sdl/sdl_audio.hpp"
 #include "platform/sdl/sdl_platform.hpp"
@@ -653,6 +655,31 @@ TEST_P(SdlDrawTest, TextIsCentredSizedAndColoured) {
     EXPECT_LT(bottom - top, size * 0.9);
     EXPECT_EQ(max_green, 0) << "red text has no green or blue";
   }
+}
+
+// The game lays its words out from the font's own advances (font_metrics.hpp), with no font open: never narrower or
+// shorter than SDL_ttf draws them, and not much more, at the sizes the game draws words.
+TEST(FontMetricsTest, AWidthIsTheDrawnTextsOrAHairMore) {
+  ASSERT_EQ(TTF_Init(), 0) << TTF_GetError();
+  const std::string font_file = plat::SdlOptions{}.font_file;
+  const char* texts[] = {"For grown-ups", "What is seventy", "plus seventy-seven?", "Try again in 5 seconds", "1888",
+                         "0", "Saved in Downloads", "Quellory 05-03-2024_13-07-09.png", "WWW mmm iii ..."};
+  for (const int px : {9, 12, 17, 20, 24, 31, 36, 44, 60, 90}) {
+    TTF_Font* font = TTF_OpenFont(font_file.c_str(), px);
+    ASSERT_NE(font, nullptr) << font_file << ": " << TTF_GetError();
+    for (const char* text : texts) {
+      SCOPED_TRACE(std::string(text) + " at " + std::to_string(px));
+      int w = 0, h = 0;
+      ASSERT_EQ(TTF_SizeUTF8(font, text, &w, &h), 0);
+      const float estimate = plat::font::text_width(text, static_cast<float>(px));
+      EXPECT_GE(estimate, static_cast<float>(w));
+      EXPECT_LE(estimate, static_cast<float>(w) * 1.05f + 4);
+      EXPECT_GE(plat::font::line_height(static_cast<float>(px)), static_cast<float>(h));
+      EXPECT_LE(plat::font::line_height(static_cast<float>(px)), static_cast<float>(h) + 3);
+    }
+    TTF_CloseFont(font);
+  }
+  TTF_Quit();
 }
 
 // --- Input, pause and time --------------------------------------------------------------------------------------
