@@ -10,7 +10,7 @@
 
 namespace {
 
-const char* kUsage = "usage: soak (--hours H | --minutes M) [--seed S] [--size WxH] [--no-quit] [--assets DIR]\n";
+const char* kUsage = "usage: soak (--hours H | --minutes M) [--seed S] [--size WxH] [--parental-gate on|off] [--no-quit] [--assets DIR]\n";
 
 int usage_error(const std::string& message) {
   std::cerr << "soak: " << message << "\n" << kUsage;
@@ -54,6 +54,10 @@ int main(int argc, char** argv) {
           h < 64 || w > 8192 || h > 8192)
         return usage_error("--size takes WxH, e.g. 844x390");
       o.screen = plat::Size{w, h};
+      ++i;
+    } else if (arg == "--parental-gate") {
+      if (value != "on" && value != "off") return usage_error("--parental-gate takes on or off");
+      o.parental_gate = value == "on";
       ++i;
     } else if (arg == "--no-quit") {
       o.quits = false;

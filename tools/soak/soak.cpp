@@ -133,7 +133,8 @@ void Run::start_app() {
   app_ = game::boot({.platform = std::move(platform),
                      .engine = std::move(eo),
                      .trace_in_memory = false,
-                     .trace_echo = [this](const eng::Json& e) { on_event(e); }},
+                     .trace_echo = [this](const eng::Json& e) { on_event(e); },
+                     .settings = {.parental_gate = o_.parental_gate}},
                     error);
   if (!app_) throw std::runtime_error(error);
   game_ = &app_->game;
@@ -332,6 +333,7 @@ eng::Json Run::report() {
   r["hours"] = std::round(game_seconds() / 3600.0 * 1000) / 1000;
   r["seed"] = o_.seed;
   r["quits_allowed"] = o_.quits;
+  r["parental_gate"] = o_.parental_gate;
   r["screen"] = o_.screen ? std::to_string(o_.screen->w) + "x" + std::to_string(o_.screen->h) : "changing";
   r["frames"] = frames_;
   r["scenes_entered"] = scenes_entered_;
