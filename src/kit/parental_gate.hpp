@@ -6,8 +6,8 @@
 // wait before its keys come. A tap outside the card or Back closes it and the game goes on. While it is up it takes
 // every tap and Back, so nothing under it reacts.
 //
-// A child who cannot read yet cannot answer it, and a guess is right about once in a thousand: a three-digit
-// answer and OK are four taps in a row on twelve keys.
+// A child who cannot read yet cannot answer it, and keys tapped at random rarely make the right number: three
+// digits in a row and then OK, on twelve keys, before a tap beside the card or Back closes it.
 //
 // The card is drawn over the scene like the ads card, in screen pixels, from the screen's size alone
 // (parental_gate_layout.hpp).
