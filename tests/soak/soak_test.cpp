@@ -41,9 +41,10 @@ TEST(Soak, SameSeedSameRunOtherSeedOtherRun) {
 // let through: with the gate off the same player's link taps open their addresses at once; on, cards open, some
 // are answered, and only a right answer opens a link. A fixed screen is never resized.
 TEST(Soak, TapsTheGrownUpsCardAndCountsTheLinksItLetsThrough) {
+  // Link taps come every few game minutes; a card answered, every few cards.
   auto run = [](bool gate) {
     soak::Options o;
-    o.seconds = 20 * 60;
+    o.seconds = (gate ? 20 : 5) * 60;
     o.seed = 5;
     o.assets = GAME_ASSET_DIR;
     o.screen = plat::Size{844, 390};
