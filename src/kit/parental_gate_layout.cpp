@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/font_metrics.hpp"
+#include "platform/game_font.hpp"
 
 namespace kit::gate {
 
@@ -38,7 +38,7 @@ constexpr int kKeyOrder[kKeys] = {1, 2, 3, 4, 5, kCorrectKey, 6, 7, 8, 9, 0, kOk
 float fitted(const std::string& text, float px, const Box& place, float margin) {
   const float room_w = place.w - 2 * margin, room_h = place.h - 2 * margin;
   float size = std::floor(px);
-  while (size > 1 && (plat::font::text_width(text, size) > room_w || plat::font::line_height(size) > room_h)) --size;
+  while (size > 1 && (plat::text_width(text, size) > room_w || plat::line_height(size) > room_h)) --size;
   return size;
 }
 
@@ -104,7 +104,7 @@ Line Layout::wait(const std::string& text, plat::Rgba colour) const {
 }
 
 Box text_box(const Line& line) {
-  const float w = plat::font::text_width(line.text, line.px), h = plat::font::line_height(line.px);
+  const float w = plat::text_width(line.text, line.px), h = plat::line_height(line.px);
   return {line.place.centre_x() - w / 2, line.place.centre_y() - h / 2, w, h};
 }
 

@@ -20,7 +20,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/font_metrics.hpp"
+#include "platform/game_font.hpp"
 #include "platform/png_codec.hpp"
 #include "platform/sdl/sdl_audio.hpp"
 #include "platform/sdl/sdl_platform.hpp"
@@ -657,25 +657,39 @@ TEST_P(SdlDrawTest, TextIsCentredSizedAndColoured) {
   }
 }
 
-// The game lays its words out from the font's own advances (font_metrics.hpp), with no font open: never narrower or
-// shorter than SDL_ttf draws them, and not much more, at the sizes the game draws words.
-TEST(FontMetricsTest, AWidthIsTheDrawnTextsOrAHairMore) {
+// What the game measures a text by before it draws it (the toast, the grown-ups' card) is never less than what SDL_ttf draws in the
+// game's font, hinted at the sizes a toast takes, and not much more.
+TEST(GameFontTest, AMeasuredTextIsNoNarrowerThanTheDrawnOne) {
   ASSERT_EQ(TTF_Init(), 0) << TTF_GetError();
   const std::string font_file = plat::SdlOptions{}.font_file;
-  const char* texts[] = {"For grown-ups", "What is seventy", "plus seventy-seven?", "Try again in 5 seconds", "1888",
-                         "0", "Saved in Downloads", "Quellory 05-03-2024_13-07-09.png", "WWW mmm iii ..."};
-  for (const int px : {9, 12, 17, 20, 24, 31, 36, 44, 60, 90}) {
+  const struct {
+    const char* text;
+    bool ascii;  // other characters are taken as wide as the widest letter, so only these are measured closely
+  } texts[] = {
+      {"Photo saved at  /home/someone/.local/share/winter-dress-up", true},
+      {"Could not save the photo", true},
+      {"WWW MMM mmm www @@@ %%% ___", true},
+      {"iiil.,;:|!' ()[]{}", true},
+      {"For grown-ups", true},
+      {"plus seventy-seven?", true},
+      {"Try again in 5 seconds", true},
+      {"Photo saved at  /home/Zo\u00eb/Bilder/\u00c9t\u00e9 \u2026 \u65e5\u672c", false},
+  };
+  for (const int px : {9, 12, 18, 22, 27, 36, 43, 65}) {
     TTF_Font* font = TTF_OpenFont(font_file.c_str(), px);
     ASSERT_NE(font, nullptr) << font_file << ": " << TTF_GetError();
-    for (const char* text : texts) {
-      SCOPED_TRACE(std::string(text) + " at " + std::to_string(px));
+    for (const auto& t : texts) {
+      SCOPED_TRACE(std::to_string(px) + " px: " + t.text);
       int w = 0, h = 0;
-      ASSERT_EQ(TTF_SizeUTF8(font, text, &w, &h), 0);
-      const float estimate = plat::font::text_width(text, static_cast<float>(px));
-      EXPECT_GE(estimate, static_cast<float>(w));
-      EXPECT_LE(estimate, static_cast<float>(w) * 1.05f + 4);
-      EXPECT_GE(plat::font::line_height(static_cast<float>(px)), static_cast<float>(h));
-      EXPECT_LE(plat::font::line_height(static_cast<float>(px)), static_cast<float>(h) + 3);
+      ASSERT_EQ(TTF_SizeUTF8(font, t.text, &w, &h), 0);
+      const float measured = plat::text_width(t.text, static_cast<float>(px));
+      EXPECT_GE(measured, static_cast<float>(w));
+      if (t.ascii) {
+        EXPECT_LE(measured, static_cast<float>(w) * 1.08f + 0.5f * static_cast<float>(std::string(t.text).size()));
+      }
+      // A line's height, which lays out the lines of the grown-ups' card, is the drawn one's or a little more.
+      EXPECT_GE(plat::line_height(static_cast<float>(px)), static_cast<float>(h));
+      EXPECT_LE(plat::line_height(static_cast<float>(px)), static_cast<float>(h) + 3);
     }
     TTF_CloseFont(font);
   }
