@@ -184,8 +184,6 @@ bench::DrawList record_frame(Game& g) {
   return bench::make_draw_list(*g.engine);
 }
 
-float texture_scale(plat::Size size) { return float(size.h) / (2 * eng::Camera::kHalfHeight) / 150.0f; }
-
 // ---- per scene ---------------------------------------------------------------------------------------------------
 
 struct SceneResult {
@@ -219,7 +217,7 @@ std::vector<SceneResult> measure_scenes(plat::Size size, int frames, const std::
     enter(*game, scene_cases()[k]);
     const bench::DrawList list = record_frame(*game);
     r.sprites = int(list.sprites.size());
-    bench::SdlDrawing baseline(list, texture_scale(size));
+    bench::SdlDrawing baseline(list);
     if (!baseline.error().empty())
       std::cerr << "game_bench: baseline of " << r.name << ": " << baseline.error() << "\n";
     std::vector<double> ours, theirs;
@@ -651,7 +649,7 @@ int main(int argc, char** argv) {
 
   std::string out_dir = "build/bench", draw_scene, draw_out, play_file = GAME_SOURCE_DIR "/tests/play/whole_game.play";
   std::string exe = GAME_EXE;
-  bool window_only = false, resizes_only = false;
+  bool window_only = false, resizes_only = false, scenes_only = false;
   int frames = 600;
   std::vector<plat::Size> sizes = {{1920, 1080}, {1280, 720}};
   plat::Size draw_size{1920, 1080};
@@ -677,6 +675,8 @@ int main(int argc, char** argv) {
       window_only = true;
     } else if (arg == "--resizes-only") {
       resizes_only = true;
+    } else if (arg == "--scenes-only") {
+      scenes_only = true;
     } else if (arg == "--exe") {
       exe = value();
     } else if (arg == "--draw-list") {
@@ -704,6 +704,15 @@ int main(int argc, char** argv) {
                   "(frame %d), %zu images decoded on the main thread\n",
                   size_text(r.to).c_str(), r.frames_until_sharp, r.remade, r.frame.median, r.frame.max, r.worst_at,
                   r.decoded_here);
+    return 0;
+  }
+
+  if (scenes_only) {
+    for (plat::Size size : sizes)
+      for (const SceneResult& r : measure_scenes(size, frames, data_dir.string()))
+        std::printf("%-14s %-9s median %.3f ms, p99 %.3f ms, worst %.3f ms; plain SDL2 median %.3f ms; ratio %.3f\n",
+                    r.name.c_str(), size_text(size).c_str(), r.engine.median, r.engine.p99, r.engine.max,
+                    r.baseline.median, r.engine.median / r.baseline.median);
     return 0;
   }
 
