@@ -179,6 +179,14 @@ void enter(Game& g, const SceneCase& c) {
   c.setup(g);
 }
 
+// A scene by its name, its opening over as the scene cases have it.
+void enter_scene(Game& g, const std::string& scene) {
+  for (const SceneCase& c : scene_cases()) {
+    if (scene == c.scene) return enter(g, c);
+  }
+  throw std::runtime_error("no scene case for " + scene);
+}
+
 bench::DrawList record_frame(Game& g) {
   step(g);
   return bench::make_draw_list(*g.engine);
@@ -231,6 +239,40 @@ std::vector<SceneResult> measure_scenes(plat::Size size, int frames, const std::
     }
     r.engine = stats_of(ours);
     r.baseline = stats_of(theirs);
+  }
+  return results;
+}
+
+// ---- a tapping storm ---------------------------------------------------------------------------------------------
+
+// A child mashing the shelf with several fingers: a tap every other frame (30 a second) for ten seconds, round the
+// shelf's items, each frame's CPU time taken.
+struct StormResult {
+  std::string scene;
+  Stats frame;
+  int frames = 0;
+};
+
+std::vector<StormResult> measure_tap_storms(plat::Size size, const std::string& data_dir) {
+  struct Storm {
+    const char* scene;
+    std::vector<std::string> items;
+  };
+  const std::vector<Storm> storms = {{"Level1", {"CED1", "CED2", "CED3"}},
+                                     {"Level3", {"PHat1", "PHat2", "PHat3"}}};
+  std::vector<StormResult> results;
+  auto game = open_game(size, data_dir, false);
+  if (!game) return results;
+  for (const Storm& storm : storms) {
+    enter_scene(*game, storm.scene);
+    std::vector<double> times;
+    for (int i = 0; i < 600; ++i) {
+      const double start = eng::thread_cpu_ms();
+      if (i % 2 == 0) tap(*game, storm.items[std::size_t(i / 2) % storm.items.size()]);
+      else step(*game);
+      times.push_back(eng::thread_cpu_ms() - start);
+    }
+    results.push_back({storm.scene, stats_of(times), int(times.size())});
   }
   return results;
 }
@@ -649,7 +691,7 @@ int main(int argc, char** argv) {
 
   std::string out_dir = "build/bench", draw_scene, draw_out, play_file = GAME_SOURCE_DIR "/tests/play/whole_game.play";
   std::string exe = GAME_EXE;
-  bool window_only = false, resizes_only = false, scenes_only = false;
+  bool window_only = false, resizes_only = false, scenes_only = false, storm_only = false;
   int frames = 600;
   std::vector<plat::Size> sizes = {{1920, 1080}, {1280, 720}};
   plat::Size draw_size{1920, 1080};
@@ -677,6 +719,8 @@ int main(int argc, char** argv) {
       resizes_only = true;
     } else if (arg == "--scenes-only") {
       scenes_only = true;
+    } else if (arg == "--storm-only") {
+      storm_only = true;
     } else if (arg == "--exe") {
       exe = value();
     } else if (arg == "--draw-list") {
@@ -707,6 +751,12 @@ int main(int argc, char** argv) {
     return 0;
   }
 
+  if (storm_only) {
+    for (const StormResult& r : measure_tap_storms({1920, 1080}, data_dir.string()))
+      std::printf("tap storm in %s at 1920x1080: %d frames, median %.3f ms, p99 %.3f ms, worst %.3f ms\n",
+                  r.scene.c_str(), r.frames, r.frame.median, r.frame.p99, r.frame.max);
+    return 0;
+  }
   if (scenes_only) {
     for (plat::Size size : sizes)
       for (const SceneResult& r : measure_scenes(size, frames, data_dir.string()))

@@ -204,6 +204,8 @@ bool is_software_rasteriser(std::string_view gl_renderer) {
 }
 
 Video::~Video() {
+  for (Scratch* s : {&scratch_argb_, &scratch_opaque_})
+    if (s->texture) SDL_DestroyTexture(s->texture);
   for (Texture& t : textures_) {
     SDL_DestroyTexture(t.texture);
     if (t.fit) SDL_DestroyTexture(t.fit);
@@ -314,7 +316,6 @@ void Video::apply_viewport() {
 }
 
 void Video::begin_draw(Rgba clear) {
-  fits_this_frame_ = 0;
   const SDL_Rect area = game_area();
   const Size out = output_size();
   if (area.w == out.w && area.h == out.h) {
@@ -391,19 +392,17 @@ void Video::draw_upright(Texture& t, const Quad& quad, std::uint8_t alpha) {
   if (quad.x[1] < quad.x[0]) flip |= SDL_FLIP_HORIZONTAL;
   if (quad.y[3] < quad.y[0]) flip |= SDL_FLIP_VERTICAL;
   SDL_SetTextureAlphaMod(t.texture, alpha);
+  SDL_Texture* stretched_from = nullptr;
   if (flip == SDL_FLIP_NONE && software_ && std::abs(dst.w - t.pixels_w) <= 1.5f &&
       std::abs(dst.h - t.pixels_h) <= 1.5f) {
     // Pixel for pixel: the software blitter's fast path, with no scaling at all.
     const SDL_Rect exact{int(std::lround(dst.x)), int(std::lround(dst.y)), t.pixels_w, t.pixels_h};
     SDL_RenderCopy(renderer_, t.texture, nullptr, &exact);
-  } else if (flip == SDL_FLIP_NONE && software_ && !t.target &&
-             fit(t, int(std::lround(dst.w)), int(std::lround(dst.h)))) {
-    const SDL_Rect exact{int(std::lround(dst.x)), int(std::lround(dst.y)), t.fit_w, t.fit_h};
-    SDL_SetTextureAlphaMod(t.fit, alpha);
-    SDL_BlendMode mode = SDL_BLENDMODE_NONE;
-    SDL_GetTextureBlendMode(t.texture, &mode);
-    SDL_SetTextureBlendMode(t.fit, mode);
-    SDL_RenderCopy(renderer_, t.fit, nullptr, &exact);
+  } else if (SDL_Rect from; flip == SDL_FLIP_NONE && software_ && !t.target &&
+             (stretched_from = stretched(t, int(std::lround(dst.w)), int(std::lround(dst.h)), from))) {
+    const SDL_Rect exact{int(std::lround(dst.x)), int(std::lround(dst.y)), from.w, from.h};
+    SDL_SetTextureAlphaMod(stretched_from, alpha);
+    SDL_RenderCopy(renderer_, stretched_from, &from, &exact);
   } else if (flip == SDL_FLIP_NONE) {
     SDL_RenderCopyF(renderer_, t.texture, nullptr, &dst);
   } else {
@@ -412,46 +411,61 @@ void Video::draw_upright(Texture& t, const Quad& quad, std::uint8_t alpha) {
   SDL_SetTextureAlphaMod(t.texture, 255);
 }
 
-bool Video::fit(Texture& t, int w, int h) {
-  if (t.fit && std::abs(w - t.fit_w) <= 1 && std::abs(h - t.fit_h) <= 1) return true;
+SDL_Texture* Video::stretched(Texture& t, int w, int h, SDL_Rect& from) {
+  from = {0, 0, w, h};
+  if (t.fit && w == t.fit_w && h == t.fit_h) return t.fit;
+  if (w <= 0 || h <= 0 || w > 8192 || h > 8192) return nullptr;
   if (w == t.last_w && h == t.last_h) ++t.same_size_draws;
   else {
     t.last_w = w;
     t.last_h = h;
     t.same_size_draws = 1;
   }
-  // A size that is passing (a pop, a tween) is scaled as drawn; one it stands at is made once, one a frame, and
-  // never while drawing into a target.
-  constexpr int kStandingDraws = 6;
-  if (t.same_size_draws < kStandingDraws || fits_this_frame_ > 0 || target_ || w <= 0 || h <= 0 ||
-      std::size_t(w) * std::size_t(h) > std::size_t(t.pixels_w) * std::size_t(t.pixels_h) * 4)
-    return false;
-  ++fits_this_frame_;
   Uint32 format = 0;
   SDL_QueryTexture(t.texture, &format, nullptr, nullptr, nullptr);
-  SDL_Texture* made = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_TARGET, w, h);
-  if (!made) return false;
-  // A plain filtered stretch of the same format: SDL's fastest scaling, done once.
+  // A size it stands at gets a copy of its own; one that is passing (a pop, a tween, a flake among many sizes) is
+  // stretched into a scratch texture at each draw, the same pixels either way. A flattened group's parts are drawn
+  // into its target once, and need no copies.
+  SDL_Texture* into = nullptr;
+  const bool standing = t.same_size_draws >= 2 && !target_;
+  if (standing) {
+    into = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_TARGET, w, h);
+  } else {
+    Scratch& scratch = format == Uint32(SDL_PIXELFORMAT_ARGB8888) ? scratch_argb_ : scratch_opaque_;
+    if (!scratch.texture || scratch.w < w || scratch.h < h) {
+      if (scratch.texture) SDL_DestroyTexture(scratch.texture);
+      scratch = {SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_TARGET, std::max(w, scratch.w),
+                                   std::max(h, scratch.h)),
+                 std::max(w, scratch.w), std::max(h, scratch.h)};
+      if (!scratch.texture) scratch = {};
+    }
+    into = scratch.texture;
+  }
+  if (!into) return nullptr;
+  // A plain stretch of the same format, SDL's fastest scaling; the copy after it is SDL's 1:1 copy or blend.
   SDL_BlendMode mode = SDL_BLENDMODE_NONE;
   SDL_GetTextureBlendMode(t.texture, &mode);
+  Uint8 alpha = 255;
+  SDL_GetTextureAlphaMod(t.texture, &alpha);
   SDL_SetTextureBlendMode(t.texture, SDL_BLENDMODE_NONE);
-  SDL_SetTextureScaleMode(t.texture, SDL_ScaleModeLinear);
   SDL_SetTextureAlphaMod(t.texture, 255);
-  SDL_SetRenderTarget(renderer_, made);
-  SDL_RenderCopy(renderer_, t.texture, nullptr, nullptr);
-  SDL_SetRenderTarget(renderer_, nullptr);
-  apply_viewport();
+  SDL_SetRenderTarget(renderer_, into);
+  SDL_RenderCopy(renderer_, t.texture, nullptr, &from);
+  SDL_SetRenderTarget(renderer_, target_ ? textures_[target_ - 1].texture : nullptr);
+  if (!target_) apply_viewport();
   SDL_SetTextureBlendMode(t.texture, mode);
-  SDL_SetTextureScaleMode(t.texture, SDL_ScaleModeNearest);
+  SDL_SetTextureAlphaMod(t.texture, alpha);
+  SDL_SetTextureBlendMode(into, mode);
+  if (!standing) return into;
   if (t.fit) {
     SDL_DestroyTexture(t.fit);
     texture_bytes_ -= std::size_t(t.fit_w) * std::size_t(t.fit_h) * 4;
   }
-  t.fit = made;
+  t.fit = into;
   t.fit_w = w;
   t.fit_h = h;
   texture_bytes_ += std::size_t(w) * std::size_t(h) * 4;
-  return true;
+  return into;
 }
 
 // The blitter's rotation is much cheaper than the software renderer's triangles.
