@@ -109,7 +109,13 @@ void SceneKit::music_tap() {
 }
 
 void SceneKit::clone_fx(const eng::ObjectDef* templ, eng::Vec3 at, eng::Vec3 rotation) {
-  engine->clone(templ, at, rotation);
+  std::deque<eng::Obj>& live = live_effects_[templ];
+  std::erase_if(live, [](const eng::Obj& o) { return !o; });
+  if (live.size() >= kMaxLiveEffects) {
+    live.front().remove();
+    live.pop_front();
+  }
+  if (eng::Obj made = engine->clone(templ, at, rotation)) live.push_back(made);
 }
 
 void SceneKit::play_unless_muted(const char* clip_path) {
