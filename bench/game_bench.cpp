@@ -1,11 +1,13 @@
 // What the game costs on this machine, headless through its SDL backend (SDL's dummy video and audio drivers and
 // its software renderer, as a window here uses): per scene and screen size the main thread's CPU time per frame
-// against the same frame's sprites drawn straight with SDL; a scripted play-through's worst frames, scene changes
-// and saved picture; memory against the textures held; the time from process start to the first frame; and the
+// against the same frame's sprites drawn by plain SDL2 its fastest way, and per pixel in large windows; a tapping
+// storm; a scripted play-through's frames over budget, scene changes and saved picture; memory against the textures held; the time from process start to the first frame; and the
 // real executable in a window on a virtual X screen: its CPU use while a scene stands still or dances, its threads.
 //
 //   game_bench [--out DIR] [--frames N] [--sizes WxH,WxH]     everything; DIR/summary.json and DIR/summary.txt
 //   game_bench --window-only [--exe FILE]                     only the window runs (of another build: FILE)
+//   game_bench --scenes-only [--frames N] [--sizes WxH,WxH]   only the scenes against plain SDL2, printed
+//   game_bench --storm-only                                   only the tapping storms, printed
 //   game_bench --draw-list SCENE --size WxH OUT.json          one scene's frame as a draw list
 
 #include <fcntl.h>
@@ -694,6 +696,8 @@ int main(int argc, char** argv) {
   bool window_only = false, resizes_only = false, scenes_only = false, storm_only = false;
   int frames = 600;
   std::vector<plat::Size> sizes = {{1920, 1080}, {1280, 720}};
+  // Large windows, for what a frame costs per pixel; fewer frames, as each costs more.
+  std::vector<plat::Size> large_sizes = {{2560, 1440}, {3840, 2160}};
   plat::Size draw_size{1920, 1080};
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -705,6 +709,7 @@ int main(int argc, char** argv) {
       if (frames < 2) return usage("--frames takes a count of 2 or more");
     } else if (arg == "--sizes") {
       sizes.clear();
+      large_sizes.clear();
       std::stringstream list(value());
       for (std::string item; std::getline(list, item, ',');) {
         plat::Size s;
@@ -856,10 +861,15 @@ int main(int argc, char** argv) {
   }
   std::cerr << "game_bench: resizes\n";
   const std::vector<ResizeResult> resizes = measure_resizes(data_dir.string());
+  std::cerr << "game_bench: tap storms\n";
+  const std::vector<StormResult> storms = measure_tap_storms({1920, 1080}, data_dir.string());
   std::vector<SceneResult> scenes;
-  for (plat::Size size : sizes) {
+  std::vector<plat::Size> all_sizes = sizes;
+  all_sizes.insert(all_sizes.end(), large_sizes.begin(), large_sizes.end());
+  for (std::size_t k = 0; k < all_sizes.size(); ++k) {
+    const plat::Size size = all_sizes[k];
     std::cerr << "game_bench: scenes at " << size_text(size) << "\n";
-    auto part = measure_scenes(size, frames, data_dir.string());
+    auto part = measure_scenes(size, k < sizes.size() ? frames : std::max(60, frames / 4), data_dir.string());
     if (part.size() != scene_cases().size()) return 1;
     scenes.insert(scenes.end(), part.begin(), part.end());
   }
@@ -882,7 +892,15 @@ int main(int argc, char** argv) {
   }
   Json over = Json::array();
   for (std::size_t i = 0; i < play.frame_ms.size(); ++i) {
-    if (play.frame_ms[i] > 2 * play.frame.median) over.push_back({{"frame", i + 2}, {"ms", round3(play.frame_ms[i])}});
+    if (play.frame_ms[i] > kFrameBudgetMs) over.push_back({{"frame", i + 2}, {"ms", round3(play.frame_ms[i])}});
+  }
+  Json storm_list = Json::array();
+  double storm_max = storms.empty() ? INFINITY : 0;
+  for (const StormResult& r : storms) {
+    storm_list.push_back({{"scene", r.scene}, {"size", "1920x1080"}, {"taps_per_s", 30}, {"frames", r.frames},
+                          {"frame_ms_median", round3(r.frame.median)}, {"frame_ms_p99", round3(r.frame.p99)},
+                          {"frame_ms_max", round3(r.frame.max)}});
+    storm_max = std::max(storm_max, r.frame.max);
   }
   Json resize_list = Json::array();
   double resize_frame_max = 0;
@@ -902,10 +920,23 @@ int main(int argc, char** argv) {
   }
   double worst_ratio = 0;
   Json scene_list = Json::array();
+  // A frame's cost per million pixels, each size's against 1920x1080's, scene by scene; the worst.
+  auto per_mpixel = [](const SceneResult& r) { return r.engine.median / (double(r.size.w) * r.size.h / 1e6); };
+  auto per_mpixel_ratio = [&](plat::Size size) {
+    double worst = -1;
+    for (const SceneResult& big : scenes) {
+      if (big.size.w != size.w || big.size.h != size.h) continue;
+      for (const SceneResult& hd : scenes)
+        if (hd.name == big.name && hd.size.w == 1920 && hd.size.h == 1080)
+          worst = std::max(worst, per_mpixel(big) / per_mpixel(hd));
+    }
+    return worst;
+  };
   for (const SceneResult& r : scenes) {
-    // No baseline, no claim: the target fails.
+    // No baseline, no claim: the target fails. The baseline is the target at the sizes it is set for.
     const double ratio = r.baseline.median > 0 ? r.engine.median / r.baseline.median : INFINITY;
-    worst_ratio = std::max(worst_ratio, ratio);
+    const bool judged = std::any_of(sizes.begin(), sizes.end(), [&](plat::Size s) { return s.w == r.size.w && s.h == r.size.h; });
+    if (judged) worst_ratio = std::max(worst_ratio, ratio);
     scene_list.push_back({{"name", r.name},
                           {"size", size_text(r.size)},
                           {"sprites", r.sprites},
@@ -915,6 +946,7 @@ int main(int argc, char** argv) {
                           {"baseline_ms_median", round3(r.baseline.median)},
                           {"baseline_ms_p99", round3(r.baseline.p99)},
                           {"ratio", round3(ratio)},
+                          {"frame_ms_per_mpixel", round3(per_mpixel(r))},
                           {"peak_rss_mb", round3(r.peak_rss_mb)},
                           {"texture_mb", round3(r.texture_mb)}});
   }
@@ -923,8 +955,15 @@ int main(int argc, char** argv) {
   auto target = [&](const char* name, double value, double limit) {
     targets.push_back({{"name", name}, {"value", round3(value)}, {"limit", round3(limit)}, {"met", value <= limit}});
   };
-  target("frame_ratio_max", worst_ratio, 1.15);
-  target("play_frames_over_2x_median", double(over.size()), 0);
+  target("frame_ratio_plain_sdl_max", worst_ratio, 1.0);
+  target("frames_over_budget", double(over.size()), 0);
+  target("tap_storm_frame_ms_max", storm_max, kFrameBudgetMs);
+  for (const plat::Size size : large_sizes) {
+    const double ratio = per_mpixel_ratio(size);
+    const std::string name = size.h == 2160 ? "frame_ms_per_mpixel_ratio_4k"
+                                            : "frame_ms_per_mpixel_ratio_" + std::to_string(size.h) + "p";
+    target(name.c_str(), ratio < 0 ? INFINITY : ratio, 1.3);
+  }
   target("first_frame_ms", first_frame, 300);
   target("scene_change_ms_max", scene_change_max, kFrameBudgetMs);
   target("capture_main_thread_ms", capture_ms, kFrameBudgetMs);
@@ -958,6 +997,7 @@ int main(int argc, char** argv) {
                   {"first_frame_window_sdl_ms", window_json.value("first_frame_window_sdl_ms", Json())},
                   {"first_frame_window_ratio", window_json.value("first_frame_window_ratio", Json())},
                   {"scenes", scene_list},
+                  {"tap_storms", storm_list},
                   {"resizes", {{"scene", "Level1"}, {"from", "1920x1080"}, {"sharp", resizes_sharp},
                                {"runs", resize_list}}},
                   {"play_through",
@@ -966,7 +1006,7 @@ int main(int argc, char** argv) {
                     {"frame_ms_median", round3(play.frame.median)},
                     {"frame_ms_p99", round3(play.frame.p99)},
                     {"frame_ms_max", round3(play.frame.max)},
-                    {"frames_over_2x_median", over},
+                    {"frames_over_budget", over},
                     {"scene_changes", changes},
                     {"load_ms_max", round3(load_max)}}},
                   {"targets", targets}};
@@ -975,7 +1015,8 @@ int main(int argc, char** argv) {
 
   std::ostringstream human;
   char line[256];
-  human << "Frame CPU time (ms, main thread) over " << frames << " frames, against the same sprites drawn with SDL:\n";
+  human << "Frame CPU time (ms, main thread) over " << frames << " frames (large windows fewer), against plain SDL2 "
+           "drawing the same sprites its fastest way:\n";
   std::snprintf(line, sizeof line, "  %-14s %-9s %7s %8s %8s %8s %9s %7s %9s %8s\n", "scene", "size", "sprites",
                 "median", "p99", "worst", "baseline", "ratio", "peak RSS", "textures");
   human << line;
@@ -988,11 +1029,17 @@ int main(int argc, char** argv) {
     human << line;
   }
   std::snprintf(line, sizeof line,
-                "Play-through at 1920x1080: %d frames, median %.2f ms, p99 %.2f ms, worst %.2f ms, %zu over twice the "
-                "median\n",
-                play.frames, play.frame.median, play.frame.p99, play.frame.max, over.size());
+                "Play-through at 1920x1080: %d frames, median %.2f ms, p99 %.2f ms, worst %.2f ms, %zu over %.1f ms\n",
+                play.frames, play.frame.median, play.frame.p99, play.frame.max, over.size(), kFrameBudgetMs);
   human << line;
   for (const Json& o : over) human << "  frame " << o["frame"] << ": " << o["ms"] << " ms\n";
+  human << "Tapping storms (30 taps a second for 10 s over the shelf, CPU time of each frame):\n";
+  for (const Json& t : storm_list) {
+    std::snprintf(line, sizeof line, "  %-8s %s: median %.2f ms, p99 %.2f ms, worst %.2f ms\n",
+                  t["scene"].get<std::string>().c_str(), t["size"].get<std::string>().c_str(),
+                  t["frame_ms_median"].get<double>(), t["frame_ms_p99"].get<double>(), t["frame_ms_max"].get<double>());
+    human << line;
+  }
   human << "Resizes of Level1 (frames at 60 Hz; textures made again for the new size in the background):\n";
   for (const Json& r : resize_list)
     human << "  to " << r["to"].get<std::string>() << ": sharp after " << r["frames_until_sharp"] << " frames, "
