@@ -8,6 +8,7 @@
 //   game_bench --window-only [--exe FILE]                     only the window runs (of another build: FILE)
 //   game_bench --scenes-only [--frames N] [--sizes WxH,WxH]   only the scenes against plain SDL2, printed
 //   game_bench --storm-only                                   only the tapping storms, printed
+//   game_bench --play-only [--play FILE]                      only the play-through, printed
 //   game_bench --draw-list SCENE --size WxH OUT.json          one scene's frame as a draw list
 
 #include <fcntl.h>
@@ -693,7 +694,7 @@ int main(int argc, char** argv) {
 
   std::string out_dir = "build/bench", draw_scene, draw_out, play_file = GAME_SOURCE_DIR "/tests/play/whole_game.play";
   std::string exe = GAME_EXE;
-  bool window_only = false, resizes_only = false, scenes_only = false, storm_only = false;
+  bool window_only = false, resizes_only = false, scenes_only = false, storm_only = false, play_only = false;
   int frames = 600;
   std::vector<plat::Size> sizes = {{1920, 1080}, {1280, 720}};
   // Large windows, for what a frame costs per pixel; fewer frames, as each costs more.
@@ -726,6 +727,8 @@ int main(int argc, char** argv) {
       scenes_only = true;
     } else if (arg == "--storm-only") {
       storm_only = true;
+    } else if (arg == "--play-only") {
+      play_only = true;
     } else if (arg == "--exe") {
       exe = value();
     } else if (arg == "--draw-list") {
@@ -756,6 +759,16 @@ int main(int argc, char** argv) {
     return 0;
   }
 
+  if (play_only) {
+    const PlayResult play = play_through({1920, 1080}, play_file, data_dir.string());
+    if (!play.ok) return std::fprintf(stderr, "game_bench: the play-through failed: %s\n", play.message.c_str()), 1;
+    const auto over = std::count_if(play.frame_ms.begin(), play.frame_ms.end(), [](double ms) { return ms > kFrameBudgetMs; });
+    std::printf("play-through at 1920x1080: %d frames, median %.3f ms, p99 %.3f ms, worst %.3f ms, %td over %.1f ms; "
+                "peak %.1f MB resident, %.1f MB of textures at most\n",
+                play.frames, play.frame.median, play.frame.p99, play.frame.max, over, kFrameBudgetMs, play.peak_rss_mb,
+                play.texture_mb_max);
+    return 0;
+  }
   if (storm_only) {
     for (const StormResult& r : measure_tap_storms({1920, 1080}, data_dir.string()))
       std::printf("tap storm in %s at 1920x1080: %d frames, median %.3f ms, p99 %.3f ms, worst %.3f ms\n",

@@ -316,6 +316,7 @@ void Video::apply_viewport() {
 }
 
 void Video::begin_draw(Rgba clear) {
+  if (++frame_ % 60 == 0) drop_unseen_fits();
   const SDL_Rect area = game_area();
   const Size out = output_size();
   if (area.w == out.w && area.h == out.h) {
@@ -411,9 +412,34 @@ void Video::draw_upright(Texture& t, const Quad& quad, std::uint8_t alpha) {
   SDL_SetTextureAlphaMod(t.texture, 255);
 }
 
+// A fit is memory the image holds besides itself: one not seen for two seconds (a shelf's other page, a panel
+// closed) goes, and is made again if it comes back; so does a scratch texture not used for as long.
+void Video::drop_unseen_fits() {
+  constexpr std::uint64_t kUnseenFrames = 120;
+  for (Texture& t : textures_) {
+    if (!t.fit || frame_ - t.fit_drawn < kUnseenFrames) continue;
+    SDL_DestroyTexture(t.fit);
+    texture_bytes_ -= std::size_t(t.fit_w) * std::size_t(t.fit_h) * 4;
+    t.fit = nullptr;
+    t.fit_w = t.fit_h = 0;
+  }
+  for (Scratch* scratch : {&scratch_argb_, &scratch_opaque_})
+    if (frame_ - scratch->used >= kUnseenFrames) drop(*scratch);
+}
+
+void Video::drop(Scratch& scratch) {
+  if (!scratch.texture) return;
+  SDL_DestroyTexture(scratch.texture);
+  texture_bytes_ -= std::size_t(scratch.w) * std::size_t(scratch.h) * 4;
+  scratch = {};
+}
+
 SDL_Texture* Video::stretched(Texture& t, int w, int h, SDL_Rect& from) {
   from = {0, 0, w, h};
-  if (t.fit && w == t.fit_w && h == t.fit_h) return t.fit;
+  if (t.fit && w == t.fit_w && h == t.fit_h) {
+    t.fit_drawn = frame_;
+    return t.fit;
+  }
   if (w <= 0 || h <= 0 || w > 8192 || h > 8192) return nullptr;
   if (w == t.last_w && h == t.last_h) ++t.same_size_draws;
   else {
@@ -428,18 +454,23 @@ SDL_Texture* Video::stretched(Texture& t, int w, int h, SDL_Rect& from) {
   // into its target once, and need no copies.
   SDL_Texture* into = nullptr;
   const bool standing = t.same_size_draws >= 2 && !target_;
+  // A large picture in passing (a curtain sliding) is scaled as it is drawn: a scratch its size would hold
+  // megabytes for it.
+  constexpr std::size_t kScratchPixels = 512 * 1024;
+  if (!standing && std::size_t(w) * std::size_t(h) > kScratchPixels) return nullptr;
   if (standing) {
     into = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_TARGET, w, h);
   } else {
     Scratch& scratch = format == Uint32(SDL_PIXELFORMAT_ARGB8888) ? scratch_argb_ : scratch_opaque_;
     if (!scratch.texture || scratch.w < w || scratch.h < h) {
-      if (scratch.texture) SDL_DestroyTexture(scratch.texture);
-      scratch = {SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_TARGET, std::max(w, scratch.w),
-                                   std::max(h, scratch.h)),
-                 std::max(w, scratch.w), std::max(h, scratch.h)};
+      const int grown_w = std::max(w, scratch.w), grown_h = std::max(h, scratch.h);
+      drop(scratch);
+      scratch = {SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_TARGET, grown_w, grown_h), grown_w, grown_h};
       if (!scratch.texture) scratch = {};
+      else texture_bytes_ += std::size_t(grown_w) * std::size_t(grown_h) * 4;
     }
     into = scratch.texture;
+    scratch.used = frame_;
   }
   if (!into) return nullptr;
   // A plain stretch of the same format, SDL's fastest scaling; the copy after it is SDL's 1:1 copy or blend.
@@ -464,6 +495,7 @@ SDL_Texture* Video::stretched(Texture& t, int w, int h, SDL_Rect& from) {
   t.fit = into;
   t.fit_w = w;
   t.fit_h = h;
+  t.fit_drawn = frame_;
   texture_bytes_ += std::size_t(w) * std::size_t(h) * 4;
   return into;
 }

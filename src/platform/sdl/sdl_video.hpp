@@ -100,6 +100,7 @@ class Video {
     SDL_Texture* fit = nullptr;
     int fit_w = 0, fit_h = 0;
     int last_w = 0, last_h = 0, same_size_draws = 0;  // how long it has been drawn at one size in a row
+    std::uint64_t fit_drawn = 0;                      // the frame its fit was last drawn in
   };
 
   bool create_renderer(RendererChoice choice);
@@ -121,8 +122,12 @@ class Video {
   struct Scratch {
     SDL_Texture* texture = nullptr;
     int w = 0, h = 0;
+    std::uint64_t used = 0;  // the frame it was last drawn from
   };
   Scratch scratch_argb_, scratch_opaque_;  // by format
+  std::uint64_t frame_ = 0;                // frames begun
+  void drop_unseen_fits();
+  void drop(Scratch& scratch);
   std::optional<Rgba> pending_clear_;  // the frame's clear, until a draw shows whether anything of it is seen
   std::size_t texture_bytes_ = 0;
   TextureId target_ = 0;
