@@ -101,7 +101,7 @@ class SceneKit : public eng::SceneScript {
   // Clones an effect template; the clone removes itself. Past kMaxLiveEffects of one template at once (a child
   // mashing with several fingers) the oldest goes first, so that a storm of taps costs what a few do.
   static constexpr std::size_t kMaxLiveEffects = 6;
-  void clone_fx(const eng::ObjectDef* templ, eng::Vec3 at, eng::Vec3 rotation = {});
+  eng::Obj clone_fx(const eng::ObjectDef* templ, eng::Vec3 at, eng::Vec3 rotation = {});
   eng::Motion play_curtain(const char* animation) { return curtain.play_anim(animation, 1); }
 
   // The curtain opening, a fixed wait, then taps and the Back key.
