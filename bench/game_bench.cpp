@@ -201,6 +201,7 @@ struct SceneResult {
   std::string name;
   plat::Size size;
   Stats engine, baseline;
+  std::vector<double> engine_ms, baseline_ms;  // each frame's
   int sprites = 0;
   double peak_rss_mb = 0, texture_mb = 0;
 };
@@ -242,6 +243,8 @@ std::vector<SceneResult> measure_scenes(plat::Size size, int frames, const std::
     }
     r.engine = stats_of(ours);
     r.baseline = stats_of(theirs);
+    r.engine_ms = std::move(ours);
+    r.baseline_ms = std::move(theirs);
   }
   return results;
 }
@@ -879,12 +882,28 @@ int main(int argc, char** argv) {
   std::vector<SceneResult> scenes;
   std::vector<plat::Size> all_sizes = sizes;
   all_sizes.insert(all_sizes.end(), large_sizes.begin(), large_sizes.end());
-  for (std::size_t k = 0; k < all_sizes.size(); ++k) {
-    const plat::Size size = all_sizes[k];
-    std::cerr << "game_bench: scenes at " << size_text(size) << "\n";
-    auto part = measure_scenes(size, k < sizes.size() ? frames : std::max(60, frames / 4), data_dir.string());
-    if (part.size() != scene_cases().size()) return 1;
-    scenes.insert(scenes.end(), part.begin(), part.end());
+  // The sizes in rounds, each round a part of every size's frames, so that a size measured while the shared machine
+  // is busier than for another does not make a cost per pixel of it; memory is the first round's.
+  constexpr int kRounds = 3;
+  for (int round = 0; round < kRounds; ++round) {
+    for (std::size_t k = 0; k < all_sizes.size(); ++k) {
+      const plat::Size size = all_sizes[k];
+      std::cerr << "game_bench: scenes at " << size_text(size) << ", round " << round + 1 << " of " << kRounds << "\n";
+      const int part_frames = std::max(20, (k < sizes.size() ? frames : std::max(60, frames / 4)) / kRounds);
+      auto part = measure_scenes(size, part_frames, data_dir.string());
+      if (part.size() != scene_cases().size()) return 1;
+      if (round == 0) {
+        scenes.insert(scenes.end(), part.begin(), part.end());
+        continue;
+      }
+      for (std::size_t i = 0; i < part.size(); ++i) {
+        SceneResult& r = scenes[k * scene_cases().size() + i];
+        r.engine_ms.insert(r.engine_ms.end(), part[i].engine_ms.begin(), part[i].engine_ms.end());
+        r.baseline_ms.insert(r.baseline_ms.end(), part[i].baseline_ms.begin(), part[i].baseline_ms.end());
+        r.engine = stats_of(r.engine_ms);
+        r.baseline = stats_of(r.baseline_ms);
+      }
+    }
   }
 
   // ---- the summary ----
