@@ -108,8 +108,16 @@ void SceneKit::music_tap() {
   show_music_icon();
 }
 
-void SceneKit::clone_fx(const eng::ObjectDef* templ, eng::Vec3 at, eng::Vec3 rotation) {
-  engine->clone(templ, at, rotation);
+eng::Obj SceneKit::clone_fx(const eng::ObjectDef* templ, eng::Vec3 at, eng::Vec3 rotation) {
+  std::deque<eng::Obj>& live = live_effects_[templ];
+  std::erase_if(live, [](const eng::Obj& o) { return !o; });
+  if (live.size() >= kMaxLiveEffects) {
+    live.front().remove();
+    live.pop_front();
+  }
+  eng::Obj made = engine->clone(templ, at, rotation);
+  if (made) live.push_back(made);
+  return made;
 }
 
 void SceneKit::play_unless_muted(const char* clip_path) {
