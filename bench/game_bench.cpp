@@ -36,6 +36,7 @@
 #include "engine/engine_testing.hpp"
 #include "engine/scripted_play.hpp"
 #include "boot.hpp"
+#include "engine/thread_jobs.hpp"
 #include "platform/sdl/sdl_platform.hpp"
 #include "recording_platform.hpp"
 
@@ -121,7 +122,7 @@ std::unique_ptr<Game> open_game(plat::Size size, const std::string& data_dir, bo
   // Every frame drawn, still or not: what a frame costs.
   options.draw_unchanged_frames = true;
   game->app = game::boot(
-      {.platform = std::move(platform), .engine = std::move(options), .trace_in_memory = keep_trace}, error);
+      {.platform = std::move(platform), .jobs = std::make_unique<eng::ThreadJobs>(), .engine = std::move(options), .trace_in_memory = keep_trace}, error);
   if (!game->app) {
     std::cerr << "game_bench: " << error << "\n";
     return nullptr;

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "engine/scripted_play.hpp"
+#include "engine/thread_jobs.hpp"
 #include "game.hpp"
 
 namespace test {
@@ -23,6 +24,7 @@ Harness::Harness(HarnessOptions o) {
   auto boot_lines = std::make_shared<std::optional<std::string>>("");
   std::string error;
   app_ = game::boot({.platform = std::move(platform),
+                     .jobs = std::make_unique<eng::ThreadJobs>(),
                      .engine = std::move(options),
                      .scene = o.scene,
                      .console = [boot_lines](double, const std::string& text, bool) {

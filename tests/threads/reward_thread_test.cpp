@@ -10,6 +10,7 @@
 
 #include "engine/scripted_play.hpp"
 #include "boot.hpp"
+#include "engine/thread_jobs.hpp"
 #include "engine/engine_testing.hpp"
 #include "harness/harness.hpp"
 #include "kit/unlock_panel.hpp"
@@ -67,6 +68,7 @@ struct RewardThreadInAWindow : ::testing::Test {
     options.fixed_step = 0;
     std::string error;
     app = game::boot({.platform = std::make_unique<plat::HeadlessPlatform>(plat::HeadlessOptions{640, 360, false, ""}),
+                      .jobs = std::make_unique<eng::ThreadJobs>(),
                       .engine = std::move(options)},
                      error);
     ASSERT_TRUE(app) << error;

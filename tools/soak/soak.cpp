@@ -22,6 +22,7 @@
 #include "boot.hpp"
 #include "engine/engine.hpp"
 #include "engine/scripted_play.hpp"
+#include "engine/thread_jobs.hpp"
 #include "game.hpp"
 #include "platform/headless/headless_platform.hpp"
 #include "platform/png_codec.hpp"
@@ -130,6 +131,7 @@ void Run::start_app() {
   ++starts_;
   std::string error;
   app_ = game::boot({.platform = std::move(platform),
+                     .jobs = std::make_unique<eng::ThreadJobs>(),
                      .engine = std::move(eo),
                      .trace_in_memory = false,
                      .trace_echo = [this](const eng::Json& e) { on_event(e); }},
