@@ -16,6 +16,7 @@ Harness::Harness(HarnessOptions o) {
   eng::EngineOptions options;
   options.assets = GAME_ASSET_DIR;
   options.extra_roots = {GAME_TEST_ASSET_DIR};
+  options.extra_roots.insert(options.extra_roots.end(), o.extra_roots.begin(), o.extra_roots.end());
   options.data_dir = o.data_dir;
   if (o.clock) options.clock = eng::parse_time(*o.clock);
   options.fixed_step = o.fixed_step;

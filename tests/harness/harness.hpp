@@ -21,6 +21,8 @@ struct HarnessOptions {
   // 0: live play, on real frame times (frames() then passes 1/60 s each unless told otherwise).
   double fixed_step = 1.0 / 60.0;
   bool parental_gate = true;  // off: link buttons open their address at once
+  // Folders with scenes/ of their own (copies of the game's scenes with a change), looked in after the game's.
+  std::vector<std::string> extra_roots;
 };
 
 class Harness {
