@@ -25,9 +25,11 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "draw_list.hpp"
@@ -37,6 +39,7 @@
 #include "engine/scripted_play.hpp"
 #include "boot.hpp"
 #include "engine/thread_jobs.hpp"
+#include "kit/scene_names.hpp"
 #include "platform/sdl/sdl_platform.hpp"
 #include "recording_platform.hpp"
 
@@ -155,22 +158,30 @@ struct SceneCase {
   std::function<void(Game&)> setup;
 };
 
+// How long a scene's opening lasts before its frames are measured; a scene not listed waits the longest.
+double opening_seconds(std::string_view scene) {
+  static const std::map<std::string_view, double> openings = {
+      {scenes::kTitle, 3},     {scenes::kLevelSelect, 4},   {scenes::kElsaLevel, 3.5},
+      {scenes::kAnnaLevel, 3}, {scenes::kSnowmanLevel, 3}};
+  const auto it = openings.find(scene);
+  return it != openings.end() ? it->second : 4;
+}
+
+// Every scene of the scene table, then the snowman level's showcase.
 const std::vector<SceneCase>& scene_cases() {
-  static const std::vector<SceneCase> cases = {
-      {"title", "Title", [](Game& g) { advance(g, 3); }},
-      {"level_select", "LevelSelect", [](Game& g) { advance(g, 4); }},
-      {"dress_up_elsa", "Level1", [](Game& g) { advance(g, 3.5); }},
-      {"dress_up_anna", "Level2", [](Game& g) { advance(g, 3); }},
-      {"snowman", "Level3", [](Game& g) { advance(g, 3); }},
-      {"showcase", "Level3",
-       [](Game& g) {
-         advance(g, 3);
-         tap(g, "PHat3");
-         advance(g, 0.5);
-         tap(g, "DoneBtn");
-         advance(g, 10);
-       }},
-  };
+  static const std::vector<SceneCase> cases = [] {
+    std::vector<SceneCase> c;
+    for (const scenes::Scene& s : scenes::kScenes)
+      c.push_back({s.bench, s.name, [wait = opening_seconds(s.name)](Game& g) { advance(g, wait); }});
+    c.push_back({"showcase", scenes::kSnowmanLevel, [](Game& g) {
+                   advance(g, 3);
+                   tap(g, "PHat3");
+                   advance(g, 0.5);
+                   tap(g, "DoneBtn");
+                   advance(g, 10);
+                 }});
+    return c;
+  }();
   return cases;
 }
 
@@ -617,8 +628,8 @@ int usage(const std::string& why) {
   std::cerr << "game_bench: " << why << "\n"
             << "usage: game_bench [--out DIR] [--frames N] [--sizes WxH,WxH] [--play FILE]\n"
             << "       game_bench --window-only [--exe FILE]   (only the runs in a window; DIR/window.json)\n"
-            << "       game_bench --draw-list SCENE --size WxH OUT.json   (SCENE: title, level_select, dress_up_elsa,\n"
-            << "                  dress_up_anna, snowman, showcase, or a scene name)\n";
+            << "       game_bench --draw-list SCENE --size WxH OUT.json   (SCENE: a bench label of the scene table,\n"
+            << "                  showcase, or a scene name)\n";
   return 2;
 }
 

@@ -92,6 +92,13 @@ TEST_F(Broken, AMissingSoundAndARenamedObjectAreNamed) {
   EXPECT_NE(lines.find("LevelSelect.json: levelselectpad: no such object"), std::string::npos) << lines;
 }
 
+TEST_F(Broken, ASceneFileThatIsNotInTheSceneTableIsNamed) {
+  fs::copy_file(dir / "scenes/Level3.json", dir / "scenes/Level4.json");
+  const auto problems = content::check_content(dir.string());
+  ASSERT_EQ(problems.size(), 1u) << all_lines(problems);
+  EXPECT_EQ(problems[0].line(), (dir / "scenes/Level4.json").string() + ": not in the scene table");
+}
+
 TEST_F(Broken, ABrokenSceneFileIsNamed) {
   std::ofstream(dir / "scenes/Level2.json") << "{ \"objects\": [ { \"name\": \"A\", \"pos\": [1] } ] }";
   const std::string lines = all_lines(content::check_content(dir.string()));

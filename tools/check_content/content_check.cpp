@@ -1,5 +1,6 @@
 #include "content_check.hpp"
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -9,6 +10,7 @@
 #include "engine/scene_path.hpp"
 #include "game.hpp"
 #include "kit/items.hpp"
+#include "kit/scene_names.hpp"
 
 namespace content {
 namespace {
@@ -185,8 +187,23 @@ std::vector<Problem> check_content(const std::string& assets) {
     if (!fs::exists(recipe)) problems.push_back({file, "", "missing sound Audio/" + name + " (" + recipe + ")"});
   };
 
-  for (const kit::SceneNeeds& need : game::scene_needs()) {
-    const std::string file = scenes + "/" + need.scene + ".json";
+  // A scene file the table leaves out would never be soaked, benched or fetched ahead in the browser.
+  std::set<std::string> files;
+  if (fs::is_directory(scenes))
+    for (const auto& entry : fs::directory_iterator(scenes))
+      if (entry.path().extension() == ".json") files.insert(entry.path().filename().string());
+  for (const std::string& name : files)
+    if (!scenes::scene_of_file(name)) problems.push_back({scenes + "/" + name, "", "not in the scene table"});
+
+  const std::vector<kit::SceneNeeds> needs = game::scene_needs();
+  for (const scenes::Scene& scene : scenes::kScenes) {
+    const auto need_of = std::find_if(needs.begin(), needs.end(), [&](const auto& n) { return n.scene == scene.name; });
+    const std::string file = scenes + "/" + scene.file;
+    if (need_of == needs.end()) {
+      problems.push_back({file, "", "the scene " + std::string(scene.name) + " has no script"});
+      continue;
+    }
+    const kit::SceneNeeds& need = *need_of;
     std::string error;
     auto parsed = eng::read_scene_file(file, error);
     if (!parsed) {

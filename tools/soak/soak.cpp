@@ -24,6 +24,7 @@
 #include "engine/scripted_play.hpp"
 #include "engine/thread_jobs.hpp"
 #include "game.hpp"
+#include "kit/scene_names.hpp"
 #include "platform/headless/headless_platform.hpp"
 #include "platform/png_codec.hpp"
 #include "services/ads_service.hpp"
@@ -336,7 +337,8 @@ eng::Json Run::report() {
   r["scenes_entered"] = scenes_entered_;
   eng::Json entries = eng::Json::object();
   bool all = showcases_ > 0;
-  for (const char* s : kScenes) {
+  for (const scenes::Scene& scene : scenes::kScenes) {
+    const char* s = scene.name;
     const auto it = scene_entries_.find(s);
     entries[s] = it == scene_entries_.end() ? 0 : it->second;
     all = all && entries[s] > 0;
