@@ -125,7 +125,11 @@ std::unique_ptr<Game> open_game(plat::Size size, const std::string& data_dir, bo
   // Every frame drawn, still or not: what a frame costs.
   options.draw_unchanged_frames = true;
   game->app = game::boot(
-      {.platform = std::move(platform), .jobs = std::make_unique<eng::ThreadJobs>(), .engine = std::move(options), .trace_in_memory = keep_trace}, error);
+      {.platform = std::move(platform),
+       .jobs = std::make_unique<eng::ThreadJobs>(),
+       .engine = std::move(options),
+       .trace_in_memory = keep_trace},
+      error);
   if (!game->app) {
     std::cerr << "game_bench: " << error << "\n";
     return nullptr;

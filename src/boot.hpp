@@ -1,6 +1,7 @@
 #pragma once
-// One way to start the game: the platform and the job runner a main made, then the trace, the game and the engine, wired in this
-// order and booted into the first scene. Both mains, the test harness, the soak and the bench start it so.
+// One way to start the game: the platform and the job runner a main made, then the trace, the game and the engine,
+// wired in this order and booted into the first scene. Both mains, the test harness, the soak and the bench start it
+// so.
 
 #include <functional>
 #include <memory>

@@ -92,7 +92,8 @@ inline std::string scene_copy(const DollCase& d, const std::string& suffix,
       for (auto& c : o["children"]) self(self, c);
   };
   for (auto& o : scene["objects"]) edit(edit, o);
-  if (changed != patches.size()) throw std::runtime_error("scene_copy: an object to change is not in " + std::string(d.scene));
+  if (changed != patches.size())
+    throw std::runtime_error("scene_copy: an object to change is not in " + std::string(d.scene));
   std::ofstream(root / "scenes" / (std::string(d.scene) + suffix + ".json")) << scene.dump();
   return root.string();
 }

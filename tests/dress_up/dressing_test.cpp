@@ -102,7 +102,8 @@ TEST(DressUpItems, TakingOffWhatTheSceneDressedShowsDoneOnlyForElsa) {
       const std::string base = std::string(d.folder) + "/" + d.letter;
       std::map<std::string, nlohmann::json> sprites{
           {std::string(d.letter) + c.part, {{"sprite", {{"path", base + c.part + "4"}}}}}};
-      if (c.back_part) sprites[std::string(d.letter) + c.back_part] = {{"sprite", {{"path", base + c.back_part + "4"}}}};
+      if (c.back_part)
+        sprites[std::string(d.letter) + c.back_part] = {{"sprite", {{"path", base + c.back_part + "4"}}}};
       const std::string root = dress::scene_copy(d, "Dressed", sprites);
       Harness h({.scene = std::string(d.scene) + "Dressed", .extra_roots = {root}});
       dress::open(h, d);

@@ -57,7 +57,8 @@ struct BrokenAssets : ::testing::Test {
       ] })"));
     eng::EngineOptions options;
     options.assets = root.string();
-    engine = std::make_unique<eng::Engine>(eng::EngineDef{.platform = &platform, .trace = &trace, .jobs = &jobs, .options = options});
+    engine = std::make_unique<eng::Engine>(eng::EngineDef{
+        .platform = &platform, .trace = &trace, .jobs = &jobs, .options = options});
     ASSERT_TRUE(engine->boot("Broken"));
   }
   void TearDown() override {

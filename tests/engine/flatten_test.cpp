@@ -39,7 +39,8 @@ struct Flatten : ::testing::Test {
     eng::EngineOptions options;
     options.assets = GAME_TEST_ASSET_DIR;
     options.extra_roots = {root.string()};
-    engine = std::make_unique<eng::Engine>(eng::EngineDef{.platform = &platform, .trace = &trace, .jobs = &jobs, .options = options});
+    engine = std::make_unique<eng::Engine>(eng::EngineDef{
+        .platform = &platform, .trace = &trace, .jobs = &jobs, .options = options});
     ASSERT_TRUE(engine->boot("Dolls"));
   }
   void TearDown() override {

@@ -93,7 +93,8 @@ struct Game {
   Game(const fs::path& assets, const std::string& scene) {
     eng::EngineOptions options;
     options.assets = assets.string();
-    engine = std::make_unique<eng::Engine>(eng::EngineDef{.platform = &platform, .trace = &trace, .jobs = &jobs, .options = options});
+    engine = std::make_unique<eng::Engine>(eng::EngineDef{
+        .platform = &platform, .trace = &trace, .jobs = &jobs, .options = options});
     EXPECT_TRUE(engine->boot(scene));
   }
 };

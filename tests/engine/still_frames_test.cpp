@@ -76,7 +76,8 @@ struct StillFrames : ::testing::Test {
     options.draw_unchanged_frames = draw_unchanged;
     eng::Registry registry;
     registry.scripts["Waiter"] = [] { return std::make_unique<Waiter>(); };
-    engine = std::make_unique<eng::Engine>(eng::EngineDef{.platform = &platform, .trace = &trace, .jobs = &jobs, .registry = registry, .options = options});
+    engine = std::make_unique<eng::Engine>(eng::EngineDef{
+        .platform = &platform, .trace = &trace, .jobs = &jobs, .registry = registry, .options = options});
     ASSERT_TRUE(engine->boot(scene));
   }
   // Frames; how many of them were presented.

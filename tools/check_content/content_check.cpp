@@ -73,10 +73,10 @@ struct SceneCheck {
       }
       if (n.found_at_start && !active) problem(n.name, "inactive at scene start, so the script cannot find it");
       const int count = static_cast<int>(o->children.size());
-      if (count < n.min_children)
-        problem(n.name, "has " + std::to_string(count) + " children, needs at least " + std::to_string(n.min_children));
+      const std::string has = "has " + std::to_string(count) + " children, needs ";
+      if (count < n.min_children) problem(n.name, has + "at least " + std::to_string(n.min_children));
       if (n.exact_children >= 0 && count != n.exact_children)
-        problem(n.name, "has " + std::to_string(count) + " children, needs exactly " + std::to_string(n.exact_children));
+        problem(n.name, has + "exactly " + std::to_string(n.exact_children));
     }
   }
 

@@ -13,7 +13,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   nlohmann::json rows = nlohmann::json::array();
-  for (const scenes::Scene& s : scenes::kScenes) rows.push_back({{"name", s.name}, {"file", s.file}, {"bench", s.bench}});
+  for (const scenes::Scene& s : scenes::kScenes)
+    rows.push_back({{"name", s.name}, {"file", s.file}, {"bench", s.bench}});
   std::ofstream out(argv[1]);
   out << nlohmann::json{{"scenes", rows}}.dump(1) << "\n";
   if (!out) {
