@@ -24,13 +24,14 @@ struct BootDef {
   std::function<void(double time, const std::string& text, bool problem)> console;
   std::optional<eng::Registry> registry;  // fixtures: scripts other than the game's
   state::Settings settings;
-  bool ads_fill = false;                  // scripted ad loads fill from the start ("ads ready")
+  ads::MakeService ads;                   // none: the game's own ads service, with no ads network behind it
 };
 
 // A started game. Made in the members' order, torn down in the reverse.
 struct App {
-  App(std::unique_ptr<plat::Platform> p, std::unique_ptr<eng::JobRunner> j, state::Settings settings)
-      : platform(std::move(p)), jobs(std::move(j)), game(std::move(settings)) {}
+  App(std::unique_ptr<plat::Platform> p, std::unique_ptr<eng::JobRunner> j, state::Settings settings,
+      ads::MakeService ads)
+      : platform(std::move(p)), jobs(std::move(j)), game(std::move(settings), std::move(ads)) {}
   std::unique_ptr<plat::Platform> platform;
   std::unique_ptr<eng::JobRunner> jobs;
   eng::Trace trace;
