@@ -57,6 +57,9 @@ TEST(ThreadJobs, StoppingFinishesUrgentWorkAndDropsWorkQueuedAhead) {
   for (const int threads : {1, 3}) {
     std::atomic<int> urgent_done{0}, ahead_done{0};
     std::atomic<bool> release{false};
+    // Joined, not detached: stop() may drop the holding jobs before a thread takes them and return at once, and
+    // the release must not then write to a loop turn that is over.
+    std::thread releaser;
     {
       Jobs jobs(threads);
       // Every thread held, so that the rest queues up.
@@ -67,13 +70,14 @@ TEST(ThreadJobs, StoppingFinishesUrgentWorkAndDropsWorkQueuedAhead) {
         });
       for (int i = 0; i < 3; ++i) jobs.post([&] { ++ahead_done; return Jobs::Then{}; });
       for (int i = 0; i < 2; ++i) jobs.post([&] { ++urgent_done; return Jobs::Then{}; }, Jobs::Priority::urgent);
-      std::thread([&] {
+      releaser = std::thread([&] {
         std::this_thread::sleep_for(20ms);
         release = true;
-      }).detach();
+      });
       jobs.stop();
       jobs.post([&] { ++ahead_done; return Jobs::Then{}; });  // refused once stopped
     }
+    releaser.join();
     EXPECT_EQ(urgent_done, 2) << threads << " threads";
     EXPECT_EQ(ahead_done, 0) << threads << " threads";
   }
