@@ -657,7 +657,7 @@ TEST_P(SdlDrawTest, TextIsCentredSizedAndColoured) {
   }
 }
 
-// What the game measures a text by before it draws it (the toast) is never less than what SDL_ttf draws in the
+// What the game measures a text by before it draws it (the toast, the grown-ups' card) is never less than what SDL_ttf draws in the
 // game's font, hinted at the sizes a toast takes, and not much more.
 TEST(GameFontTest, AMeasuredTextIsNoNarrowerThanTheDrawnOne) {
   ASSERT_EQ(TTF_Init(), 0) << TTF_GetError();
@@ -670,9 +670,12 @@ TEST(GameFontTest, AMeasuredTextIsNoNarrowerThanTheDrawnOne) {
       {"Could not save the photo", true},
       {"WWW MMM mmm www @@@ %%% ___", true},
       {"iiil.,;:|!' ()[]{}", true},
+      {"For grown-ups", true},
+      {"plus seventy-seven?", true},
+      {"Try again in 5 seconds", true},
       {"Photo saved at  /home/Zo\u00eb/Bilder/\u00c9t\u00e9 \u2026 \u65e5\u672c", false},
   };
-  for (const int px : {12, 18, 22, 27, 43, 65}) {
+  for (const int px : {9, 12, 18, 22, 27, 36, 43, 65}) {
     TTF_Font* font = TTF_OpenFont(font_file.c_str(), px);
     ASSERT_NE(font, nullptr) << font_file << ": " << TTF_GetError();
     for (const auto& t : texts) {
@@ -684,6 +687,9 @@ TEST(GameFontTest, AMeasuredTextIsNoNarrowerThanTheDrawnOne) {
       if (t.ascii) {
         EXPECT_LE(measured, static_cast<float>(w) * 1.08f + 0.5f * static_cast<float>(std::string(t.text).size()));
       }
+      // A line's height, which lays out the lines of the grown-ups' card, is the drawn one's or a little more.
+      EXPECT_GE(plat::line_height(static_cast<float>(px)), static_cast<float>(h));
+      EXPECT_LE(plat::line_height(static_cast<float>(px)), static_cast<float>(h) + 3);
     }
     TTF_CloseFont(font);
   }

@@ -61,6 +61,7 @@ void WebSoak::problem(const std::string& what) {
 void WebSoak::on_event(const eng::Json& e) {
   const std::string kind = e["event"].get<std::string>();
   ++events_[kind];
+  gate_.count(e);
   if (kind == "scene") {
     const std::string name = e["name"].get<std::string>();
     ++scenes_entered_;
@@ -114,6 +115,7 @@ eng::Json WebSoak::report() const {
   r["replays"] = replays_;
   r["every_scene_reached"] = all;
   player_.report_counts(r);
+  gate_.report(r);
   r["pictures_saved"] = pictures_;
   r["picture_bytes"] = picture_bytes_;
   r["file_errors"] = file_errors_;
