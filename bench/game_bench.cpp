@@ -28,9 +28,11 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "draw_list.hpp"
@@ -39,6 +41,8 @@
 #include "engine/engine_testing.hpp"
 #include "engine/scripted_play.hpp"
 #include "boot.hpp"
+#include "engine/thread_jobs.hpp"
+#include "kit/scene_names.hpp"
 #include "platform/sdl/sdl_platform.hpp"
 #include "recording_platform.hpp"
 
@@ -124,7 +128,11 @@ std::unique_ptr<Game> open_game(plat::Size size, const std::string& data_dir, bo
   // Every frame drawn, still or not: what a frame costs.
   options.draw_unchanged_frames = true;
   game->app = game::boot(
-      {.platform = std::move(platform), .engine = std::move(options), .trace_in_memory = keep_trace}, error);
+      {.platform = std::move(platform),
+       .jobs = std::make_unique<eng::ThreadJobs>(),
+       .engine = std::move(options),
+       .trace_in_memory = keep_trace},
+      error);
   if (!game->app) {
     std::cerr << "game_bench: " << error << "\n";
     return nullptr;
@@ -157,22 +165,30 @@ struct SceneCase {
   std::function<void(Game&)> setup;
 };
 
+// How long a scene's opening lasts before its frames are measured; a scene not listed waits the longest.
+double opening_seconds(std::string_view scene) {
+  static const std::map<std::string_view, double> openings = {
+      {scenes::kTitle, 3},     {scenes::kLevelSelect, 4},   {scenes::kElsaLevel, 3.5},
+      {scenes::kAnnaLevel, 3}, {scenes::kSnowmanLevel, 3}};
+  const auto it = openings.find(scene);
+  return it != openings.end() ? it->second : 4;
+}
+
+// Every scene of the scene table, then the snowman level's showcase.
 const std::vector<SceneCase>& scene_cases() {
-  static const std::vector<SceneCase> cases = {
-      {"title", "Title", [](Game& g) { advance(g, 3); }},
-      {"level_select", "LevelSelect", [](Game& g) { advance(g, 4); }},
-      {"dress_up_elsa", "Level1", [](Game& g) { advance(g, 3.5); }},
-      {"dress_up_anna", "Level2", [](Game& g) { advance(g, 3); }},
-      {"snowman", "Level3", [](Game& g) { advance(g, 3); }},
-      {"showcase", "Level3",
-       [](Game& g) {
-         advance(g, 3);
-         tap(g, "PHat3");
-         advance(g, 0.5);
-         tap(g, "DoneBtn");
-         advance(g, 10);
-       }},
-  };
+  static const std::vector<SceneCase> cases = [] {
+    std::vector<SceneCase> c;
+    for (const scenes::Scene& s : scenes::kScenes)
+      c.push_back({s.bench, s.name, [wait = opening_seconds(s.name)](Game& g) { advance(g, wait); }});
+    c.push_back({"showcase", scenes::kSnowmanLevel, [](Game& g) {
+                   advance(g, 3);
+                   tap(g, "PHat3");
+                   advance(g, 0.5);
+                   tap(g, "DoneBtn");
+                   advance(g, 10);
+                 }});
+    return c;
+  }();
   return cases;
 }
 
@@ -662,8 +678,8 @@ int usage(const std::string& why) {
   std::cerr << "game_bench: " << why << "\n"
             << "usage: game_bench [--out DIR] [--frames N] [--sizes WxH,WxH] [--play FILE]\n"
             << "       game_bench --window-only [--exe FILE]   (only the runs in a window; DIR/window.json)\n"
-            << "       game_bench --draw-list SCENE --size WxH OUT.json   (SCENE: title, level_select, dress_up_elsa,\n"
-            << "                  dress_up_anna, snowman, showcase, or a scene name)\n";
+            << "       game_bench --draw-list SCENE --size WxH OUT.json   (SCENE: a bench label of the scene table,\n"
+            << "                  showcase, or a scene name)\n";
   return 2;
 }
 

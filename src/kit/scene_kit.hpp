@@ -11,11 +11,9 @@
 #include "kit/context.hpp"
 #include "kit/quit_dialog.hpp"
 #include "kit/scene_needs.hpp"
+#include "kit/taps.hpp"
 
 namespace kit {
-
-// Which taps a scene takes: its own ("canclick"), only the dialog layer's ("ADD_click"), or none.
-enum class Taps { none, game, dialog };
 
 // How a scene opens: whether its script opens the curtain, and how long before it takes taps and Back.
 enum class Curtain { already_opening, opens };
@@ -27,12 +25,15 @@ struct Opening {
 // The longest a closed curtain waits for the next scene's files beyond its own time, in seconds.
 constexpr double kMaxArrivalWait = 20.0;
 
-// The click pop: shrinks to 0.85 and back, each half `half_time` long. Ends when the object is full size again.
-eng::Sequence pop(eng::Obj target, float half_time = 0.1f);
-
 class SceneKit : public eng::SceneScript {
  public:
-  explicit SceneKit(GameContext& game) : game(game), quit_dialog(*this) {}
+  explicit SceneKit(GameContext& game)
+      : game(game),
+        quit_dialog({.script = *this,
+                     .taps = taps,
+                     .tapped = tapped,
+                     .play_effect = [this](const char* clip) { play_effect(clip); },
+                     .play_unless_muted = [this](const char* clip) { play_unless_muted(clip); }}) {}
 
   GameContext& game;
   Taps taps = Taps::none;

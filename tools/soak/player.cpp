@@ -8,8 +8,6 @@
 
 namespace soak {
 
-const char* const kScenes[5] = {"Title", "LevelSelect", "Level1", "Level2", "Level3"};
-
 namespace {
 
 // How strongly the monkey is drawn to an object by name; everything else gets kDefaultPull. The buttons that move

@@ -21,7 +21,6 @@ constexpr long kFps = 60;
 // Phone and tablet screens, landscape; none so big that a saved picture is slow.
 constexpr plat::Size kScreens[] = {{2400, 1080}, {1920, 1080}, {2048, 1536}, {1280, 720}, {1024, 768}};
 constexpr plat::Size kFirstScreen = kScreens[1];
-extern const char* const kScenes[5];
 
 // Whether a log line means the game met something it could not do.
 bool trouble_log(const std::string& text);

@@ -22,7 +22,9 @@
 #include "boot.hpp"
 #include "engine/engine.hpp"
 #include "engine/scripted_play.hpp"
+#include "engine/thread_jobs.hpp"
 #include "game.hpp"
+#include "kit/scene_names.hpp"
 #include "platform/headless/headless_platform.hpp"
 #include "platform/png_codec.hpp"
 #include "simulated_ads.hpp"
@@ -131,6 +133,7 @@ void Run::start_app() {
   ++starts_;
   std::string error;
   app_ = game::boot({.platform = std::move(platform),
+                     .jobs = std::make_unique<eng::ThreadJobs>(),
                      .engine = std::move(eo),
                      .trace_in_memory = false,
                      .trace_echo = [this](const eng::Json& e) { on_event(e); },
@@ -344,7 +347,8 @@ eng::Json Run::report() {
   r["scenes_entered"] = scenes_entered_;
   eng::Json entries = eng::Json::object();
   bool all = showcases_ > 0;
-  for (const char* s : kScenes) {
+  for (const scenes::Scene& scene : scenes::kScenes) {
+    const char* s = scene.name;
     const auto it = scene_entries_.find(s);
     entries[s] = it == scene_entries_.end() ? 0 : it->second;
     all = all && entries[s] > 0;

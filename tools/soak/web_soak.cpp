@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "kit/scene_names.hpp"
+
 namespace soak {
 
 namespace {
@@ -102,7 +104,8 @@ eng::Json WebSoak::report() const {
   r["scenes_entered"] = scenes_entered_;
   eng::Json entries = eng::Json::object();
   bool all = showcases_ > 0;
-  for (const char* s : kScenes) {
+  for (const scenes::Scene& scene : scenes::kScenes) {
+    const char* s = scene.name;
     const auto it = scene_entries_.find(s);
     entries[s] = it == scene_entries_.end() ? 0 : it->second;
     all = all && entries[s] > 0;

@@ -207,8 +207,7 @@ void WebPlatform::draw_text(const std::string& text, float centre_x, float centr
 
 void WebPlatform::present() {
   renderer_.flush();
-  draws_last_frame_ = renderer_.draws();
-  js_frame_drawn(draws_last_frame_, renderer_.hidden_pixels(), renderer_.skipped_pixels());
+  js_frame_drawn(renderer_.draws(), renderer_.hidden_pixels(), renderer_.skipped_pixels());
 }
 
 ImageRgb WebPlatform::read_pixels() {
