@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "boot.hpp"
+#include "engine/thread_jobs.hpp"
 #include "harness/harness.hpp"
 #include "platform/headless/headless_platform.hpp"
 
@@ -61,7 +62,7 @@ TEST(BadScene, ASceneThatCannotLoadGivesWayToTheTitle) {
     SCOPED_TRACE(c.what);
     SceneFolder folder;
     folder.write("LevelSelect", c.text);
-    Harness h({.extra_assets = {folder.dir.string()}});
+    Harness h({.extra_roots = {folder.dir.string()}});
     h.frames(30);
     std::size_t m = h.mark();
     h.tap("PlayBtn");
@@ -86,14 +87,14 @@ TEST(BadScene, WithoutATitleToGoBackToTheGameStopsAndSaysWhy) {
   folder.write("LevelSelect", "{");
   // At the start: booting says what is wrong with the file, not that there is no such scene.
   try {
-    Harness h({.extra_assets = {folder.dir.string()}});
+    Harness h({.extra_roots = {folder.dir.string()}});
     ADD_FAILURE() << "a broken title booted";
   } catch (const std::runtime_error& e) {
     EXPECT_NE(std::string(e.what()).find("Title.json: objects[0].pos: expected 2 or 3 numbers"), std::string::npos)
         << e.what();
   }
   // In play: the level select cannot load, nor can the title.
-  Harness h({.scene = "Level1", .extra_assets = {folder.dir.string()}});
+  Harness h({.scene = "Level1", .extra_roots = {folder.dir.string()}});
   const std::size_t m = h.mark();
   h.engine().load_scene("LevelSelect");
   h.frames(2);
@@ -114,6 +115,7 @@ struct Booted {
     options.data_dir = data_dir;
     std::string error;
     app = game::boot({.platform = std::make_unique<plat::HeadlessPlatform>(plat::HeadlessOptions{640, 360}),
+                      .jobs = std::make_unique<eng::ThreadJobs>(),
                       .engine = std::move(options),
                       .trace_file = trace_file,
                       .console = [this](double, const std::string& text, bool problem) {
