@@ -11,7 +11,10 @@
       .then((c) => c.put('choice', new Response(SITE.tier + '.' + SITE.format + '.' + (window.gameAudioFormat || 'opus'))))
       .catch(() => {})
       .then(() => navigator.serviceWorker.register('sw.js'))
-      .then((registration) => { window.gameWorker = registration; })
+      .then((registration) => {
+        window.gameWorker = registration;
+        if (window.gameWorkerAppeared) window.gameWorkerAppeared();
+      })
       .catch(() => {});
   };
   if (window.gameStarted) register();
