@@ -411,10 +411,10 @@
       players.delete(playerId);
     }
   };
-  // A one-shot asked for while the context is on its way to running waits for it, as long as a start takes at
-  // most (Firefox's runs 300-450 ms after the tap that resumed it), and plays when it runs. On its way: sound is
-  // unlocked and wanted, or a finger is down whose lift will unlock it.
-  const kStartWaitMs = 1000;
+  // A one-shot asked for while the context is on its way to running waits for it and plays when it runs (Firefox's
+  // runs 300-450 ms after the tap that resumed it, seconds on a busy machine); one still waiting after a start's
+  // longest is skipped. On its way: sound is unlocked and wanted, or a finger is down whose lift will unlock it.
+  const kStartWaitMs = 5000;
   let held = [];  // {p, playerId, id, asked}
   const starting = () => ctx.state === 'suspended' && !document.hidden && !quitting &&
                          (unlocked || performance.now() - touchDownAt < kStartWaitMs);
