@@ -240,9 +240,9 @@ async function visits(server) {
     const look = () => {
       const bar = document.getElementById('loading-bar');
       window.benchBar.push(bar ? parseFloat(bar.style.width) || 0 : 0);
-      if (!window.gameStarted) setTimeout(look, 500 - performance.now() % 500);
+      if (!window.gameStarted) setTimeout(look, Math.max(0, (window.benchBar.length + 1) * 500 - performance.now()));
     };
-    setTimeout(look, 500 - performance.now() % 500);
+    setTimeout(look, 500 - performance.now());
   });
   let page = await context.newPage();
   await page.goto(paced.url);

@@ -93,8 +93,8 @@
     }});
     return new Response(r.body.pipeThrough(count), {status: r.status, statusText: r.statusText, headers: r.headers});
   };
-  // game.js comes as a script: all at once.
-  addEventListener('load', (e) => {
+  // game.js comes as a script: all at once. (A load event passes the document, never the window.)
+  document.addEventListener('load', (e) => {
     if (e.target && e.target.tagName === 'SCRIPT' && /\/game\.js$/.test(e.target.src)) {
       bytesRead['game.js'] = Infinity;
       showProgress();
@@ -966,7 +966,7 @@
       }
     },
     onRuntimeInitialized: () => {
-      bytesRead['game.wasm'] = bytesRead['game.data'] = Infinity;
+      bytesRead['game.js'] = bytesRead['game.wasm'] = bytesRead['game.data'] = Infinity;
       codePart();
     },
     monitorRunDependencies: () => { lastProgress = performance.now(); },
