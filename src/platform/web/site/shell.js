@@ -892,10 +892,10 @@
       return r.text();
     }).then((text) => { window.WDU_script = text; }).catch((e) => { window.WDU_script_error = String(e); }));
   }
-  // The code and the packed files start at once (the page's preload links give them their head start) and are
-  // asked for again like every other file; the runtime is handed them in instantiateWasm below.
+  // The code and the packed files start once the loading picture is painted (before, they held the picture back
+  // on a slow link) and are asked for again like every other file; the runtime is handed them in instantiateWasm.
   const lost = (e) => Promise.reject(Object.assign(new Error(String(e)), {network: true}));
-  const fetchCode = (name, read) => fetchAgain(base + name, read).catch(lost);
+  const fetchCode = (name, read) => SITE.painted.then(() => fetchAgain(base + name, read)).catch(lost);
   // Compiled while it streams in; where the browser cannot (no streaming, a server's wrong MIME type), from bytes.
   const compiled = failure ? null : fetchCode('game.wasm', (r) => counted(r, 'game.wasm'))
     .then((r) => WebAssembly.compileStreaming(r))
