@@ -221,8 +221,9 @@ for (const shape of shapes) {
   const play = (await peek(p, 'WDU.touchables()')).find((o) => o.name === 'PlayBtn');
   const k = box[2] / box[4];
   await p.touchscreen.tap(box[0] + (play.x + play.w / 2) * k, box[1] + (play.y + play.h / 2) * k);
-  const reached = await until(p, `gameTrace.some((l) => JSON.parse(l).event === 'scene' && JSON.parse(l).name === 'LevelSelect')`,
-                              {timeout: 15000, what: shape.name + ': the level select'}).catch(() => false);
+  const levelSelect = "gameTrace.some((l) => JSON.parse(l).event === 'scene' && JSON.parse(l).name === 'LevelSelect')";
+  const reached = await until(p, levelSelect, {timeout: 15000, what: shape.name + ': the level select'})
+    .catch(() => false);
   check(reached, `${shape.name}: a real tap on the play button reaches the level select`);
   await sleep(3000);
   await p.screenshot({path: path.join(root, file)});

@@ -149,7 +149,7 @@ for (const [engine, starts] of [['firefox', 10], ['chromium', 2]]) {
   const ok = runs.filter((r) => r.before === 'suspended' && r.heard !== null);
   check(ok.length === starts, `${engine}: the first tap's click is heard at the output in ${ok.length} of ${starts} ` +
         `starts, ms after the tap: ${runs.map((r) => (r.heard === null ? 'never' : r.heard) +
-                                                   (r.before === 'suspended' ? '' : ' (sound ran before)')).join(' ')}`);
+                                             (r.before === 'suspended' ? '' : ' (sound ran before)')).join(' ')}`);
   await d.close();
 }
 heard.close();

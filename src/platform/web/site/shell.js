@@ -22,7 +22,8 @@
   // images one after another), decoded as soon as they arrive, while the game's code may still be on its way.
   const decodeOptions = {premultiplyAlpha: 'premultiply', colorSpaceConversion: 'none'};
   const packed = new Map();
-  const packReady = SITE.ready.then(() => SITE.pack).then((r) => r && counted(r, 'pack').arrayBuffer()).then((buffer) => {
+  const packBytes = SITE.ready.then(() => SITE.pack).then((r) => r && counted(r, 'pack').arrayBuffer());
+  const packReady = packBytes.then((buffer) => {
     if (!buffer) return;
     const length = new DataView(buffer).getUint32(0, true);
     let at = 4 + length;
@@ -33,12 +34,12 @@
     }
   }).catch(() => {});
   // The service worker fetches the rest of the game only while the page waits for nothing.
-  // A worker that comes while the page waits for files hears so at once.
-  window.gameWorkerAppeared = () => tellWorker({busy: pending > 0});
   const tellWorker = (message) => {
     const r = window.gameWorker;
     for (const w of r ? [r.installing, r.waiting, r.active] : []) if (w) w.postMessage(message);
   };
+  // A worker that comes while the page waits for files hears so at once.
+  window.gameWorkerAppeared = () => tellWorker({busy: pending > 0});
   if ('serviceWorker' in navigator) {
     // A worker asks which build each page runs before it lets a build's cache go.
     navigator.serviceWorker.addEventListener('message', (e) => {
@@ -271,7 +272,9 @@
   fitScreen();
   addEventListener('resize', fitScreen);
   addEventListener('orientationchange', fitScreen);
-  if (screen.orientation && screen.orientation.addEventListener) screen.orientation.addEventListener('change', fitScreen);
+  if (screen.orientation && screen.orientation.addEventListener) {
+    screen.orientation.addEventListener('change', fitScreen);
+  }
   if (touch.addEventListener) touch.addEventListener('change', fitScreen);
 
   // ---- sound ---------------------------------------------------------------------------------------------------
