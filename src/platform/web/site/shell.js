@@ -38,8 +38,8 @@
     const r = window.gameWorker;
     for (const w of r ? [r.installing, r.waiting, r.active] : []) if (w) w.postMessage(message);
   };
-  // A worker that comes while the page waits for files hears so at once.
-  window.gameWorkerAppeared = () => tellWorker({busy: pending > 0});
+  // Whether the page waits for files of its own (the worker's registration waits for it).
+  window.gameBusy = () => pending > 0;
   if ('serviceWorker' in navigator) {
     // A worker asks which build each page runs before it lets a build's cache go.
     navigator.serviceWorker.addEventListener('message', (e) => {
