@@ -88,7 +88,8 @@ export function meterOutput() {
       const c = this.context, entry = {sounds: [], first: 0};
       into.set(this, entry);
       window.heard.push(entry);
-      const meter = c.createScriptProcessor(512, 2, 1);
+      // Firefox runs it on the page's thread: it goes once it has heard.
+      const meter = c.createScriptProcessor(2048, 2, 1);
       meter.onaudioprocess = (e) => {
         if (entry.first) return;
         for (let ch = 0; ch < e.inputBuffer.numberOfChannels; ++ch) {
@@ -99,6 +100,8 @@ export function meterOutput() {
           const t = c.getOutputTimestamp ? c.getOutputTimestamp() : null;
           const at = e.playbackTime + i / c.sampleRate;
           entry.first = t && t.performanceTime ? t.performanceTime + (at - t.contextTime) * 1000 : performance.now();
+          meter.onaudioprocess = null;
+          setTimeout(() => meter.disconnect());
           return;
         }
       };
