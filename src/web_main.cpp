@@ -9,6 +9,7 @@
 #include <string>
 
 #include "boot.hpp"
+#include "engine/jobs.hpp"
 #include "options.hpp"
 #include "engine/scripted_play.hpp"
 #include "platform/file_bytes.hpp"
@@ -185,6 +186,7 @@ int main() {
   }
   std::string error;
   a.game = game::boot({.platform = std::move(platform),
+                       .jobs = std::make_unique<eng::InlineJobs>(),
                        .engine = run_options,
                        .scene = options.scene,
                        .trace_in_memory = false,

@@ -47,7 +47,7 @@ while (!(text = await peek(page, 'window.gameSoakReport || null'))) {
 const report = JSON.parse(text);
 report.page_errors = errors.length;
 report.page_error_list = errors.slice(0, 10);
-report.links_opened = await peek(page, 'window.gameOpened');
+const pageOpened = await peek(page, 'window.gameOpened');
 report.wall_seconds = Math.round((Date.now() - begun) / 100) / 10;
 report.frames_per_wall_second = Math.round(report.frames / report.wall_seconds);
 report.browser = 'chromium ' + browser.version();
@@ -60,6 +60,7 @@ if (out) {
 }
 
 const show = (o) => JSON.stringify(o);
+check(pageOpened === report.links_opened, `the page opened ${pageOpened} links, the trace says ${report.links_opened}`);
 check(errors.length === 0, `no page errors${errors.length ? ': ' + errors.slice(0, 3).join('; ') : ''}`);
 check(report.problem_count === 0, `no problems in the trace${report.problem_count ? ': ' + show(report.problems) : ''}`);
 check(report.frames === Math.round(minutes * 3600), `${report.frames} frames, ${report.minutes} game minutes ` +
