@@ -728,7 +728,7 @@ std::optional<std::string> parse_bench_options(const std::vector<std::string>& a
       {"--draw-list", nullptr, store(o.draw_scene), "a scene"},
       {"--size", nullptr, [&](const std::string& v) { return parse_size(v, o.draw_size); }, "WxH"},
   };
-  // The draw list's output file, named after its scene.
+  // The draw list's output file: the one word after --draw-list SCENE.
   auto out_file = [&](const std::string& word) {
     if (o.draw_scene.empty() || !o.draw_out.empty()) return false;
     o.draw_out = word;
