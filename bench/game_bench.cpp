@@ -876,7 +876,8 @@ int write_window_report(const WindowReport& report, const std::string& out_dir) 
 // Everything, with the summary of targets (build/bench/summary.json and summary.txt).
 int run_whole_bench(const BenchOptions& o, const WindowReport& window, const std::string& data_dir) {
   const int frames = o.frames;
-  const std::vector<plat::Size>&sizes = o.sizes, &large_sizes = o.large_sizes;
+  const std::vector<plat::Size>& sizes = o.sizes;
+  const std::vector<plat::Size>& large_sizes = o.large_sizes;
   const Json& window_json = window.json;
   std::cerr << "game_bench: play-through\n";
   const PlayResult play = play_through({1920, 1080}, o.play_file, data_dir);
