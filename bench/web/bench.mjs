@@ -204,7 +204,7 @@ const stampTrace = () => {
 // A player taps the button as soon as it is drawn: the page itself watches for the first frame (each animation
 // frame, not a poll from here, whose round trips once cost a few hundred milliseconds of every figure) and says
 // where the button is; the tap follows at once.
-async function tapPlay(page) {
+async function tapPlay(page, {touch = false} = {}) {
   const cdp = await page.context().newCDPSession(page);
   const seen = await cdp.send('Runtime.evaluate', {awaitPromise: true, returnByValue: true, expression: `new Promise((resolve) => {
     const given = performance.now();
@@ -221,7 +221,8 @@ async function tapPlay(page) {
   if (seen.exceptionDetails) throw new Error('the title: ' + seen.exceptionDetails.text);
   const {x, y, before, failed} = seen.result.value;
   if (failed) throw new Error('the title did not come: ' + failed);
-  await page.mouse.click(x, y);
+  if (touch) await page.touchscreen.tap(x, y);
+  else await page.mouse.click(x, y);
   return until(page, `gameTrace.length > ${before} && benchTraceAt`, {what: 'the play button to answer'});
 }
 
@@ -276,6 +277,58 @@ async function visits(server) {
           warm_visit_runs_ms: warm.map(r), first_visit_images: variant};
 }
 
+// A phone of today held landscape (844x390 CSS pixels at 3 device pixels each, touch: the larger images) through the
+// paced link: first visits, each in a fresh profile, at the CPU's own speed and slowed 4x, and later starts from the
+// service worker at 4x. The bytes are what came over the network before the play button answered.
+const PHONE = {viewport: {width: 844, height: 390}, deviceScaleFactor: 3, hasTouch: true, isMobile: true};
+async function phoneVisits(server) {
+  const paced = await pacedUrl(server.url);
+  const browser = await launch();
+  const open = async (context, cpu) => {
+    const page = await context.newPage();
+    const cdp = await context.newCDPSession(page);
+    await cdp.send('Emulation.setCPUThrottlingRate', {rate: cpu});
+    await page.goto(paced.url);
+    return page;
+  };
+  const firstVisit = async (cpu, keep = false) => {
+    const context = await browser.newContext(PHONE);
+    await context.addInitScript(stampTrace);
+    const page = await open(context, cpu);
+    const playable = await tapPlay(page, {touch: true});
+    const bytes = await peek(page, `[...performance.getEntriesByType('navigation'),
+      ...performance.getEntriesByType('resource').filter((e) => e.startTime < benchTraceAt)]
+      .reduce((sum, e) => sum + e.transferSize, 0)`);
+    const images = await peek(page, "SITE.tier + '.' + SITE.format");
+    if (!keep) await context.close();
+    return {playable, bytes, images, context, page};
+  };
+  const median = (v) => [...v].sort((a, b) => a - b)[Math.floor(v.length / 2)];
+  const at1x = [], at4x = [];
+  for (let i = 0; i < 3; ++i) at1x.push(await firstVisit(1));
+  for (let i = 0; i < 2; ++i) at4x.push(await firstVisit(4));
+  // The third slowed visit stays, for the later starts from its service worker.
+  const kept = await firstVisit(4, true);
+  at4x.push(kept);
+  await until(kept.page, 'navigator.serviceWorker.controller !== null', {timeout: 300000, what: 'the service worker'});
+  await kept.page.close();
+  const warm = [];
+  for (let i = 0; i < 3; ++i) {
+    const page = await open(kept.context, 4);
+    warm.push(await tapPlay(page, {touch: true}));
+    await page.close();
+  }
+  await browser.close();
+  paced.close();
+  const r = (v) => Math.round(v);
+  return {phone_first_visit_playable_ms: r(median(at1x.map((v) => v.playable))),
+          phone_first_visit_runs_ms: at1x.map((v) => r(v.playable)),
+          phone_first_visit_playable_ms_cpu4x: r(median(at4x.map((v) => v.playable))),
+          phone_first_visit_runs_ms_cpu4x: at4x.map((v) => r(v.playable)),
+          phone_warm_visit_playable_ms_cpu4x: r(Math.min(...warm)), phone_warm_visit_runs_ms_cpu4x: warm.map(r),
+          phone_bytes_title: median(at1x.map((v) => v.bytes)), phone_images: at1x[0].images};
+}
+
 // Proportional set size of the browser's renderer and GPU processes (MB), after the page has done its work.
 function browserPss() {
   let total = 0;
@@ -325,6 +378,8 @@ async function memory(server) {
     out[`memory_pss_mb_plain_webgl_${scene}`] = browserPss();
     await browser.close();
   }
+  const plain = Object.entries(out).filter(([k]) => k.startsWith('memory_pss_mb_plain_webgl_')).map(([, v]) => v);
+  if (plain.length) out.memory_pss_ratio_plain = +(out.memory_pss_mb / Math.max(...plain)).toFixed(3);
   return out;
 }
 
@@ -356,6 +411,14 @@ if (process.argv.includes('--lighthouse-only')) {
   const v = await lighthouse(server);
   server.close();
   for (const [k, value] of Object.entries(v)) console.log(`${k.padEnd(26)} ${value}`);
+  process.exit(0);
+}
+if (process.argv.includes('--phone-only')) {
+  const v = await phoneVisits(server);
+  server.close();
+  fs.mkdirSync(path.join(root, 'build/bench'), {recursive: true});
+  fs.writeFileSync(path.join(root, 'build/bench/web-phone.json'), JSON.stringify(v, null, 2) + '\n');
+  for (const [k, value] of Object.entries(v)) console.log(`${k.padEnd(36)} ${value}`);
   process.exit(0);
 }
 if (process.argv.includes('--visits-only')) {
@@ -390,6 +453,7 @@ if (Object.keys(result.scenes).length) {
 }
 Object.assign(result, await startTimes(server));
 Object.assign(result, await visits(server));
+Object.assign(result, await phoneVisits(server));
 Object.assign(result, await lighthouse(server));
 Object.assign(result, await memory(server));
 // The whole game as the service worker keeps it: every page's code and the images of one tier and format (the
@@ -411,7 +475,9 @@ result.bytes_total = wholeGame('1080.webp');
 result[`bytes_total_${result.first_visit_images.replace('.', '_')}`] = wholeGame(result.first_visit_images);
 result.targets = {cpu_ratio: 1.0, cpu_ratio_webgl: 0.8, bytes_title: 0.45e6, bytes_total: 5e6,
                   first_frame_ms_cold: 1500, first_frame_ms_cached: 500, first_visit_playable_ms: 2500,
-                  first_visit_picture_ms: 500, first_visit_cached_all_ms: 40000, warm_visit_playable_ms: 500};
+                  first_visit_picture_ms: 500, first_visit_cached_all_ms: 40000, warm_visit_playable_ms: 500,
+                  phone_first_visit_playable_ms: 2500, phone_first_visit_playable_ms_cpu4x: 2500,
+                  phone_warm_visit_playable_ms_cpu4x: 500, phone_bytes_title: 400000, memory_pss_ratio_plain: 1.25};
 server.close();
 fs.mkdirSync(path.join(root, 'build/bench'), {recursive: true});
 fs.writeFileSync(path.join(root, 'build/bench/web.json'), JSON.stringify(result, null, 2) + '\n');
@@ -427,6 +493,7 @@ for (const k of [...Object.keys(result).filter((k) => k.startsWith('cpu_ratio_')
                  'first_visit_picture_ms', 'first_visit_playable_ms', 'first_visit_bar_every_half_s',
                  'first_visit_music_heard_ms', 'first_visit_music_after_play_ms', 'first_visit_cached_all_ms',
                  ...Object.keys(result).filter((k) => k.startsWith('lighthouse_')),
-                 'warm_visit_playable_ms', ...Object.keys(result).filter((k) => k.startsWith('memory_pss_mb'))]) {
+                 'warm_visit_playable_ms', ...Object.keys(result).filter((k) => k.startsWith('phone_')),
+                 ...Object.keys(result).filter((k) => k.startsWith('memory_pss_'))]) {
   console.log(`${k.padEnd(26)} ${result[k]}`);
 }
