@@ -197,11 +197,11 @@
         .then((sum) => intact(bytes, sum)).then((ok) => (ok ? bytes : null)))) : Promise.resolve(null));
     const attempt = (n) => fetch(url, n > 0 || again ? {cache: 'reload'} : {}).then((r) => {
       if (!r.ok) throw new Error('HTTP ' + r.status);
-      return read(r);
+      return Promise.resolve(read(r)).then(check);
     }, (e) => kept().catch(() => null).then((bytes) => {
       if (bytes) return bytes;
       throw e;
-    })).then(check).catch((e) => {
+    })).catch((e) => {
       if (n >= kRetryPausesMs.length) throw e;
       ++window.gameLoadRetries;
       return new Promise((resolve) => setTimeout(resolve, kRetryPausesMs[n])).then(() => attempt(n + 1));
