@@ -3,6 +3,7 @@
 import {spawn} from 'node:child_process';
 import crypto from 'node:crypto';
 import fs from 'node:fs';
+import http from 'node:http';
 import {createRequire} from 'node:module';
 import os from 'node:os';
 import path from 'node:path';
@@ -24,6 +25,45 @@ export async function serve(folder = path.join(root, 'build/web')) {
   // A test that throws still leaves no server behind.
   process.on('exit', () => child.kill());
   return {url, close: () => child.kill()};
+}
+
+// A host in front of `upstream` that answers a file's first requests wrongly, with its leave to keep the answer for
+// a year, as a careless host would: `faults` maps a path's end to 404, 500 or 'cut' (status 200 and only the first
+// 600 bytes), or to [that, how many times]; its later requests, and every other, go as upstream answers them.
+// `asked` counts each faulty file's requests.
+export async function faultyHost(upstream, faults) {
+  const asked = Object.fromEntries(Object.keys(faults).map((f) => [f, 0]));
+  const year = 'public, max-age=31536000, immutable';
+  const server = http.createServer((req, res) => {
+    const file = Object.keys(faults).find((f) => new URL(req.url, upstream).pathname.endsWith('/' + f));
+    const [kind, times] = file ? [faults[file]].flat() : [];
+    const fault = file && asked[file]++ < (times || 1) ? kind : null;
+    if (typeof fault === 'number') {
+      res.writeHead(fault, {'Content-Type': 'text/plain', 'Cache-Control': year});
+      res.end('not now');
+      return;
+    }
+    const headers = {...req.headers};
+    if (fault === 'cut') delete headers['accept-encoding'];
+    const up = http.request(new URL(req.url, upstream), {method: req.method, headers}, (answer) => {
+      if (fault !== 'cut') {
+        res.writeHead(answer.statusCode, answer.headers);
+        answer.pipe(res);
+        return;
+      }
+      const parts = [];
+      answer.on('data', (d) => parts.push(d)).on('end', () => {
+        const body = Buffer.concat(parts).subarray(0, 600);
+        res.writeHead(200, {...answer.headers, 'content-length': body.length, 'cache-control': year});
+        res.end(body);
+      });
+    });
+    up.on('error', () => res.destroy());
+    req.pipe(up);
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  process.on('exit', () => server.close());
+  return {url: `http://127.0.0.1:${server.address().port}/`, asked, close: () => server.close()};
 }
 
 export async function launch(args = []) {
