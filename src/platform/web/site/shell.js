@@ -811,12 +811,17 @@
   }
 
   // ---- start ---------------------------------------------------------------------------------------------------
+  let listMissing = false;
   const before = [
     fetchAgain(base + 'assets.json').then((bytes) => {
       const m = JSON.parse(new TextDecoder().decode(bytes));
       assetMap = m.files;
       soundFiles = m.sounds || {};
-    }).then(codePart, (e) => cannotRun('network', 'assets.json: ' + e.message)),
+    }).then(codePart, (e) => {
+      // Without the build's list of its files the game would play silent and bare: it does not start.
+      listMissing = true;
+      cannotRun('network', 'assets.json: ' + e.message);
+    }),
   ];
   const script = params.get('script');
   if (script) {
@@ -896,7 +901,7 @@
       Promise.all(before).then(() => {
         if (window.WDU_script !== undefined) FS.writeFile('/play.script', window.WDU_script);
         // A page that cannot run the game does not start it.
-        if (failure !== 'webgl' && failure !== 'old') Module.removeRunDependency('page');
+        if (failure !== 'webgl' && failure !== 'old' && !listMissing) Module.removeRunDependency('page');
       });
     }],
     // game.data's download, as the runtime reports it ("Downloading data... (12/34)").
