@@ -162,13 +162,20 @@
   // those of the files the title waits for, are in the page (SITE.sums). The list comes when a file not among
   // those is first asked for.
   const hex = (buffer) => Array.from(new Uint8Array(buffer), (b) => b.toString(16).padStart(2, '0')).join('');
-  const intact = async (bytes, sum) =>
-    !!sum && bytes.byteLength === sum[0] && hex(await crypto.subtle.digest('SHA-256', bytes)) === sum[1];
+  // Web Crypto is there only on https and on this machine: a page served plainly to another (a phone on the same
+  // network, for a try) checks the size alone.
+  const intact = async (bytes, sum) => !!sum && bytes.byteLength === sum[0] &&
+    (!(window.crypto && crypto.subtle) || hex(await crypto.subtle.digest('SHA-256', bytes)) === sum[1]);
   let buildList = null;
   const sumOf = (name) => {
     if (SITE.sums[name]) return Promise.resolve(SITE.sums[name]);
+    // A list that could not come is asked for again by the next file.
     buildList = buildList || fetchAgain(base + 'files.json')
-      .then((bytes) => JSON.parse(new TextDecoder().decode(bytes)));
+      .then((bytes) => JSON.parse(new TextDecoder().decode(bytes)))
+      .catch((e) => {
+        buildList = null;
+        throw e;
+      });
     return buildList.then((list) => list[name]);
   };
   // "Try again" asks past the browser's cache from the first request on: the answer kept there may be the fault.
@@ -191,8 +198,10 @@
       if (!ok) throw new Error(bytes.byteLength + ' bytes that are not the build\'s file');
       return bytes;
     }));
-    const kept = () => (instead && 'caches' in window ? caches.open('winter-dress-up-' + SITE.build)
-      .then((c) => c.match(new URL(instead, location.href).href))
+    // Opened only if it is there: an empty one made here would pass for the worker's.
+    const cacheName = 'winter-dress-up-' + SITE.build;
+    const kept = () => (instead && 'caches' in window ? caches.has(cacheName)
+      .then((has) => has && caches.open(cacheName).then((c) => c.match(new URL(instead, location.href).href)))
       .then((r) => r && r.arrayBuffer().then((bytes) => sumOf(instead.slice(base.length))
         .then((sum) => intact(bytes, sum)).then((ok) => (ok ? bytes : null)))) : Promise.resolve(null));
     const attempt = (n) => fetch(url, n > 0 || again ? {cache: 'reload'} : {}).then((r) => {
