@@ -4,17 +4,17 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
 
 #include "boot.hpp"
 #include "options.hpp"
 #include "engine/scripted_play.hpp"
+#include "platform/file_bytes.hpp"
 #include "platform/web/web_page.hpp"
 #include "platform/web/web_platform.hpp"
+#include "simulated_ads.hpp"
 #include "web_soak.hpp"
 
 namespace {
@@ -110,12 +110,10 @@ int fail(int code, const std::string& message) {
 
 // The page's play script (?script=URL, fetched by the page into /play.script); an exit code when it is wrong.
 std::optional<int> read_script(const std::string& url, std::vector<eng::PlayCommand>& commands) {
-  std::ifstream in("/play.script");
-  std::stringstream text;
-  text << in.rdbuf();
+  const auto text = plat::read_file("/play.script");
   std::string error;
-  auto parsed = eng::parse_play_script(text.str(), error);
-  if (!in || !parsed) return fail(2, url + ": " + (in ? error : "cannot read the script"));
+  auto parsed = text ? eng::parse_play_script(*text, error) : std::nullopt;
+  if (!parsed) return fail(2, url + ": " + (text ? error : "cannot read the script"));
   commands = std::move(*parsed);
   return std::nullopt;
 }
@@ -134,6 +132,16 @@ std::vector<std::string> page_words() {
   // &gate=off: link buttons open at once, as --parental-gate off.
   if (page::param("gate") == "off") words.insert(words.end(), {"--parental-gate", "off"});
   return words;
+}
+
+// The stand-in ads network where &ads=, a script or the soak asks for it, its rewards inline (no threads here); none
+// otherwise: the game's own service reports no fill.
+ads::MakeService ads_service_for(const game::Options& o, bool soak) {
+  if (!soak && !game::stand_in_ads(o)) return {};
+  return [fills = o.ads_fill.value_or(false), delay = o.script.empty() && !soak ? 1.0 : 0.0](ads::Host host) {
+    return std::make_unique<ads::Simulated>(
+        std::move(host), ads::SimulatedOptions{.fills = fills, .fill_delay = delay, .listener = ads::listen_inline});
+  };
 }
 
 void start_script(App& a, std::vector<eng::PlayCommand> commands) {
@@ -191,7 +199,7 @@ int main() {
                              page::say(std::round(time * 1000) / 1000, text, problem);
                            },
                        .settings = {.parental_gate = options.parental_gate},
-                       .ads_fill = options.ads_fill},
+                       .ads = ads_service_for(options, soak_minutes > 0)},
                       error);
   if (!a.game) return fail(2, error);
   a.engine = a.game->engine.get();
