@@ -12,11 +12,15 @@ const cases = [
   {name: 'no WebGL', args: ['--disable-webgl'], kind: 'webgl', words: /WebGL/, within: 2000},
   {name: 'no WebAssembly', init: () => { delete window.WebAssembly; }, kind: 'old', words: /too old/, within: 2000},
   {name: 'a module that does not compile', kind: 'old', words: /too old/,
-   // The first bytes of a module, then an instruction no engine knows.
-   route: ['**/game.wasm', (r) => r.fulfill({contentType: 'application/wasm',
-                                             body: Buffer.from([0, 0x61, 0x73, 0x6d, 1, 0, 0, 0, 0x01, 0x05, 0xff])})]},
+   // The build's module, in an engine that knows none of its instructions.
+   init: () => {
+     const refuse = () => Promise.reject(new WebAssembly.CompileError('unknown instruction'));
+     WebAssembly.compile = WebAssembly.compileStreaming = refuse;
+   }},
   {name: 'code that never arrives', kind: 'network', words: /internet/, retry: true,
    route: ['**/game.js', (r) => r.fulfill({status: 404, body: ''})]},
+  {name: 'a list of the files that is not the build\'s', kind: 'network', words: /internet/, retry: true,
+   route: ['**/assets.json', (r) => r.fulfill({contentType: 'application/json', body: '{"files": {}}'})]},
   {name: 'packed files that never arrive', kind: 'network', words: /internet/, retry: true, timeout: 40000,
    route: ['**/game.data', hang]},
 ];

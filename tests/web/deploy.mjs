@@ -1,7 +1,11 @@
 // A new build deployed while a game runs: the running page plays the whole game on its own build, nothing of the
 // new build is fetched; the next start runs the old build from the cache at once while the new build's worker
-// installs, the start after it runs the new build, and the old build's cache goes only when no page runs it.
+// installs, the start after it runs the new build, and the old build's cache goes only when no page runs it. Before
+// that, what the host (tools/web/serve.py) sends: the year-long lifetime with a build's file only, no-store with an
+// error, no folder listing, and a children's site's headers on every answer, the policy naming the page's own inline
+// scripts.
 import {execFileSync} from 'node:child_process';
+import crypto from 'node:crypto';
 import fs from 'node:fs';
 import path from 'node:path';
 import {check, done, launch, peek, root, serve, until} from './lib.mjs';
@@ -20,6 +24,30 @@ check(buildA !== buildB && /^[0-9a-f]{12}$/.test(buildB), `two builds: ${buildA}
 const deploy = () => fs.cpSync(outB, site, {recursive: true});
 
 const server = await serve(site);
+{
+  const year = 'public, max-age=31536000, immutable';
+  const page = await (await fetch(server.url)).text();
+  const inline = [...page.matchAll(/<script>([\s\S]*?)<\/script>/g)]
+    .map((m) => `'sha256-${crypto.createHash('sha256').update(m[1]).digest('base64')}'`);
+  for (const [where, status, cache] of [['', 200, 'no-cache'], ['sw.js', 200, 'no-cache'],
+                                        [`v/${buildA}/game.wasm`, 200, year], [`v/${buildA}/none.avif`, 404, 'no-store'],
+                                        [`v/${buildA}/`, 404, 'no-store'], ['v/', 404, 'no-store'],
+                                        ['_headers', 404, 'no-store']]) {
+    const r = await fetch(server.url + where, {redirect: 'manual'});
+    const body = await r.text();
+    const policy = r.headers.get('content-security-policy') || '';
+    const scripts = (/(?:^|; )script-src ([^;]*)/.exec(policy) || [])[1] || '';
+    const sources = scripts.split(' ');
+    check(r.status === status && r.headers.get('cache-control') === cache && (status === 200 || !body.includes('game.data')) &&
+          r.headers.get('x-content-type-options') === 'nosniff' && r.headers.get('referrer-policy') === 'no-referrer' &&
+          sources.includes("'self'") && sources.includes("'wasm-unsafe-eval'") &&
+          sources.every((s) => s === "'self'" || s === "'wasm-unsafe-eval'" || s.startsWith("'sha256-")) &&
+          inline.length >= 3 && inline.every((h) => sources.includes(h)) &&
+          /(^|; )frame-ancestors 'self'(;|$)/.test(policy) && /(^|; )default-src 'self'(;|$)/.test(policy),
+          `/${where}: ${r.status}, Cache-Control ${r.headers.get('cache-control')}, the page's policy and headers` +
+          (r.status === status ? '' : ` (not ${status})`));
+  }
+}
 const browser = await launch();
 const context = await browser.newContext({viewport: {width: 640, height: 360}, acceptDownloads: true});
 const requests = [];

@@ -2,12 +2,16 @@
 // screen is the same picture as before it went; lost twice during the scripted whole game, the trace is still the
 // native run's and every sound the trace plays starts in Web Audio (the first of each too), with a sound and an image
 // that fail twice before they arrive. A frozen page, a return from the back-forward cache and an audio context the
-// system stopped come back with sound, passing no game time while frozen.
+// system stopped come back with sound, passing no game time while frozen. A host's wrong answers (a 404, a 500, a
+// body cut short, each let kept for a year) given once: the first visit plays, the next start online and the one
+// after it offline use the build's files, and the worker keeps each file as the build made it; a download that
+// fails for good until the host mends starts with "Try again".
 import {execFileSync} from 'node:child_process';
+import crypto from 'node:crypto';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import {check, done, launch, peek, root, serve, until} from './lib.mjs';
+import {check, done, faultyHost, launch, peek, root, serve, until} from './lib.mjs';
 
 const W = 640, H = 360;
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
@@ -184,6 +188,93 @@ const pick = (lines) => lines.filter((l) => compared.has(JSON.parse(l).event));
   await sleep(500);
   check(await peek(page, 'window.gameTime') > t2, 'and its game time goes on');
   await context.close();
+}
+
+// ---- a host's wrong answers -----------------------------------------------------------------------------------
+{
+  const web = path.join(root, 'build/web');
+  const build = fs.readdirSync(path.join(web, 'v'))[0];
+  const listed = fs.readFileSync(path.join(web, 'v', build, 'files.json'));
+  const list = JSON.parse(listed);
+  // The list itself as the page knows it.
+  list['files.json'] = [listed.length, crypto.createHash('sha256').update(listed).digest('hex')];
+  // The page's own requests (the code, the list, the title's pack and images) and the worker's (a later scene's
+  // image, one of the other tier).
+  const faults = {
+    'game.data': 404, 'game.wasm': 'cut', 'assets.json': 'cut', 'title-720.avif.pack': 'cut',
+    'img/720/Sprites/UI/QuitPanel.avif': 500, 'img/720/Sprites/Elsa/EStud1.avif': 'cut',
+    'img/720/Sprites/UI/Shelf1.avif': 'cut', 'img/1080/Sprites/UI/Mute.avif': 500,
+  };
+  const host = await faultyHost(server.url, faults);
+  const context = await browser.newContext({viewport: {width: W, height: H}});
+  const page = await newPage(context);
+  const started = async (what) => {
+    await until(page, 'window.gameStarted > 0 || window.gameFailure', {what});
+    await until(page, 'WDU.loading() === 0', {what: what + ': its files'});
+    await sleep(1500);
+    return peek(page, "({failure: window.gameFailure || null, failures: gameLoadFailures, format: SITE.format, " +
+                      "missing: gameTrace.filter((l) => l.includes('cannot load')).length})");
+  };
+  const fine = (s) => !s.failure && s.failures === 0 && s.missing === 0;
+  await page.goto(host.url);
+  const first = await started('the first visit');
+  check(fine(first) && first.format === 'avif',
+        `the first visit plays through the host's wrong answers (${JSON.stringify(first)})`);
+  await until(page, "navigator.serviceWorker.controller !== null || (navigator.serviceWorker.ready.then(() => location.reload()), false)",
+              {timeout: 60000, what: 'the service worker'});
+  const whole = () => page.evaluate(async () => {
+    const cache = await caches.open('winter-dress-up-' + SITE.build);
+    return (await cache.keys()).filter((r) => r.url.includes('/img/')).length;
+  });
+  for (let i = 0; i < 600 && (await whole()) < 2 * 262; ++i) await sleep(100);
+  const again = await started('the next start');
+  // Every file in the worker's cache, as the build made it.
+  const wrong = () => page.evaluate(async ([build, list]) => {
+    const cache = await caches.open('winter-dress-up-' + build);
+    const hex = (b) => Array.from(new Uint8Array(b), (x) => x.toString(16).padStart(2, '0')).join('');
+    const out = {checked: 0, wrong: []};
+    for (const r of await cache.keys()) {
+      const name = decodeURIComponent(new URL(r.url).pathname.split(`/v/${build}/`)[1] || '');
+      if (!name) continue;
+      const bytes = await (await cache.match(r)).arrayBuffer();
+      ++out.checked;
+      if (!list[name] || bytes.byteLength !== list[name][0] ||
+          hex(await crypto.subtle.digest('SHA-256', bytes)) !== list[name][1]) out.wrong.push(name);
+    }
+    return out;
+  }, [build, list]);
+  const held = await wrong();
+  const heldFaults = await page.evaluate(async ([build, files]) => {
+    const cache = await caches.open('winter-dress-up-' + build);
+    const here = await Promise.all(files.map((f) => cache.match(`v/${build}/${f}`)));
+    return files.filter((f, i) => !here[i]);
+  }, [build, Object.keys(faults)]);
+  check(fine(again) && Object.values(host.asked).every((n) => n >= 2),
+        `the next start online uses the build's files (${JSON.stringify(again)}; requests ${JSON.stringify(host.asked)})`);
+  check(held.checked > 500 && held.wrong.length === 0 && heldFaults.length === 0,
+        `the worker keeps ${held.checked} files, each as the build made it, those answered wrongly too ` +
+        `(wrong: ${held.wrong.join(', ') || 'none'}; not kept: ${heldFaults.join(', ') || 'none'})`);
+  await context.setOffline(true);
+  await page.reload();
+  const offline = await started('the start offline');
+  check(fine(offline), `the start after it, offline, uses the build's files (${JSON.stringify(offline)})`);
+  await context.close();
+  host.close();
+
+  // game.data missing until the host mends it, each time let kept for a year: "Try again" then starts the game.
+  const mended = await faultyHost(server.url, {'game.data': [404, 4]});
+  const tryContext = await browser.newContext({viewport: {width: W, height: H}});
+  const tab = await newPage(tryContext);
+  await tab.goto(mended.url);
+  await until(tab, "window.gameFailure === 'network'", {timeout: 30000, what: 'the could-not-download page'});
+  const before = mended.asked['game.data'];
+  await tab.click('#retry');
+  await until(tab, 'window.gameStarted > 0', {timeout: 30000, what: 'the game after "Try again"'});
+  check(before === 4 && mended.asked['game.data'] === 5,
+        `after ${before} failed requests of game.data, "Try again" asks the host again and the game starts ` +
+        `(${mended.asked['game.data']} requests in all)`);
+  await tryContext.close();
+  mended.close();
 }
 
 check(errors.length === 0, `no page errors${errors.length ? ': ' + errors.join('; ') : ''}`);

@@ -49,7 +49,8 @@ execFileSync(path.join(root, 'build/release/winter-dress-up'),
               '--data-dir', path.join(tmp, 'data')], {stdio: 'ignore'});
 const shot = await page.screenshot();
 const corners = await page.evaluate(async ([a, b]) => {
-  const load = async (b64) => createImageBitmap(await (await fetch('data:image/png;base64,' + b64)).blob());
+  // From the bytes: the page's policy lets it fetch from its own site only.
+  const load = async (b64) => createImageBitmap(new Blob([Uint8Array.from(atob(b64), (c) => c.charCodeAt(0))]));
   const out = [];
   for (const bitmap of [await load(a), await load(b)]) {
     const c = new OffscreenCanvas(200, 100).getContext('2d');

@@ -3,6 +3,7 @@
 // what the page decoded. A browser downloads one format: the one it says it plays, and the other only for a sound
 // it could not decode. The first tap's click is heard at the page's output in Firefox and Chromium.
 import {execFileSync} from 'node:child_process';
+import crypto from 'node:crypto';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
@@ -19,8 +20,20 @@ const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'web-sound-'));
 execFileSync('ffmpeg', ['-nostdin', '-v', 'error', '-i', path.join(root, 'build/web', build, 'assets/Audio/bmusic.m4a'), '-c', 'copy',
                         '-use_editlist', '0', path.join(tmp, 'untrimmed.m4a')]);
 const untrimmed = fs.readFileSync(path.join(tmp, 'untrimmed.m4a'));
+// A build that made it so: its list of files names the untrimmed music, and its page the list's sum.
+const sha = (bytes) => crypto.createHash('sha256').update(bytes).digest('hex');
+const list = JSON.parse(fs.readFileSync(path.join(root, 'build/web', build, 'files.json')));
+list['assets/Audio/bmusic.m4a'] = [untrimmed.length, sha(untrimmed)];
+const untrimmedList = Buffer.from(JSON.stringify(list));
+const untrimmedBuild = `{
+  let site;
+  Object.defineProperty(window, 'SITE', {configurable: true, get: () => site, set: (value) => {
+    value.sums['files.json'] = ${JSON.stringify([untrimmedList.length, sha(untrimmedList)])};
+    site = value;
+  }});
+}`;
 
-async function open(query, {init, route} = {}) {
+async function open(query, {init, routes = []} = {}) {
   // No service worker: its own fetches pass by page.route, so the routed files would reach the server instead.
   const context = await browser.newContext({viewport: {width: 640, height: 360}, serviceWorkers: 'block'});
   if (init) await context.addInitScript(init);
@@ -28,7 +41,7 @@ async function open(query, {init, route} = {}) {
   const asked = [];
   page.on('request', (r) => asked.push(new URL(r.url()).pathname));
   await page.route('**/original.wav', (r) => r.fulfill({contentType: 'audio/wav', body: original}));
-  if (route) await page.route(...route);
+  for (const route of routes) await page.route(...route);
   await page.goto(server.url + query);
   await until(page, "window.gameStarted > 0 && WDU.audio.sound('Audio/bmusic.wav')", {what: 'the music ' + query});
   return {page, asked, close: () => context.close()};
@@ -63,10 +76,12 @@ const measure = `async () => {
 const runs = [
   {format: 'opus'},
   {format: 'm4a'},
-  {format: 'm4a', untrimmed: true, route: ['**/bmusic.m4a', (r) => r.fulfill({contentType: 'audio/mp4', body: untrimmed})]},
+  {format: 'm4a', untrimmed: true, init: untrimmedBuild,
+   routes: [['**/bmusic.m4a', (r) => r.fulfill({contentType: 'audio/mp4', body: untrimmed})],
+            ['**/files.json', (r) => r.fulfill({contentType: 'application/json', body: untrimmedList})]]},
 ];
-for (const {format, untrimmed, route} of runs) {
-  const {page, asked, close} = await open('?audio=' + format, {route});
+for (const {format, untrimmed, init, routes} of runs) {
+  const {page, asked, close} = await open('?audio=' + format, {init, routes});
   const sounds = JSON.parse(await (await fetch(server.url + build + 'assets.json')).text()).sounds;
   const seconds = sounds['Audio/bmusic.wav'].seconds;
   const m = await page.evaluate(`(${measure})()`);
@@ -108,8 +123,16 @@ for (const {format, untrimmed, route} of runs) {
   await close();
 }
 {
-  const {page, asked, close} = await open('', {route: ['**/*.opus', (r) => r.fulfill({contentType: 'audio/ogg',
-                                                                                    body: Buffer.from('OggS not really')})]});
+  // The build's Opus files, which this browser's decoder refuses.
+  const {page, asked, close} = await open('', {init: () => {
+    const decode = BaseAudioContext.prototype.decodeAudioData;
+    BaseAudioContext.prototype.decodeAudioData = function (bytes, ...rest) {
+      if (new TextDecoder().decode(new Uint8Array(bytes, 0, 4)) === 'OggS') {
+        return Promise.reject(new DOMException('Unable to decode audio data', 'EncodingError'));
+      }
+      return decode.call(this, bytes, ...rest);
+    };
+  }});
   // The showcase's sound: the title does not load it with its own.
   await peek(page, "WDU.audio.load('/assets/Audio/dollin.wav'), 0");
   await until(page, "WDU.audio.sound('Audio/dollin.wav')", {what: 'a later sound'});

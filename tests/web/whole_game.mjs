@@ -1,8 +1,8 @@
 // tests/play/whole_game.play in one browser engine (node whole_game.mjs ENGINE, engines.mjs names them) gives the
 // same scene, sound, anim, url and file events at the same game times as the native headless run, with every sound
-// decoded and played through Web Audio and nothing written to the console; its picture arrives as a download named
-// as natively, an 8-bit RGB PNG of the canvas's size with no chunks but the picture's, that looks like the native
-// picture (the showcase). A bad line stops the run with exit code 2 and names the line, as natively; a picture the
+// decoded and played through Web Audio and nothing written to the console, under the build's Content-Security-Policy
+// with no breach of it; its picture arrives as a download named as natively, an 8-bit RGB PNG of the canvas's size
+// with no chunks but the picture's, that looks like the native picture (the showcase). A bad line stops the run with exit code 2 and names the line, as natively; a picture the
 // browser cannot make gives the failure toast and the game goes on.
 import {execFileSync} from 'node:child_process';
 import fs from 'node:fs';
@@ -76,7 +76,9 @@ check(audio && audio.requested > 0 && audio.decoded === audio.requested && audio
 check(audio && audio.started === played,
       `each sound the game played started in Web Audio (${audio && audio.started} sources, ${played} sound events)`);
 const lines = await d.peek('window.consoleCalls');
-check(lines.length === 0, 'nothing on the console' + lines.map((l) => '\n  ' + l).join(''));
+check(lines.length === 0, 'nothing on the console, no breach of the page\'s policy' +
+      lines.map((l) => '\n  ' + l).join(''));
+check(await d.peek('window.policyHolds') === true, 'under the build\'s Content-Security-Policy, in force');
 
 const nativeFile = JSON.parse(native.find((l) => JSON.parse(l).event === 'file'));
 const picture = path.basename(nativeFile.path);

@@ -5,8 +5,15 @@ OUT/index.html, OUT/sw.js, the manifest and the icon keep fixed names at the top
 lifetime); everything else goes to OUT/v/BUILD/, BUILD a hash of the whole build's content, so that a running page
 only ever asks for its own build's files and a host may let browsers keep those for good. OUT keeps only this
 build (a host keeps the previous build's folder while pages may still run it). Brotli copies of what compresses.
+
+OUT/v/BUILD/files.json: each file of the build's folder with its size and SHA-256, so that the page and the worker
+keep and use nothing damaged; its own sum goes into the page and the worker, with the sums of what the page needs
+before it has the list. OUT/_headers: the headers every answer carries (a Content-Security-Policy with the hashes
+of the page's inline scripts and style), in the form static hosts read and tools/web/serve.py sends.
 """
+import base64
 import hashlib
+import re
 import json
 import os
 import shutil
@@ -75,6 +82,28 @@ for rel in files:
     if os.path.exists(os.path.join(stage, rel + '.br')):
         place(os.path.join(stage, rel + '.br'), dst + '.br')
 
+def sum_of(data):
+    return [len(data), hashlib.sha256(data).hexdigest()]
+
+
+sums = {rel: sum_of(open(os.path.join(stage, rel), 'rb').read()) for rel in files
+        if not at_top(rel) and rel not in TEMPLATES and rel not in INLINE}
+listing = json.dumps(sums, separators=(',', ':'), sort_keys=True).encode()
+if not os.path.exists(os.path.join(version, 'files.json')) or \
+        open(os.path.join(version, 'files.json'), 'rb').read() != listing:
+    open(os.path.join(version, 'files.json'), 'wb').write(listing)
+brotli(os.path.join(version, 'files.json'))
+# What the page checks before the list is there: the list, the code, the title's packs.
+early = {'files.json': sum_of(listing)}
+early.update({rel: sums[rel] for rel in sums if rel in ('assets.json', 'game.wasm', 'game.data', 'game.js') or
+              rel.endswith('.pack')})
+top = {f: sum_of(open(os.path.join(stage, f), 'rb').read()) for f in files if at_top(f) and f not in TEMPLATES}
+
+
+def sri(data):
+    return 'sha256-' + base64.b64encode(hashlib.sha256(data.encode()).digest()).decode()
+
+
 # The code and data every page needs, whatever it draws, for the worker; images and sounds it takes from
 # assets.json in the order the scenes come.
 code = [rel for rel in files if not at_top(rel) and not rel.startswith(('img/', 'assets/')) and
@@ -84,17 +113,37 @@ first = [rel for rel in files if rel in ('game.wasm', 'game.data', 'game.js') or
 sizes = {rel: [os.path.getsize(os.path.join(stage, rel)),
                os.path.getsize(os.path.join(stage, rel + '.br')) if os.path.exists(os.path.join(stage, rel + '.br'))
                else os.path.getsize(os.path.join(stage, rel))] for rel in first}
-for rel, text in (('index.html', None), ('sw.js', None)):
+policy = None
+for rel in TEMPLATES:
     text = open(os.path.join(stage, rel)).read().replace('@BUILD@', build).replace('@CODE@', json.dumps(code))
+    text = text.replace('@SUMS@', json.dumps(early, sort_keys=True)).replace('@FILES@', json.dumps(early['files.json']))
+    text = text.replace('@TOP@', json.dumps(top, sort_keys=True))
     text = text.replace('@SIZES@', json.dumps(sizes, separators=(',', ':')))
-    text = text.replace('@TOP@', json.dumps(['./'] + [f for f in files if at_top(f) and f not in TEMPLATES]))
+    text = text.replace('@game.js@', 'sha256-' + base64.b64encode(bytes.fromhex(sums['game.js'][1])).decode())
     for name in INLINE:
         script = open(os.path.join(stage, name)).read()
         if '</script' in script:
             sys.exit(f'finish_site.py: {name} cannot go inside the page: it says </script')
         text = text.replace(f'<!-- @{name}@ -->', script.rstrip('\n'))
+    if rel == 'index.html':
+        # The page's own inline scripts and style run; nothing else inline, no script from elsewhere, no framing
+        # by another site (a child's tap stolen under another page's layer).
+        scripts = [sri(m) for m in re.findall(r'<script>(.*?)</script>', text, re.S)]
+        styles = [sri(m) for m in re.findall(r'<style>(.*?)</style>', text, re.S)]
+        policy = '; '.join([
+            "default-src 'self'", "script-src 'self' 'wasm-unsafe-eval' " + ' '.join(f"'{h}'" for h in scripts),
+            "style-src 'self' " + ' '.join(f"'{h}'" for h in styles), "img-src 'self' data: blob:",
+            "object-src 'none'", "base-uri 'none'", "form-action 'none'", "frame-ancestors 'self'"])
+        # The worker keeps the page as it is here.
+        top['./'] = sum_of(text.encode())
     dst = os.path.join(out, rel)
     if not os.path.exists(dst) or open(dst).read() != text:
         open(dst, 'w').write(text)
     brotli(dst)
+headers = ('/*\n'
+           f'  Content-Security-Policy: {policy}\n'
+           '  X-Content-Type-Options: nosniff\n'
+           '  Referrer-Policy: no-referrer\n')
+if not os.path.exists(os.path.join(out, '_headers')) or open(os.path.join(out, '_headers')).read() != headers:
+    open(os.path.join(out, '_headers'), 'w').write(headers)
 print(build)

@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """serve.py FOLDER [PORT]: serves the browser game on 127.0.0.1 as a static host should: the right types, brotli
-copies to browsers that take them, a build's own folder (v/BUILD/, whose files never change) kept for a year, and
-the page, the service worker and the other top-level files revalidated every time."""
+copies to browsers that take them, a build's own folder (v/BUILD/, whose files never change) kept for a year when
+the answer is the file itself, errors kept nowhere, the page, the service worker and the other top-level files
+revalidated every time; the headers of FOLDER/_headers (the build's Content-Security-Policy and the rest) on every
+answer, and no folder listings."""
 import functools
 import http.server
 import os
@@ -14,14 +16,44 @@ TYPES = {'.wasm': 'application/wasm', '.js': 'text/javascript', '.webp': 'image/
          '.play': 'text/plain; charset=utf-8', '.png': 'image/png', '.wav': 'audio/wav'}
 
 
+def site_headers(folder):
+    """The headers the build asks for on every path ("/*" in _headers: a name, a colon, a value, indented)."""
+    headers, block = [], None
+    try:
+        lines = open(os.path.join(folder, '_headers')).read().splitlines()
+    except OSError:
+        return headers
+    for line in lines:
+        if line and not line[0].isspace():
+            block = line.strip()
+        elif block == '/*' and ':' in line:
+            name, value = line.strip().split(':', 1)
+            headers.append((name.strip(), value.strip()))
+    return headers
+
+
 class Handler(http.server.SimpleHTTPRequestHandler):
+    status = 0
+
     def guess_type(self, path):
         return TYPES.get(os.path.splitext(path)[1], 'application/octet-stream')
+
+    def send_response(self, code, message=None):
+        self.status = code
+        super().send_response(code, message)
+
+    def list_directory(self, path):
+        # A folder without its page is not shown: its list would be the build's whole content.
+        self.send_error(404)
+        return None
 
     def send_head(self):
         path = self.translate_path(self.path)
         if os.path.isdir(path):
             path = os.path.join(path, 'index.html')
+        if os.path.basename(path) == '_headers':
+            self.send_error(404)
+            return None
         if 'br' in self.headers.get('Accept-Encoding', '') and os.path.isfile(path + '.br'):
             try:
                 f = open(path + '.br', 'rb')
@@ -37,10 +69,16 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         return super().send_head()
 
     def end_headers(self):
-        if self.path.startswith('/v/'):
+        # Only a build's file itself is kept for good: an error kept so would stay for the build's life.
+        if self.status >= 400:
+            self.send_header('Cache-Control', 'no-store')
+        elif self.path.startswith('/v/') and self.status == 200:
             self.send_header('Cache-Control', 'public, max-age=31536000, immutable')
         else:
             self.send_header('Cache-Control', 'no-cache')
+        # Read at each answer: a deploy replaces it with the new page's.
+        for name, value in site_headers(self.directory):
+            self.send_header(name, value)
         super().end_headers()
 
     def log_message(self, *args):

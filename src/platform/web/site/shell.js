@@ -22,9 +22,10 @@
   // images one after another), decoded as soon as they arrive, while the game's code may still be on its way.
   const decodeOptions = {premultiplyAlpha: 'premultiply', colorSpaceConversion: 'none'};
   const packed = new Map();
-  const packBytes = SITE.ready.then(() => SITE.pack).then((r) => r && counted(r, 'pack').arrayBuffer());
-  const packReady = packBytes.then((buffer) => {
-    if (!buffer) return;
+  const packReady = SITE.ready.then(() => SITE.pack).then((r) => r && counted(r, 'pack').arrayBuffer())
+    .then(async (buffer) => {
+    // A damaged pack is left aside: its images come one by one.
+    if (!buffer || !(await intact(buffer, SITE.sums['title-' + SITE.tier + '.' + SITE.format + '.pack']))) return;
     const length = new DataView(buffer).getUint32(0, true);
     let at = 4 + length;
     for (const [file, bytes] of JSON.parse(new TextDecoder().decode(new Uint8Array(buffer, 4, length)))) {
@@ -140,7 +141,10 @@
     document.getElementById('retry').hidden = kind !== 'network';
     document.getElementById('failed').hidden = false;
   }
-  document.getElementById('retry').addEventListener('click', () => location.reload());
+  document.getElementById('retry').addEventListener('click', () => {
+    try { sessionStorage.setItem(kAgain, '1'); } catch (e) { /* the retries go past the cache all the same */ }
+    location.reload();
+  });
   // What the game's context asks for, so that its own request takes this one.
   const glAttributes = {alpha: false, depth: false, stencil: false, antialias: false, premultipliedAlpha: true,
                         preserveDrawingBuffer: false};
@@ -157,10 +161,14 @@
     if (t && t.tagName === 'SCRIPT' && /\/game\.js$/.test(t.src) && codeScriptTries < kRetryPausesMs.length) {
       ++window.gameLoadRetries;
       setTimeout(() => {
-        const again = document.createElement('script');
-        again.src = t.src;
-        again.async = true;
-        document.body.appendChild(again);
+        // Asked past the browser's cache first, so that the script element finds the good answer there.
+        fetch(t.src, {cache: 'reload'}).catch(() => {}).then(() => {
+          const next = document.createElement('script');
+          next.src = t.src;
+          next.integrity = t.integrity;
+          next.async = true;
+          document.body.appendChild(next);
+        });
       }, kRetryPausesMs[codeScriptTries++]);
       return;
     }
@@ -190,15 +198,60 @@
     });
     return promise;
   };
+  // ---- files as the build made them ----------------------------------------------------------------------------
+  // Each file of the build's folder has its size and SHA-256 in the build's list (files.json), whose own sum, and
+  // those of the files the title waits for, are in the page (SITE.sums). The list comes when a file not among
+  // those is first asked for.
+  const hex = (buffer) => Array.from(new Uint8Array(buffer), (b) => b.toString(16).padStart(2, '0')).join('');
+  // Web Crypto is there only on https and on this machine: a page served plainly to another (a phone on the same
+  // network, for a try) checks the size alone.
+  const intact = async (bytes, sum) => !!sum && bytes.byteLength === sum[0] &&
+    (!(window.crypto && crypto.subtle) || hex(await crypto.subtle.digest('SHA-256', bytes)) === sum[1]);
+  let buildList = null;
+  const sumOf = (name) => {
+    if (SITE.sums[name]) return Promise.resolve(SITE.sums[name]);
+    // A list that could not come is asked for again by the next file.
+    buildList = buildList || fetchAgain(base + 'files.json')
+      .then((bytes) => JSON.parse(new TextDecoder().decode(bytes)))
+      .catch((e) => {
+        buildList = null;
+        throw e;
+      });
+    return buildList.then((list) => list[name]);
+  };
+  // "Try again" asks past the browser's cache from the first request on: the answer kept there may be the fault.
+  const kAgain = 'winter-dress-up-again';
+  let again = false;
+  try {
+    again = !!sessionStorage.getItem(kAgain);
+    sessionStorage.removeItem(kAgain);
+  } catch (e) { /* no storage: the retries still go past the cache */ }
   // A file is asked for again after a growing pause before it counts as failed: a phone's network drops now and
   // then.
   const kRetryPausesMs = [250, 750, 2000];
-  // Resolves with the response, or with what read() makes of it (a body cut off halfway is asked for again too).
-  const fetchAgain = (url, read = (r) => r) => {
-    const attempt = (n) => fetch(url).then((r) => {
+  // An error, a body cut off halfway or an answer that is not the build's file is asked for again past the
+  // browser's cache (a host may have let it keep a bad answer). Resolves with the checked bytes; read(response)
+  // gives them (by default, all of the body). Where the network fails, `instead` (another address of the same
+  // picture: the other image tier) is taken from this build's offline cache if it is there.
+  const fetchAgain = (url, {read = (r) => r.arrayBuffer(), instead = null} = {}) => {
+    const name = url.startsWith(base) ? url.slice(base.length) : null;
+    const check = (bytes) => (name === null ? bytes : sumOf(name).then((sum) => intact(bytes, sum)).then((ok) => {
+      if (!ok) throw new Error(bytes.byteLength + ' bytes that are not the build\'s file');
+      return bytes;
+    }));
+    // Opened only if it is there: an empty one made here would pass for the worker's.
+    const cacheName = 'winter-dress-up-' + SITE.build;
+    const kept = () => (instead && 'caches' in window ? caches.has(cacheName)
+      .then((has) => has && caches.open(cacheName).then((c) => c.match(new URL(instead, location.href).href)))
+      .then((r) => r && r.arrayBuffer().then((bytes) => sumOf(instead.slice(base.length))
+        .then((sum) => intact(bytes, sum)).then((ok) => (ok ? bytes : null)))) : Promise.resolve(null));
+    const attempt = (n) => fetch(url, n > 0 || again ? {cache: 'reload'} : {}).then((r) => {
       if (!r.ok) throw new Error('HTTP ' + r.status);
-      return read(r);
-    }).catch((e) => {
+      return Promise.resolve(read(r)).then(check);
+    }, (e) => kept().catch(() => null).then((bytes) => {
+      if (bytes) return bytes;
+      throw e;
+    })).catch((e) => {
       if (n >= kRetryPausesMs.length) throw e;
       ++window.gameLoadRetries;
       return new Promise((resolve) => setTimeout(resolve, kRetryPausesMs[n])).then(() => attempt(n + 1));
@@ -348,7 +401,7 @@
   const fetchSound = (file, sound, format) => {
     const url = sound ? base + sound[format].file : assetUrl(file);
     const wait = sound && !sound.wrap && sound[format].bytes > kSmallSound ? afterMusic() : Promise.resolve();
-    const bytes = wait.then(() => fetchAgain(url)).then((r) => r.arrayBuffer());
+    const bytes = wait.then(() => fetchAgain(url));
     if (sound && sound.wrap) musicFirst(bytes);
     return bytes.then((b) => ctx.decodeAudioData(b)).then((buffer) => placed(buffer, sound, format));
   };
@@ -551,7 +604,7 @@
   // The title shows no text: the font comes after it.
   afterStart(() => {
     if ('FontFace' in window) {
-      track(afterMusic().then(() => new FontFace('GameFont', `url(${base}game-font.ttf)`).load())
+      track(afterMusic().then(() => fetchAgain(base + 'game-font.ttf')).then((bytes) => new FontFace('GameFont', bytes).load())
         .then((f) => document.fonts.add(f))
         .catch(() => {}), 'font');
     }
@@ -727,7 +780,12 @@
         // A packed picture serves its first load; a texture made again later fetches its file.
         const early = packed.get(key);
         packed.delete(key);
-        const fetched = () => afterMusic().then(() => fetchAgain(assetUrl(file))).then((r) => r.blob()).then((blob) => {
+        const url = assetUrl(file), other = SITE.tier === '720' ? '1080' : '720';
+        // Offline, a start at another size than the worker kept draws the tier it has, scaled.
+        const fetched = () => afterMusic()
+          .then(() => fetchAgain(url, {instead: url.replace('/img/' + SITE.tier + '/', '/img/' + other + '/')}))
+          .then((bytes) => {
+          const blob = new Blob([bytes], {type: 'image/' + SITE.format});
           image.blob = blob;
           return createImageBitmap(blob, decodeOptions);
         });
@@ -881,12 +939,17 @@
   }
 
   // ---- start ---------------------------------------------------------------------------------------------------
+  let listMissing = false;
   const before = [
-    fetchAgain(base + 'assets.json').then((r) => r.json()).then((m) => {
-      assetMap = m && m.files;
-      soundFiles = (m && m.sounds) || {};
-    })
-      .catch(() => {}).then(codePart),
+    fetchAgain(base + 'assets.json').then((bytes) => {
+      const m = JSON.parse(new TextDecoder().decode(bytes));
+      assetMap = m.files;
+      soundFiles = m.sounds || {};
+    }).then(codePart, (e) => {
+      // Without the build's list of its files the game would play silent and bare: it does not start.
+      listMissing = true;
+      cannotRun('network', 'assets.json: ' + e.message);
+    }),
   ];
   const script = params.get('script');
   if (script) {
@@ -898,13 +961,16 @@
   // The code and the packed files start once the loading picture is painted (before, they held the picture back
   // on a slow link) and are asked for again like every other file; the runtime is handed them in instantiateWasm.
   const lost = (e) => Promise.reject(Object.assign(new Error(String(e)), {network: true}));
-  const fetchCode = (name, read) => SITE.painted.then(() => fetchAgain(base + name, read)).catch(lost);
-  // Compiled while it streams in; where the browser cannot (no streaming, a server's wrong MIME type), from bytes.
-  const compiled = failure ? null : fetchCode('game.wasm', (r) => counted(r, 'game.wasm'))
-    .then((r) => WebAssembly.compileStreaming(r))
-    .catch((e) => (e.network ? Promise.reject(e)
-                             : fetchCode('game.wasm', (r) => counted(r, 'game.wasm').arrayBuffer())
-                               .then((b) => WebAssembly.compile(b))));
+  const fetchCode = (name, read) => SITE.painted.then(() => fetchAgain(base + name, {read})).catch(lost);
+  // Compiled while it streams in, and taken once its bytes are the build's; where the browser cannot compile a
+  // stream (no streaming, a server's wrong MIME type), from the bytes.
+  let streamed = null;
+  const compiled = failure ? null : fetchCode('game.wasm', (response) => {
+    const r = counted(response, 'game.wasm');
+    streamed = WebAssembly.compileStreaming ? WebAssembly.compileStreaming(r.clone()) : Promise.reject();
+    streamed.catch(() => {});
+    return r.arrayBuffer();
+  }).then((bytes) => streamed.catch(() => WebAssembly.compile(bytes)));
   let packageBytes = null;  // the buffer the file packager was handed, filled once game.data is here
   const packageData = failure ? null : fetchCode('game.data', (response) => {
     const r = counted(response, 'game.data');
@@ -956,7 +1022,7 @@
       Promise.all(before).then(() => {
         if (window.WDU_script !== undefined) FS.writeFile('/play.script', window.WDU_script);
         // A page that cannot run the game does not start it.
-        if (failure !== 'webgl' && failure !== 'old') Module.removeRunDependency('page');
+        if (failure !== 'webgl' && failure !== 'old' && !listMissing) Module.removeRunDependency('page');
       });
     }],
     // game.data's download, as the runtime reports it ("Downloading data... (12/34)").

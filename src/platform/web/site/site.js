@@ -6,12 +6,18 @@
   const params = new URLSearchParams(location.search);
   if (!('serviceWorker' in navigator) || (params.has('script') && !params.has('worker'))) return;
   const register = () => {
-    // The worker keeps the images this page draws (the tier and format it chose) and the sounds it plays.
+    // The worker keeps the images this page draws (the tier and format it chose) and the sounds it plays, then
+    // the other tier; each start asks for its own, so that a start at a size the install did not draw fetches it.
+    const choice = SITE.tier + '.' + SITE.format + '.' + (window.gameAudioFormat || 'opus');
     caches.open('winter-dress-up-choice')
-      .then((c) => c.put('choice', new Response(SITE.tier + '.' + SITE.format + '.' + (window.gameAudioFormat || 'opus'))))
+      .then((c) => c.put('choice', new Response(choice)))
       .catch(() => {})
       .then(() => navigator.serviceWorker.register('sw.js'))
-      .then((registration) => { window.gameWorker = registration; })
+      .then((registration) => {
+        window.gameWorker = registration;
+        return navigator.serviceWorker.ready;
+      })
+      .then((registration) => registration.active && registration.active.postMessage({fill: choice}))
       .catch(() => {});
   };
   // Once the title's own files are here too (its music: on a slow link the worker's fetches would share the link
