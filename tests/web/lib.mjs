@@ -48,9 +48,9 @@ export function recordConsole() {
 // The built game as every engine's driver can load it: its files, tests/play as play/, and the page with a first
 // script that keeps what the page writes to the console and what it leaves uncaught (window.consoleCalls; the
 // engines' drivers read the console each its own way, or not at all). `pages` adds more copies of the page, each
-// with a script of its own after that one and before the page's; `files` adds files by name and text.
-export function testSite(pages = {}, files = {}) {
-  const web = path.join(root, 'build/web');
+// with a script of its own after that one and before the page's; `files` adds files by name and text; `web` is the
+// built site it copies (the soak's page: build/web-soak).
+export function testSite(pages = {}, files = {}, web = path.join(root, 'build/web')) {
   const site = fs.mkdtempSync(path.join(os.tmpdir(), 'web-site-'));
   process.on('exit', () => fs.rmSync(site, {recursive: true, force: true}));
   for (const name of fs.readdirSync(web)) {
