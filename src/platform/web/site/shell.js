@@ -132,6 +132,11 @@
     }
     if (t && t.tagName === 'SCRIPT') cannotRun('network', 'cannot load ' + t.src);
     else if (/NetworkError for|\.data\b/.test(String(e.message))) cannotRun('network', String(e.message));
+    else if (runtimeReady && !window.gameStarted && e instanceof ErrorEvent) {
+      // What the game's start left uncaught (a scene file it cannot read): it never comes to its first frame.
+      e.preventDefault();
+      cannotRun('broken', 'the game stopped as it started (' + e.message + ')');
+    }
   }, true);
   addEventListener('unhandledrejection', (e) => {
     // The abort that follows a failure is said already.
