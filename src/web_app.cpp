@@ -76,7 +76,8 @@ std::vector<std::string> page_words() {
     words.insert(words.end(), {"--clock", clock});
   }
   for (const char* name : {"scene", "ads", "script"})
-    if (const std::string value = page::param(name); !value.empty()) words.insert(words.end(), {std::string("--") + name, value});
+    if (const std::string value = page::param(name); !value.empty())
+      words.insert(words.end(), {std::string("--") + name, value});
   if (page::param("render") == "all") words.push_back("--render-all");
   // &gate=off: link buttons open at once, as --parental-gate off.
   if (page::param("gate") == "off") words.insert(words.end(), {"--parental-gate", "off"});

@@ -53,7 +53,8 @@ for (const c of cases) {
   // Every byte over the network, by request: its whole length once finished, what came so far until then.
   const cdp = await context.newCDPSession(page);
   const bytes = new Map();
-  cdp.on('Network.dataReceived', (e) => bytes.set(e.requestId, (bytes.get(e.requestId) || 0) + e.encodedDataLength));
+  cdp.on('Network.dataReceived',
+         (e) => bytes.set(e.requestId, (bytes.get(e.requestId) || 0) + e.encodedDataLength));
   cdp.on('Network.loadingFinished', (e) => bytes.set(e.requestId, Math.max(bytes.get(e.requestId) || 0,
                                                                             e.encodedDataLength)));
   await cdp.send('Network.enable');

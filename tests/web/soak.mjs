@@ -28,7 +28,8 @@ if (engine === 'chromium') {
   // A collection before each reading (gc), the JS heap to the byte rather than in coarse steps, and sound that
   // runs from the start, as it does once a player has tapped.
   const browser = await chromium.launch({executablePath: '/usr/bin/chromium', headless: true,
-                                         args: ['--no-sandbox', '--js-flags=--expose-gc', '--enable-precise-memory-info',
+                                         args: ['--no-sandbox', '--js-flags=--expose-gc',
+                                                '--enable-precise-memory-info',
                                                 '--autoplay-policy=no-user-gesture-required']});
   const page = await (await browser.newContext({viewport: {width: W, height: H}})).newPage();
   const cdp = await page.context().newCDPSession(page);
@@ -81,20 +82,23 @@ if (out) {
 const show = (o) => JSON.stringify(o);
 console.log(`${report.browser}, seed ${seed}`);
 check(errors.length === 0, `no page errors${errors.length ? ': ' + errors.slice(0, 3).join('; ') : ''}`);
-check(report.problem_count === 0, `no problems in the trace${report.problem_count ? ': ' + show(report.problems) : ''}`);
+check(report.problem_count === 0,
+      `no problems in the trace${report.problem_count ? ': ' + show(report.problems) : ''}`);
 check(report.frames === Math.round(minutes * 3600), `${report.frames} frames, ${report.minutes} game minutes ` +
       `in ${report.wall_seconds} s (${report.frames_per_wall_second} frames a second)`);
 // The title counts from the first replay on (the first title is the page's start), which comes within 5 minutes.
 const needed = minutes >= 30 ? ['Title', 'LevelSelect', 'Level1', 'Level2', 'Level3']
   : minutes >= 5 ? ['Title', 'LevelSelect', 'Level1'] : ['LevelSelect', 'Level1'];
 check(needed.every((s) => report.scene_entries[s] > 0) && (minutes < 30 || report.every_scene_reached),
-      `scenes reached: ${show(report.scene_entries)}, ${report.showcases} showcases, ${report.pictures_saved} pictures`);
+      `scenes reached: ${show(report.scene_entries)}, ${report.showcases} showcases, ` +
+      `${report.pictures_saved} pictures`);
 const jsTold = engine === 'chromium';
 if (report.warm_readings >= 3) {
+  const js = jsTold ? `, JS heap ${report.growth_js_kb_per_hour} kB/h (${show(report.js_heap_warm_kb)})`
+    : ` (${engine} tells no JS heap)`;
   check(report.growth_wasm_kb_per_hour < 1024 && (!jsTold || report.growth_js_kb_per_hour < 1024),
         `memory flat after the warm-up: wasm heap ${report.growth_wasm_kb_per_hour} kB/h ` +
-        `(${show(report.wasm_heap_warm_kb)})` + (jsTold ? `, JS heap ${report.growth_js_kb_per_hour} kB/h ` +
-                                                         `(${show(report.js_heap_warm_kb)})` : ` (${engine} tells no JS heap)`));
+        `(${show(report.wasm_heap_warm_kb)})` + js);
 } else {
   console.log(`(memory: ${report.warm_readings} readings after the warm-up, too few for a growth figure)`);
 }

@@ -58,7 +58,10 @@ int main() {
   g_soak = std::make_unique<soak::WebSoak>(
       *p->engine, p->app->game, minutes * 60, seed.empty() ? 1 : std::strtoull(seed.c_str(), nullptr, 10),
       soak::WebSoakHooks{.resize = [p](plat::Size size) { p->platform->set_screen_size(size); },
-                         .memory = [] { return soak::PageMemory{static_cast<long>(mallinfo().uordblks / 1024), static_cast<long>(js_heap_kb())}; }});
+                         .memory = [] {
+                           return soak::PageMemory{static_cast<long>(mallinfo().uordblks / 1024),
+                                                   static_cast<long>(js_heap_kb())};
+                         }});
   auto run = std::make_unique<web_app::FixedRun>();
   // Steps for most of a frame's time; the player sets the screen's size.
   run->budget_ms = 10;

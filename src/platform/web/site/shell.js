@@ -895,7 +895,8 @@
     onAbort: (what) => {
       const text = String(what);
       // Once the code runs, an abort is the game's own fault, not the browser's age.
-      const kind = /failed to load wasm|fetching of the wasm failed/.test(text) ? 'network' : runtimeReady ? 'broken' : 'old';
+      const kind = /failed to load wasm|fetching of the wasm failed/.test(text) ? 'network'
+        : runtimeReady ? 'broken' : 'old';
       cannotRun(kind, 'the game cannot start here: ' + text);
     },
     // The game says nothing in the console unless asked (?verbose); what it says there is a problem.
