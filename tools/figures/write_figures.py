@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
-"""Writes the README's "last run" figures from the tools' own output, so that no figure is kept by hand.
+"""Writes docs/figures.md, the last runs' figures, from the tools' own output, so that no figure is kept by hand.
 
 Reads build/bench/summary.json (scripts/bench), build/bench/web.json (scripts/bench --web),
 build/soak/report.json (scripts/soak) and build/soak/web.json (scripts/soak --web) where they exist, and replaces
-what stands between <!-- figures:begin --> and <!-- figures:end --> in README.md. Each table says when its run was;
+what stands between <!-- figures:begin --> and <!-- figures:end --> in docs/figures.md. Each table says when its run was;
 a report that is not under build/ keeps the figures its last run wrote.
 """
 import datetime
@@ -78,7 +78,7 @@ SECTIONS = [
 
 
 def old_sections(block):
-    """The sections the README has now, by their first line's command."""
+    """The sections the page has now, by their first line's command."""
     found, current = {}, None
     for line in block.strip("\n").split("\n"):
         starts = [k for k, _, _ in SECTIONS if line.startswith(k + " ") or line.startswith(k)]
@@ -91,11 +91,11 @@ def old_sections(block):
 
 
 def main():
-    readme = os.path.join(ROOT, "README.md")
+    readme = os.path.join(ROOT, "docs", "figures.md")
     with open(readme) as f:
         text = f.read()
     if BEGIN not in text or END not in text:
-        sys.exit(f"readme_figures: README.md has no {BEGIN} ... {END} section")
+        sys.exit(f"write_figures: docs/figures.md has no {BEGIN} ... {END} section")
     head, rest = text.split(BEGIN, 1)
     block, tail = rest.split(END, 1)
     kept = old_sections(block)
@@ -108,10 +108,10 @@ def main():
         elif key in kept:
             parts += kept[key] + [""]
     if not written:
-        sys.exit("readme_figures: no bench or soak output under build/; run scripts/bench or scripts/soak first")
+        sys.exit("write_figures: no bench or soak output under build/; run scripts/bench or scripts/soak first")
     with open(readme, "w") as f:
         f.write(head + BEGIN + "\n" + "\n".join(parts).rstrip() + "\n" + END + tail)
-    print("README.md: figures written from", ", ".join(written))
+    print("docs/figures.md: figures written from", ", ".join(written))
 
 
 if __name__ == "__main__":
