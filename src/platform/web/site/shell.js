@@ -910,9 +910,9 @@
   document.getElementById('again').addEventListener('click', () => location.reload());
   // The code only where it can run.
   if (!failure) {
-    const code = document.createElement('script');
-    code.src = base + 'game.js';
-    code.async = true;
-    document.body.appendChild(code);
+    const loader = document.createElement('script');
+    loader.src = base + 'game.js';
+    loader.async = true;
+    document.body.appendChild(loader);
   }
 })();
