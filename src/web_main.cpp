@@ -3,9 +3,11 @@
 // to window.gameTrace and its exit code to window.gameExit.
 
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "engine/scripted_play.hpp"
 #include "platform/web/web_page.hpp"
