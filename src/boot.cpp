@@ -3,7 +3,7 @@
 namespace game {
 
 std::unique_ptr<App> boot(BootDef def, std::string& error) {
-  auto app = std::make_unique<App>(std::move(def.platform), std::move(def.settings));
+  auto app = std::make_unique<App>(std::move(def.platform), std::move(def.settings), std::move(def.ads));
   app->trace.keep_in_memory = def.trace_in_memory;
   app->trace.echo = std::move(def.trace_echo);
   if (!def.trace_file.empty() && !app->trace.open_file(def.trace_file)) {
@@ -19,7 +19,6 @@ std::unique_ptr<App> boot(BootDef def, std::string& error) {
       .options = std::move(def.engine),
       .console = std::move(def.console),
   });
-  app->game.ads().set_fill(def.ads_fill);
   if (!app->engine->boot(def.scene)) {
     error = "no scene named " + def.scene + " in " + scenes;
     return nullptr;

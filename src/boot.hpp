@@ -22,13 +22,13 @@ struct BootDef {
   std::function<void(double time, const std::string& text, bool problem)> console;
   std::optional<eng::Registry> registry;  // fixtures: scripts other than the game's
   state::Settings settings;
-  bool ads_fill = false;                  // scripted ad loads fill from the start ("ads ready")
+  ads::MakeService ads;                   // none: the game's own ads service, with no ads network behind it
 };
 
 // A started game. Made in the members' order, torn down in the reverse.
 struct App {
-  explicit App(std::unique_ptr<plat::Platform> p, state::Settings settings)
-      : platform(std::move(p)), game(std::move(settings)) {}
+  App(std::unique_ptr<plat::Platform> p, state::Settings settings, ads::MakeService ads)
+      : platform(std::move(p)), game(std::move(settings), std::move(ads)) {}
   std::unique_ptr<plat::Platform> platform;
   eng::Trace trace;
   Game game;

@@ -7,6 +7,7 @@
 #include "scenes/snowman/snowman_level.hpp"
 #include "scenes/title/title.hpp"
 #include "services/ad_manager.hpp"
+#include "services/no_fill_ads.hpp"
 
 namespace game {
 
@@ -44,7 +45,9 @@ std::vector<kit::SceneNeeds> scene_needs() {
   return all;
 }
 
-Game::Game(state::Settings settings) { state_.settings = std::move(settings); }
+Game::Game(state::Settings settings, ads::MakeService make_ads) : make_ads_(std::move(make_ads)) {
+  state_.settings = std::move(settings);
+}
 Game::~Game() = default;
 
 eng::Registry Game::registry() {
@@ -64,13 +67,11 @@ eng::Registry Game::registry() {
 }
 
 void Game::attached(eng::Engine& engine) {
-  // On the fixed step (scripted play, tests) loads are settled at once by the fill mode, so runs repeat exactly.
-  ads_ = std::make_unique<ads::Service>(ads::ServiceOptions{
-      .scripted = engine.options().fixed_step > 0,
-      .report = [&engine](const char* kind, const char* action) {
-        engine.trace().emit("ad", {{"kind", kind}, {"action", action}});
-      },
-      .now = [&engine] { return engine.time(); }});
+  ads::Host host{.report = [&engine](ads::AdKind kind, const char* action) {
+                    engine.trace().emit("ad", {{"kind", ads::kind_name(kind)}, {"action", action}});
+                  },
+                  .now = [&engine] { return engine.time(); }};
+  ads_ = make_ads_ ? make_ads_(std::move(host)) : std::make_unique<ads::NoFill>(std::move(host));
   gate_.emplace(engine, state_.settings.parental_gate);
   context_.emplace(kit::GameContext{state_, music_, *ads_, rewards_, *gate_});
   // The toast in the game's dusk blue.
@@ -79,28 +80,18 @@ void Game::attached(eng::Engine& engine) {
 
 void Game::frame_begin() { ads_->frame(); }
 
-// The ads card covers the game whole; the grown-ups' gate is a card over the game, under an ad.
+// A shown ad covers the game whole; the grown-ups' gate is a card over the game, under an ad.
 bool Game::draw_overlay(plat::Platform& platform) {
   const bool gate = gate_->draw(platform);
-  return ads_->draw_card(platform) || gate;
+  return ads_->draw_overlay(platform) || gate;
 }
 
-bool Game::overlay_input(const plat::FrameInput& in) { return ads_->tap_card() || gate_->take_input(in); }
+bool Game::overlay_input(const plat::FrameInput& in) { return ads_->take_tap() || gate_->take_input(in); }
 
 eng::Json Game::state_dump() { return state_.dump(rewards_.waiting()); }
 
 std::optional<std::string> Game::command(const std::string& verb, const std::vector<std::string>& args) {
-  if (verb == "ads") {
-    if (args.size() != 1 || (args[0] != "ready" && args[0] != "empty")) return "expected \"ads ready\" or \"ads empty\"";
-    ads_->set_fill(args[0] == "ready");
-    return "";
-  }
-  if (verb == "reward") {
-    if (!args.empty()) return "reward takes no arguments";
-    ads_->grant_reward();
-    return "";
-  }
-  return std::nullopt;
+  return ads_->command(verb, args);
 }
 
 }  // namespace game

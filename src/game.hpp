@@ -1,7 +1,7 @@
 #pragma once
 // The game on top of the engine: it owns the game state and the services for the whole run, gives the engine its
-// scene scripts and behaviours by name, and adds its hooks (state for the trace, the ads card, scripted-play
-// commands).
+// scene scripts and behaviours by name, and adds its hooks (state for the trace, what the ads service draws over the
+// game, the ads service's scripted-play commands).
 //
 // Adding a scene: its script under src/scenes/NAME/, its name in kit/scene_names.hpp, its row in the scene table
 // (game.cpp), and its file in assets/scenes/.
@@ -20,7 +20,8 @@ std::vector<kit::SceneNeeds> scene_needs();
 
 class Game final : public eng::GameHooks {
  public:
-  explicit Game(state::Settings settings = {});
+  // The ads service is the game's own (no ads network: nothing fills) unless a main hands in another.
+  explicit Game(state::Settings settings = {}, ads::MakeService make_ads = {});
   ~Game() override;
 
   // The factories hold this game: it must outlive the engine that uses them.
@@ -43,6 +44,7 @@ class Game final : public eng::GameHooks {
  private:
   state::GameState state_;
   services::Music music_;
+  ads::MakeService make_ads_;
   std::unique_ptr<ads::Service> ads_;
   // After the service: its subscription ends before the service goes.
   services::RewardInbox rewards_;

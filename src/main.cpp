@@ -19,6 +19,7 @@
 #include "engine/scripted_play.hpp"
 #include "platform/headless/headless_platform.hpp"
 #include "platform/sdl/sdl_platform.hpp"
+#include "simulated_ads.hpp"
 
 namespace {
 
@@ -85,6 +86,16 @@ std::unique_ptr<plat::Platform> make_platform(const Args& a, plat::HeadlessPlatf
   return platform;
 }
 
+// The stand-in ads network where --ads or a play script asks for it: a script's loads settle at once, a window's a
+// second later, and rewards come from a thread of its own. None otherwise: the game's own service reports no fill.
+ads::MakeService ads_service_for(const Args& a) {
+  if (!game::stand_in_ads(a)) return {};
+  return [fills = a.ads_fill.value_or(false), delay = a.script.empty() ? 1.0 : 0.0](ads::Host host) {
+    return std::make_unique<ads::Simulated>(
+        std::move(host), ads::SimulatedOptions{.fills = fills, .fill_delay = delay, .listener = ads::listen_on_own_thread});
+  };
+}
+
 // The window's loop: a frame, then a sleep while nothing on the screen can change.
 void run_window(eng::Engine& engine, plat::Platform& platform, bool exit_after_first_frame) {
   while (engine.step(platform.poll())) {
@@ -143,7 +154,7 @@ int main(int argc, char** argv) {
          std::cerr << "[" << eng::Json(std::round(time * 1000) / 1000) << "] " << text << "\n";
        },
        .settings = {.parental_gate = a.parental_gate},
-       .ads_fill = a.ads_fill},
+       .ads = ads_service_for(a)},
       error);
   if (!app) {
     std::cerr << "winter-dress-up: " << error << "\n";

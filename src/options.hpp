@@ -13,7 +13,8 @@ namespace game {
 struct Options {
   int width = 1280, height = 720;
   bool fullscreen = false, headless = false, render_all = false, exit_after_first_frame = false, verbose = false;
-  bool ads_fill = false;  // scripted ad loads fill from the start
+  // --ads: a stand-in ads network whose loads fill (ready) or fail (empty); none given, no ads network.
+  std::optional<bool> ads_fill;
   bool parental_gate = true;  // a grown-ups' question before a link leaves the game
   std::string renderer = "auto", script, trace, clock, data_dir, scene = "Title", assets;
   std::vector<std::string> extra_assets;
@@ -25,6 +26,10 @@ extern const char* const kUsage;
 // Reads the options into `o`. Returns why when one is wrong ("unknown option --x", "--size takes WxH, e.g.
 // 1280x720"); `help` is set when they ask for the usage.
 std::optional<std::string> parse_options(const std::vector<std::string>& args, Options& o, bool& help);
+
+// Whether the run plays on a stand-in ads network (--ads, or a play script, whose "ads" and "reward" drive it) rather
+// than on the game's own service, which has none.
+inline bool stand_in_ads(const Options& o) { return o.ads_fill.has_value() || !o.script.empty(); }
 
 // The engine's options for them, the assets in `assets` unless the options name a folder.
 eng::EngineOptions engine_options(const Options& o, const std::string& assets);

@@ -4,6 +4,7 @@
 
 #include "engine/scripted_play.hpp"
 #include "platform/web/web_page.hpp"
+#include "simulated_ads.hpp"
 
 namespace web_app {
 
@@ -67,6 +68,16 @@ void frame() {
   page::game_time(p.engine->time(), static_cast<int>(p.engine->frame()));
 }
 
+// The stand-in ads network where &ads=, a script or the soak asks for it, its rewards inline (no threads here); none
+// otherwise: the game's own service reports no fill.
+ads::MakeService ads_service_for(const game::Options& o, bool stand_in) {
+  if (!stand_in && !game::stand_in_ads(o)) return {};
+  return [fills = o.ads_fill.value_or(false), delay = o.script.empty() && !stand_in ? 1.0 : 0.0](ads::Host host) {
+    return std::make_unique<ads::Simulated>(
+        std::move(host), ads::SimulatedOptions{.fills = fills, .fill_delay = delay, .listener = ads::listen_inline});
+  };
+}
+
 }  // namespace
 
 std::vector<std::string> page_words() {
@@ -114,7 +125,7 @@ Page* start(StartDef def) {
                              page::say(std::round(time * 1000) / 1000, text, problem);
                            },
                        .settings = {.parental_gate = def.options.parental_gate},
-                       .ads_fill = def.options.ads_fill},
+                       .ads = ads_service_for(def.options, def.stand_in_ads)},
                       error);
   if (!p->app) {
     fail(2, error);

@@ -41,6 +41,7 @@ int fail(int code, const std::string& message);
 struct StartDef {
   game::Options options;
   bool fixed_step = false;                                // as a script plays, for a run that is no script
+  bool stand_in_ads = false;                              // the stand-in ads network even without &ads= or a script
   std::function<void(const eng::Json& line)> trace_echo;  // every trace line
 };
 

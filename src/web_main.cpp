@@ -2,14 +2,13 @@
 // frames. Where tests run, index.html?script=URL plays a script on the fixed step as --script does; its trace goes
 // to window.gameTrace and its exit code to window.gameExit.
 
-#include <fstream>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "engine/scripted_play.hpp"
+#include "platform/file_bytes.hpp"
 #include "platform/web/web_page.hpp"
 #include "web_app.hpp"
 
@@ -20,17 +19,13 @@ using namespace plat::web;
 // The page's play script (fetched by the page into /play.script, or why not into /play.error); an exit code when
 // it is wrong.
 std::optional<int> read_script(const std::string& url, std::vector<eng::PlayCommand>& commands) {
-  std::ifstream in("/play.script");
-  if (!in) {
-    std::ifstream why("/play.error");
-    std::string reason;
-    std::getline(why, reason);
+  const auto text = plat::read_file("/play.script");
+  if (!text) {
+    const std::string reason = plat::read_file("/play.error").value_or("");
     return web_app::fail(2, url + ": cannot read the script" + (reason.empty() ? "" : " (" + reason + ")"));
   }
-  std::stringstream text;
-  text << in.rdbuf();
   std::string error;
-  auto parsed = eng::parse_play_script(text.str(), error);
+  auto parsed = eng::parse_play_script(*text, error);
   if (!parsed) return web_app::fail(2, url + ": " + error);
   commands = std::move(*parsed);
   return std::nullopt;

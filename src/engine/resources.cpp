@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 
 #include <nlohmann/json.hpp>
 
+#include "platform/file_bytes.hpp"
 #include "platform/png_codec.hpp"
 
 namespace eng {
@@ -54,8 +54,8 @@ namespace {
 
 // The trim sidecar's fields into the sprite; false and why when it says something impossible.
 bool read_sidecar(const std::string& file, Sprite& sprite, std::string& error) {
-  std::ifstream in(file);
-  const nlohmann::json side = nlohmann::json::parse(in, nullptr, false);
+  const auto text = plat::read_file(file);
+  const nlohmann::json side = nlohmann::json::parse(text.value_or(""), nullptr, false);
   auto ints = [&](const char* key, std::size_t n, int low, std::vector<int>& out) {
     const auto it = side.find(key);
     if (it == side.end() || !it->is_array() || it->size() != n) return false;

@@ -4,12 +4,13 @@
 #include <cctype>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <initializer_list>
 #include <limits>
 #include <string_view>
 
 #include <nlohmann/json.hpp>
+
+#include "platform/file_bytes.hpp"
 
 namespace eng {
 namespace {
@@ -408,13 +409,12 @@ class Reader {
 }  // namespace
 
 std::optional<SceneFile> read_scene_file(const std::string& file, std::string& error) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
+  const auto text = plat::read_file(file);
+  if (!text) {
     error = file + ": cannot be read";
     return std::nullopt;
   }
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  return read_scene_text(text, file, error);
+  return read_scene_text(*text, file, error);
 }
 
 std::optional<SceneFile> read_scene_text(const std::string& text, const std::string& file, std::string& error) {

@@ -1,11 +1,12 @@
 #include "engine/scripted_play.hpp"
 
+#include <algorithm>
 #include <cmath>
-#include <fstream>
+#include <cstdlib>
 #include <limits>
 #include <set>
-#include <sstream>
 
+#include "platform/file_bytes.hpp"
 #include "platform/png_codec.hpp"
 
 namespace eng {
@@ -21,18 +22,41 @@ std::string trim(const std::string& s) {
 // Longer runs than a day of game time are a typo, and their frame counts would not fit.
 constexpr double kMaxSeconds = 86400;
 
+// The words of a text, split at spaces and tabs.
+std::vector<std::string> words_of(const std::string& s) {
+  std::vector<std::string> out;
+  for (std::size_t at = s.find_first_not_of(" \t"); at != std::string::npos; at = s.find_first_not_of(" \t", at)) {
+    const std::size_t end = s.find_first_of(" \t", at);
+    out.push_back(s.substr(at, end - at));
+    at = end;
+  }
+  return out;
+}
+
+// A plain decimal number, all of the word (no hexadecimal, infinity or NaN).
+bool parse_decimal(const std::string& word, double& out) {
+  if (word.empty() || word.find_first_not_of("0123456789.eE+-") != std::string::npos) return false;
+  char* end = nullptr;
+  out = std::strtod(word.c_str(), &end);
+  return end == word.c_str() + word.size();
+}
+
 bool parse_number(const std::string& s, double& out) {
-  std::istringstream in(s);
-  in >> out;
-  return !in.fail() && in.eof() && std::isfinite(out) && out >= 0 && out <= kMaxSeconds * 60;
+  const auto words = words_of(s);
+  return words.size() == 1 && parse_decimal(words[0], out) && std::isfinite(out) && out >= 0 &&
+         out <= kMaxSeconds * 60;
 }
 
 bool parse_seconds(const std::string& s, double& out) { return parse_number(s, out) && out <= kMaxSeconds; }
 
 bool parse_size(const std::string& s, int& w, int& h) {
-  std::istringstream in(s);
-  std::string extra;
-  return (in >> w >> h) && !(in >> extra) && w > 0 && h > 0 && w <= 16384 && h <= 16384;
+  const auto words = words_of(s);
+  auto whole = [](const std::string& word, int& out) {
+    if (word.empty() || word.size() > 5 || word.find_first_not_of("0123456789") != std::string::npos) return false;
+    out = std::atoi(word.c_str());
+    return out > 0 && out <= 16384;
+  };
+  return words.size() == 2 && whole(words[0], w) && whole(words[1], h);
 }
 
 // What is wrong with a command's arguments, or nothing. The hooks (reward, ads) check their own.
@@ -79,10 +103,11 @@ std::optional<std::vector<PlayCommand>> parse_play_script(const std::string& tex
   static const std::set<std::string> verbs = {"wait", "frames", "tap", "back", "resize", "dump", "state",
                                               "touchables", "screenshot", "reward", "ads"};
   std::vector<PlayCommand> out;
-  std::istringstream in(text);
-  std::string raw;
   int line = 0;
-  while (std::getline(in, raw)) {
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t end = std::min(text.find('\n', at), text.size());
+    const std::string raw = text.substr(at, end - at);
+    at = end + 1;
     ++line;
     std::string s = trim(raw);
     if (s.empty() || s[0] == '#') continue;
@@ -220,10 +245,7 @@ std::string PlayRun::run(const PlayCommand& c) {
     return hooks_.screenshot ? hooks_.screenshot(c.rest) : write_screenshot(engine_, c.rest);
   } else {
     // reward, ads: commands of the game's services.
-    std::istringstream words(c.rest);
-    std::vector<std::string> args;
-    for (std::string w; words >> w;) args.push_back(w);
-    return engine_.hooks().command(c.verb, args).value_or("");
+    return engine_.hooks().command(c.verb, words_of(c.rest)).value_or("");
   }
   return {};
 }
@@ -232,10 +254,9 @@ std::string PlayRun::run(const PlayCommand& c) {
 std::string PlayRun::tap(const std::string& where) {
   plat::FrameInput in;
   in.pointer_pressed = true;
-  std::istringstream xy(where);
+  const auto xy = words_of(where);
   double x = 0, y = 0;
-  std::string extra;
-  if ((xy >> x >> y) && !(xy >> extra)) {
+  if (xy.size() == 2 && parse_decimal(xy[0], x) && parse_decimal(xy[1], y)) {
     in.pointer_x = static_cast<float>(x);
     in.pointer_y = static_cast<float>(y);
   } else {
@@ -254,9 +275,7 @@ std::string PlayRun::tap(const std::string& where) {
 
 std::string write_screenshot(Engine& engine, const std::string& file) {
   const auto png = plat::encode_png(engine.screenshot());
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
-  return png.empty() || !out.good() ? "cannot write the screenshot" : "";
+  return png.empty() || !plat::write_file(file, png.data(), png.size()) ? "cannot write the screenshot" : "";
 }
 
 PlayResult run_play_script(Engine& engine, const std::vector<PlayCommand>& commands,

@@ -4,10 +4,36 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/game_font.hpp"
+
 namespace eng {
+
+std::string fit_in_middle(const std::string& text, float width, float pixel_height) {
+  if (plat::text_width(text, pixel_height) <= width) return text;
+  // Whole characters (UTF-8 sequences) come out of the middle, one at a time, alternately from each side of the cut.
+  std::vector<std::string> chars;
+  for (std::size_t i = 0; i < text.size();) {
+    std::size_t n = 1;
+    while (i + n < text.size() && (static_cast<unsigned char>(text[i + n]) & 0xC0) == 0x80) ++n;
+    chars.push_back(text.substr(i, n));
+    i += n;
+  }
+  std::size_t head = (chars.size() + 1) / 2, tail = chars.size() - head;
+  for (bool from_head = true; head + tail > 0; from_head = !from_head) {
+    if (from_head ? head == 0 : tail == 0) from_head = !from_head;
+    (from_head ? head : tail) -= 1;
+    std::string shown;
+    for (std::size_t i = 0; i < head; ++i) shown += chars[i];
+    shown += "\u2026";
+    for (std::size_t i = chars.size() - tail; i < chars.size(); ++i) shown += chars[i];
+    if (plat::text_width(shown, pixel_height) <= width) return shown;
+  }
+  return "";
+}
 
 void Toast::show(const std::string& text, double now, double seconds) {
   text_ = text;
+  shown_.clear();
   until_ = now + seconds;
   y_ = -1;
 }
@@ -42,8 +68,14 @@ float Toast::place(World& world, const Camera& camera, float x, float w, float h
 void Toast::draw(plat::Platform& platform, World& world, const Camera& camera, double now) {
   if (!showing(now)) return;
   const plat::Size s = camera.screen;
-  const float h = s.h * 0.06f;
-  const float w = std::min(s.w * 0.9f, h * 0.32f * static_cast<float>(text_.size()) + h);
+  const float h = s.h * 0.06f, text_px = h * 0.5f;
+  // Half the bar's height of room at either end of the text; a text too long for the screen loses its middle.
+  const float widest = s.w * 0.9f;
+  if (shown_for_ != s.w || shown_.empty()) {
+    shown_ = fit_in_middle(text_, widest - h, text_px);
+    shown_for_ = s.w;
+  }
+  const float w = std::min(widest, plat::text_width(shown_, text_px) + h);
   const float x = (s.w - w) / 2;
   // The toast keeps off the buttons; when they move under it (they come back after a picture), it glides aside.
   const float target = place(world, camera, x, w, h);
@@ -51,7 +83,7 @@ void Toast::draw(plat::Platform& platform, World& world, const Camera& camera, d
   else y_ += (target - y_) * (1 - static_cast<float>(std::exp(-(now - drawn_at_) * 14)));
   drawn_at_ = now;
   platform.fill_rect(x, y_, w, h, style.box);
-  platform.draw_text(text_, s.w / 2.0f, y_ + h / 2, h * 0.5f, style.text);
+  platform.draw_text(shown_, s.w / 2.0f, y_ + h / 2, text_px, style.text);
 }
 
 }  // namespace eng

@@ -9,6 +9,9 @@
 
 namespace eng {
 
+// `text` as it fits in `width` pixels at that em size: whole, or with its middle cut out for an ellipsis.
+std::string fit_in_middle(const std::string& text, float width, float pixel_height);
+
 // The toast's look: the game gives its palette.
 struct ToastStyle {
   plat::Rgba box{0, 0, 0, 200};
@@ -30,6 +33,8 @@ class Toast {
   static float place(World& world, const Camera& camera, float x, float w, float h);
 
   std::string text_;
+  std::string shown_;  // the text as it fits the screen it was last drawn on
+  int shown_for_ = 0;  // that screen's width
   double until_ = -1;
   float y_ = -1;  // where it was last drawn, screen pixels
   double drawn_at_ = 0;

@@ -10,18 +10,22 @@ void Trace::emit(const std::string& event, Json fields) {
   line["frame"] = frame_;
   line["event"] = event;
   for (auto& [k, v] : fields.items()) line[k] = v;
-  if (file_.is_open()) file_ << line.dump() << '\n';
+  if (file_) {
+    std::string text = line.dump();
+    text.push_back('\n');
+    std::fwrite(text.data(), 1, text.size(), file_.get());
+  }
   if (echo) echo(line);
   if (keep_in_memory) events_.push_back(std::move(line));
 }
 
 bool Trace::open_file(const std::string& path) {
-  file_.open(path, std::ios::out | std::ios::trunc);
-  return file_.is_open();
+  file_.reset(std::fopen(path.c_str(), "w"));
+  return file_ != nullptr;
 }
 
 void Trace::close() {
-  if (file_.is_open()) file_.close();
+  file_.reset();
 }
 
 }  // namespace eng

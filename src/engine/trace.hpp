@@ -1,8 +1,9 @@
 #pragma once
 // The trace: JSON Lines of everything a player could see or hear, for scripted play and tests.
 
-#include <fstream>
+#include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -32,7 +33,7 @@ class Trace {
  private:
   double t_ = 0;
   std::uint64_t frame_ = 0;
-  std::ofstream file_;
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file_{nullptr, &std::fclose};
   std::vector<Json> events_;
 };
 

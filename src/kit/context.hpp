@@ -2,7 +2,7 @@
 // What every scene script reaches of the game: its state and its services, owned by the game for the whole run.
 
 #include "kit/parental_gate.hpp"
-#include "services/ads_service.hpp"
+#include "services/ads.hpp"
 #include "services/music.hpp"
 #include "services/rewards.hpp"
 #include "state/game_state.hpp"

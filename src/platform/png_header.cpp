@@ -1,8 +1,8 @@
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <iterator>
 
+#include "platform/file_bytes.hpp"
 #include "platform/png_codec.hpp"
 
 // Reading a PNG's size, or its file, needs no PNG library, so the browser build, which has none, shares this.
@@ -32,13 +32,12 @@ std::optional<Size> png_size(const std::string& file, std::string& error) {
 }
 
 std::optional<ImageRgba> decode_png_file(const std::string& file, std::string& error, ChannelOrder order) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
+  const auto bytes = read_file(file);
+  if (!bytes) {
     error = "cannot open the file";
     return std::nullopt;
   }
-  const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  return decode_png(bytes.data(), bytes.size(), order, error);
+  return decode_png(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size(), order, error);
 }
 
 std::optional<ImageRgba> decode_png_file(const std::string& file) {

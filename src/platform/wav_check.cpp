@@ -1,7 +1,8 @@
 #include "platform/wav_check.hpp"
 
 #include <cstdint>
-#include <fstream>
+#include <cstdio>
+#include <memory>
 #include <vector>
 
 namespace plat {
@@ -13,26 +14,28 @@ std::uint16_t u16(const unsigned char* p) { return std::uint16_t(p[0] | p[1] << 
 }  // namespace
 
 std::string wav_problem(const std::string& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return "cannot open the file";
-  in.seekg(0, std::ios::end);
-  const auto size = static_cast<std::uint64_t>(in.tellg());
-  in.seekg(0);
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(file.c_str(), "rb"), &std::fclose);
+  if (!f) return "cannot open the file";
+  auto read = [&](unsigned char* into, std::size_t n) { return std::fread(into, 1, n, f.get()) == n; };
+  if (std::fseek(f.get(), 0, SEEK_END) != 0) return "cannot open the file";
+  const long end = std::ftell(f.get());
+  if (end < 0) return "cannot open the file";
+  const auto size = static_cast<std::uint64_t>(end);
+  std::rewind(f.get());
   unsigned char head[12];
-  if (!in.read(reinterpret_cast<char*>(head), 12)) return "too short for a WAV header";
+  if (!read(head, 12)) return "too short for a WAV header";
   if (std::string(reinterpret_cast<char*>(head), 4) != "RIFF" || std::string(reinterpret_cast<char*>(head) + 8, 4) != "WAVE")
     return "not a RIFF/WAVE file";
   bool have_format = false;
   std::uint64_t at = 12;
   while (at + 8 <= size) {
     unsigned char chunk[8];
-    in.seekg(static_cast<std::streamoff>(at));
-    if (!in.read(reinterpret_cast<char*>(chunk), 8)) break;
+    if (std::fseek(f.get(), static_cast<long>(at), SEEK_SET) != 0 || !read(chunk, 8)) break;
     const std::string id(reinterpret_cast<char*>(chunk), 4);
     const std::uint64_t length = u32(chunk + 4);
     if (id == "fmt ") {
       unsigned char fmt[16];
-      if (length < 16 || !in.read(reinterpret_cast<char*>(fmt), 16)) return "a broken fmt chunk";
+      if (length < 16 || !read(fmt, 16)) return "a broken fmt chunk";
       const std::uint16_t format = u16(fmt), channels = u16(fmt + 2), bits = u16(fmt + 14);
       if (format != 1) return "not uncompressed PCM (format " + std::to_string(format) + ")";
       if (channels < 1 || channels > 2) return std::to_string(channels) + " channels";

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "engine/behaviour.hpp"
-#include "services/ads_service.hpp"
+#include "services/ads.hpp"
 #include "services/rewards.hpp"
 
 namespace services {

@@ -1,6 +1,6 @@
 #pragma once
-// Rewards from the ads service's thread, handed to the main thread once: the service's handler only sets a flag,
-// and the level that takes it clears it.
+// Rewards from wherever the ads service's listener runs (a thread of its own, where it has one), handed to the main
+// thread once: the service's handler only sets a flag, and the level that takes it clears it.
 
 #include <atomic>
 #include <optional>

@@ -58,7 +58,7 @@ inline test::Harness& open(test::Harness& h, const DollCase& d) {
 // listen; a level booted on its own has to do it here.
 inline void grant_reward(test::Harness& h) {
   h.game().rewards().listen(h.game().ads().video());
-  h.game().ads().grant_reward();
+  h.ads().grant_reward();
 }
 
 // A doll part by child index: 1 dress, 2 front hair, 3 back hair, 4 earrings, 5 necklace.

@@ -3,6 +3,9 @@
 #include <cmath>
 
 #include "engine/easing.hpp"
+#include "engine/toast.hpp"
+#include "noting_platform.hpp"
+#include "platform/game_font.hpp"
 #include "engine/scripted_play.hpp"
 #include "engine_fixture.hpp"
 #include "harness/harness.hpp"
@@ -291,6 +294,66 @@ TEST(Toast, KeepsOffTheButtons) {
     EXPECT_GE(first, c.top);
     EXPECT_LE(last, c.bottom);
     EXPECT_GT(last, c.bottom - 10) << "as near its place as it can be";
+  }
+}
+
+// Whether `shown` is `text` whole, or its start and its end (each cut between whole UTF-8 characters) about an
+// ellipsis.
+bool is_text_or_its_ends(const std::string& shown, const std::string& text) {
+  if (shown == text) return true;
+  const std::string ellipsis = "\u2026";
+  const std::size_t cut = shown.find(ellipsis);
+  if (cut == std::string::npos || cut == 0 || cut + ellipsis.size() == shown.size()) return false;
+  const std::string head = shown.substr(0, cut), tail = shown.substr(cut + ellipsis.size());
+  const auto whole = [&](std::size_t at) { return at >= text.size() || (static_cast<unsigned char>(text[at]) & 0xC0) != 0x80; };
+  return text.starts_with(head) && text.ends_with(tail) && head.size() + tail.size() < text.size() &&
+         whole(head.size()) && whole(text.size() - tail.size());
+}
+
+// The toast's text keeps inside its bar, and the bar inside the screen, at every shape: a folder too long for the
+// screen loses its middle to an ellipsis.
+TEST(Toast, ItsTextFitsItsBarAtEveryShape) {
+  const std::string text = "Photo saved at  /home/Zo\u00eb-with-a-long-name/.local/share/winter-dress-up/pictures";
+  const struct {
+    int w, h;
+    bool whole;
+  } cases[] = {{900, 900, false}, {1250, 1000, false}, {1024, 768, false}, {1280, 720, true}, {2520, 1080, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+    Harness h{{.width = c.w, .height = c.h, .scene = "ToastFree", .registry = test::fixture_registry()}};
+    test::NotingPlatform noting{{c.w, c.h, false, ""}};
+    eng::Toast toast;
+    toast.show(text, 0, 3);
+    toast.draw(noting, h.engine().world(), h.engine().camera(), 0.1);
+    ASSERT_EQ(noting.draws.size(), 1u);
+    ASSERT_EQ(noting.texts.size(), 1u);
+    const plat::Quad& bar = noting.draws[0].quad;
+    const float bar_w = bar.x[1] - bar.x[0], bar_h = bar.y[2] - bar.y[0];
+    EXPECT_GE(bar.x[0], 0.05f * c.w - 0.5f);
+    EXPECT_LE(bar.x[1], 0.95f * c.w + 0.5f);
+    const auto& shown = noting.texts[0];
+    EXPECT_FLOAT_EQ(shown.centre_x, (bar.x[0] + bar.x[1]) / 2);
+    // Half the bar's height of room at each end of the text.
+    EXPECT_LE(plat::text_width(shown.text, shown.pixel_height), bar_w - bar_h + 0.01f) << shown.text;
+    EXPECT_TRUE(is_text_or_its_ends(shown.text, text)) << shown.text;
+    EXPECT_EQ(shown.text == text, c.whole) << shown.text;
+  }
+}
+
+TEST(Toast, ATextLosesWholeCharactersFromItsMiddleOnly) {
+  const std::string text = "Photo saved at  /home/\u00c9t\u00e9/\u65e5\u672c/pictures";
+  const float px = 20;
+  const float full = plat::text_width(text, px);
+  for (const float width : {full + 1, full - 1, full * 0.75f, full * 0.5f, full * 0.25f}) {
+    SCOPED_TRACE(width);
+    const std::string shown = eng::fit_in_middle(text, width, px);
+    EXPECT_LE(plat::text_width(shown, px), width);
+    EXPECT_TRUE(is_text_or_its_ends(shown, text)) << shown;
+    EXPECT_EQ(shown == text, width > full);
+    // As much as fits: one more character would not.
+    if (shown != text) {
+      EXPECT_GT(plat::text_width(shown, px) + px * 1.6f + 0.5f, width);
+    }
   }
 }
 

@@ -3,6 +3,7 @@
 // flat rectangle, and whether into a picture), the pictures made, drawn into and released, and what each present
 // put on the screen.
 
+#include <string>
 #include <vector>
 
 #include "platform/headless/headless_platform.hpp"
@@ -18,6 +19,11 @@ struct NotingPlatform final : plat::HeadlessPlatform {
     bool into_target;
   };
   std::vector<Draw> draws;  // since the frame began
+  struct Text {
+    std::string text;
+    float centre_x, pixel_height;
+  };
+  std::vector<Text> texts;  // since the frame began
   int targets_made = 0, compositions = 0, presents = 0;
   plat::Size target_size;                // of the last picture made
   std::vector<plat::TextureId> released;  // pictures released
@@ -39,6 +45,7 @@ struct NotingPlatform final : plat::HeadlessPlatform {
   }
   void begin_draw(plat::Rgba clear) override {
     draws.clear();
+    texts.clear();
     plat::HeadlessPlatform::begin_draw(clear);
   }
   void draw_quad(plat::TextureId texture, const plat::Quad& quad) override {
@@ -49,6 +56,9 @@ struct NotingPlatform final : plat::HeadlessPlatform {
   void fill_rect(float x, float y, float w, float h, plat::Rgba colour) override {
     note(0, {{x, x + w, x + w, x}, {y, y, y + h, y + h}});
     plat::HeadlessPlatform::fill_rect(x, y, w, h, colour);
+  }
+  void draw_text(const std::string& text, float centre_x, float, float pixel_height, plat::Rgba) override {
+    texts.push_back({text, centre_x, pixel_height});
   }
   void present() override {
     ++presents;

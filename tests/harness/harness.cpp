@@ -29,10 +29,23 @@ Harness::Harness(HarnessOptions o) {
                        if (*boot_lines) **boot_lines += "\n  " + text;
                      },
                      .registry = std::move(o.registry),
-                     .settings = {.parental_gate = o.parental_gate}},
+                     .settings = {.parental_gate = o.parental_gate},
+                     .ads = o.stand_in_ads ? ads::MakeService([this, delay = live_ ? 1.0 : 0.0](ads::Host host) {
+                       auto service = std::make_unique<ads::Simulated>(
+                           std::move(host), ads::SimulatedOptions{.fill_delay = delay,
+                                                                  .listener = ads::listen_on_own_thread});
+                       ads_ = service.get();
+                       return service;
+                     })
+                                           : ads::MakeService()},
                     error);
   if (!app_) throw std::runtime_error("cannot boot scene " + o.scene + ": " + error + **boot_lines);
   boot_lines->reset();
+}
+
+ads::Simulated& Harness::ads() {
+  if (!ads_) throw std::runtime_error("this harness plays on the game's own ads service");
+  return *ads_;
 }
 
 void Harness::frames(int n, plat::FrameInput input) {

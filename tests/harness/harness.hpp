@@ -9,6 +9,7 @@
 #include "boot.hpp"
 #include "engine/engine_testing.hpp"
 #include "platform/headless/headless_platform.hpp"
+#include "simulated_ads.hpp"
 
 namespace test {
 
@@ -21,6 +22,9 @@ struct HarnessOptions {
   // 0: live play, on real frame times (frames() then passes 1/60 s each unless told otherwise).
   double fixed_step = 1.0 / 60.0;
   bool parental_gate = true;  // off: link buttons open their address at once
+  // The stand-in ads network, as scripted play has it (loads settle at once on the fixed step, a second later in
+  // live play; rewards from a thread of its own); off: the game's own service, with no ads network.
+  bool stand_in_ads = true;
 };
 
 class Harness {
@@ -34,6 +38,8 @@ class Harness {
   state::GameState& state() { return game().state(); }
   plat::HeadlessPlatform& platform() { return *platform_; }
   eng::Trace& trace() { return app_->trace; }
+  // The stand-in ads network (none when the options turned it off).
+  ads::Simulated& ads();
 
   void frames(int n, plat::FrameInput input = {});
   void advance(double seconds);
@@ -64,6 +70,7 @@ class Harness {
   plat::HeadlessPlatform* platform_ = nullptr;  // the app's
   std::unique_ptr<game::App> app_;
   bool live_ = false;
+  ads::Simulated* ads_ = nullptr;  // the game's
 };
 
 }  // namespace test

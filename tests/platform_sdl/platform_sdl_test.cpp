@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <SDL_ttf.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -19,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/game_font.hpp"
 #include "platform/png_codec.hpp"
 #include "platform/sdl/sdl_audio.hpp"
 #include "platform/sdl/sdl_platform.hpp"
@@ -653,6 +655,39 @@ TEST_P(SdlDrawTest, TextIsCentredSizedAndColoured) {
     EXPECT_LT(bottom - top, size * 0.9);
     EXPECT_EQ(max_green, 0) << "red text has no green or blue";
   }
+}
+
+// What the game measures a text by before it draws it (the toast) is never less than what SDL_ttf draws in the
+// game's font, hinted at the sizes a toast takes, and not much more.
+TEST(GameFontTest, AMeasuredTextIsNoNarrowerThanTheDrawnOne) {
+  ASSERT_EQ(TTF_Init(), 0) << TTF_GetError();
+  const std::string font_file = plat::SdlOptions{}.font_file;
+  const struct {
+    const char* text;
+    bool ascii;  // other characters are taken as wide as the widest letter, so only these are measured closely
+  } texts[] = {
+      {"Photo saved at  /home/someone/.local/share/winter-dress-up", true},
+      {"Could not save the photo", true},
+      {"WWW MMM mmm www @@@ %%% ___", true},
+      {"iiil.,;:|!' ()[]{}", true},
+      {"Photo saved at  /home/Zo\u00eb/Bilder/\u00c9t\u00e9 \u2026 \u65e5\u672c", false},
+  };
+  for (const int px : {12, 18, 22, 27, 43, 65}) {
+    TTF_Font* font = TTF_OpenFont(font_file.c_str(), px);
+    ASSERT_NE(font, nullptr) << font_file << ": " << TTF_GetError();
+    for (const auto& t : texts) {
+      SCOPED_TRACE(std::to_string(px) + " px: " + t.text);
+      int w = 0, h = 0;
+      ASSERT_EQ(TTF_SizeUTF8(font, t.text, &w, &h), 0);
+      const float measured = plat::text_width(t.text, static_cast<float>(px));
+      EXPECT_GE(measured, static_cast<float>(w));
+      if (t.ascii) {
+        EXPECT_LE(measured, static_cast<float>(w) * 1.08f + 0.5f * static_cast<float>(std::string(t.text).size()));
+      }
+    }
+    TTF_CloseFont(font);
+  }
+  TTF_Quit();
 }
 
 // --- Input, pause and time --------------------------------------------------------------------------------------

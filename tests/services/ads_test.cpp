@@ -3,9 +3,10 @@
 #include <cmath>
 
 #include "engine/scripted_play.hpp"
+#include "options.hpp"
 #include "services.hpp"
-#include "services/ad_card.hpp"
-#include "services/ads_service.hpp"
+#include "ad_card.hpp"
+#include "simulated_ads.hpp"
 #include "state/game_state.hpp"
 
 namespace {
@@ -15,7 +16,7 @@ using Events = std::vector<std::string>;
 using kit::Taps;
 using state::ItemGroup;
 
-bool card_showing(Harness& h) { return h.game().ads().card_showing(); }
+bool card_showing(Harness& h) { return h.ads().card_showing(); }
 bool reward_waiting(Harness& h) { return h.game().rewards().waiting(); }
 
 std::uint64_t frame_of(const Harness& h, const std::string& kind_action, std::size_t since) {
@@ -23,6 +24,11 @@ std::uint64_t frame_of(const Harness& h, const std::string& kind_action, std::si
     if (e["kind"].get<std::string>() + " " + e["action"].get<std::string>() == kind_action)
       return e["frame"].get<std::uint64_t>();
   return 0;
+}
+
+bool pixel_is(const plat::ImageRgb& image, int x, int y, plat::Rgba c) {
+  const std::uint8_t* p = &image.pixels[(static_cast<std::size_t>(y) * image.width + x) * 3];
+  return p[0] == c.r && p[1] == c.g && p[2] == c.b;
 }
 
 // ---- interstitial on the way into a level ------------------------------------------------------------------
@@ -71,6 +77,57 @@ TEST(Interstitial, TheAdsScriptRequestsOneThatNothingShows) {
                                        "interstitial loaded"}));
 }
 
+// ---- the game's own service: no ads network ---------------------------------------------------------------
+
+TEST(NoAdsNetwork, EveryRequestReportsNoFillNoCardCoversTheGameAndTheLevelLoadsOnTime) {
+  // As in a window: real frame times, the game's own service.
+  Harness h({.width = 1280, .height = 720, .fixed_step = 0, .stand_in_ads = false});
+  EXPECT_EQ(h.game().command("ads", {"ready"}), std::nullopt) << "nothing to fill";
+  EXPECT_EQ(svc::ad_events(h), (Events{"interstitial request", "interstitial failed"}));  // the ads script's
+  svc::enter(h, "LevelSelect");
+  h.advance(3.1);
+  const std::size_t m = h.mark();
+  h.tap("Level1");
+  const double tap = h.time();
+  h.advance(0.5 + 2.0 / 60);
+  EXPECT_EQ(svc::ad_events(h, m), (Events{"interstitial request", "interstitial failed"}));
+  // The level select under the closing curtain, not a card.
+  EXPECT_FALSE(pixel_is(h.engine().screenshot(), 640, 300, {123, 111, 214}));
+  h.advance(5);
+  EXPECT_NEAR(h.time_of("scene", "name", "Level1", m) - tap, 5.5, 1e-6);
+
+  h.advance(svc::kElsaLevelOpened);
+  svc::open_offer_panel(h);
+  const std::size_t w = h.mark();
+  h.tap("watch");
+  h.advance(0.6);
+  h.tap("watch");
+  h.advance(0.6);
+  EXPECT_EQ(svc::ad_events(h, w), (Events{"video request", "video failed", "video request", "video failed"}));
+  EXPECT_FALSE(h.game().context().ads.video().loaded());
+}
+
+// The desktop's and the browser's mains play on the stand-in network only where asked: --ads, or a play script
+// (whose "ads" and "reward" drive it).
+TEST(NoAdsNetwork, OnlyAFlagOrAPlayScriptAsksForTheStandIn) {
+  const struct {
+    std::vector<std::string> args;
+    bool stand_in;
+  } cases[] = {
+      {{}, false},
+      {{"--size", "1024x768", "--parental-gate", "off"}, false},
+      {{"--ads", "ready"}, true},
+      {{"--ads", "empty"}, true},
+      {{"--headless", "--script", "whole_game.play"}, true},
+  };
+  for (const auto& c : cases) {
+    game::Options o;
+    bool help = false;
+    ASSERT_EQ(game::parse_options(c.args, o, help), std::nullopt);
+    EXPECT_EQ(game::stand_in_ads(o), c.stand_in) << testing::PrintToString(c.args);
+  }
+}
+
 // ---- the card ----------------------------------------------------------------------------------------------
 
 struct CardCase {
@@ -90,11 +147,6 @@ void show(Harness& h, ads::AdKind kind) {
     ad.load({});
     ad.show();
   }
-}
-
-bool pixel_is(const plat::ImageRgb& image, int x, int y, plat::Rgba c) {
-  const std::uint8_t* p = &image.pixels[(static_cast<std::size_t>(y) * image.width + x) * 3];
-  return p[0] == c.r && p[1] == c.g && p[2] == c.b;
 }
 
 TEST(AdCard, CoversTheGameUntilItsTimeIsUpOrATapAndOnlyAFullVideoRewards) {

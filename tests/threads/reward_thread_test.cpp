@@ -1,4 +1,5 @@
-// The ads service's own thread against the main thread; the sanitizer build runs these.
+// The stand-in ads network's reward listener on its own thread against the main thread; the sanitizer build runs
+// these.
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,7 @@
 #include "harness/harness.hpp"
 #include "kit/unlock_panel.hpp"
 #include "services/ads.hpp"
-#include "services/ads_service.hpp"
+#include "simulated_ads.hpp"
 #include "state/game_state.hpp"
 
 namespace {
@@ -41,7 +42,7 @@ TEST(RewardThread, TheRewardArrivesFromTheServiceThreadBeforeTheCommandReturns) 
   }
   // A subscription that went hears no more rewards; the game's own still does.
   EXPECT_TRUE(h.game().rewards().take());
-  h.game().ads().grant_reward();
+  h.ads().grant_reward();
   EXPECT_EQ(calls, 1);
   EXPECT_TRUE(h.game().rewards().waiting());
 
@@ -55,11 +56,12 @@ TEST(RewardThread, TheRewardArrivesFromTheServiceThreadBeforeTheCommandReturns) 
   EXPECT_EQ(h.sounds(m), std::vector<std::string>{"Audio/PopupArrive"});
 }
 
-// The game as in a window: no fixed step, so its ads service loads in the background, one second after a request,
-// while the main thread runs frames. Game time still goes in steps of 1/60 s.
+// The game as in a window with --ads ready: no fixed step, so the stand-in network's loads settle one second of
+// game time after a request while the main thread runs frames, and rewards come from its listener's thread.
 struct RewardThreadInAWindow : ::testing::Test {
   std::unique_ptr<game::App> app;
   eng::Engine* engine = nullptr;  // the app's
+  ads::Simulated* ads = nullptr;  // the app's
 
   void SetUp() override {
     eng::EngineOptions options;
@@ -67,7 +69,16 @@ struct RewardThreadInAWindow : ::testing::Test {
     options.fixed_step = 0;
     std::string error;
     app = game::boot({.platform = std::make_unique<plat::HeadlessPlatform>(plat::HeadlessOptions{640, 360, false, ""}),
-                      .engine = std::move(options)},
+                      .engine = std::move(options),
+                      .ads =
+                          [this](ads::Host host) {
+                            auto service = std::make_unique<ads::Simulated>(
+                                std::move(host), ads::SimulatedOptions{.fills = true,
+                                                                       .fill_delay = 1.0,
+                                                                       .listener = ads::listen_on_own_thread});
+                            ads = service.get();
+                            return service;
+                          }},
                      error);
     ASSERT_TRUE(app) << error;
     engine = app->engine.get();
@@ -121,9 +132,9 @@ TEST_F(RewardThreadInAWindow, BackgroundLoadsAndTheVideosRewardReachTheLevel) {
   EXPECT_EQ(ad_actions(m), std::vector<std::string>{"loaded"});
   tap("watch");
   advance(0.5);
-  EXPECT_TRUE(app->game.ads().card_showing());
-  advance(5);  // the video runs to its end: the reward comes from the service thread
-  EXPECT_FALSE(app->game.ads().card_showing());
+  EXPECT_TRUE(ads->card_showing());
+  advance(5);  // the video runs to its end: the reward comes from the listener's thread
+  EXPECT_FALSE(ads->card_showing());
   EXPECT_FALSE(app->game.rewards().waiting()) << "taken by the level in the frame it came";
   const auto actions = ad_actions(m);
   EXPECT_NE(std::find(actions.begin(), actions.end(), "reward"), actions.end());
@@ -133,14 +144,36 @@ TEST_F(RewardThreadInAWindow, BackgroundLoadsAndTheVideosRewardReachTheLevel) {
   EXPECT_EQ(app->game.state().reward_group, std::nullopt);
 }
 
-TEST(RewardThread, AServiceWaitingOnASlowLoadStopsAtOnce) {
-  std::optional<ads::Service> service(std::in_place, ads::ServiceOptions{.scripted = false, .fill_delay = 60});
-  ads::Interstitial ad(*service, "slow");
-  ad.load({});
-  const auto before = std::chrono::steady_clock::now();
-  service.reset();  // joins the service thread
-  EXPECT_LT(std::chrono::steady_clock::now() - before, 5s);
-  EXPECT_FALSE(ad.loaded());
+// A window's loads settle in the first frame a second of game time after their request, in the order asked; an ad
+// dropped while it loads is settled harmlessly, and a service dropped with loads on their way goes quietly.
+TEST(RewardThread, AWindowsLoadsSettleASecondLaterAndMayOutliveTheirAds) {
+  double now = 0;
+  std::vector<std::string> events;
+  std::optional<ads::Simulated> service(
+      std::in_place,
+      ads::Host{.report = [&](ads::AdKind kind, const char* action) {
+                  events.push_back(std::string(ads::kind_name(kind)) + " " + action);
+                },
+                .now = [&] { return now; }},
+      ads::SimulatedOptions{.fills = true, .fill_delay = 1.0, .listener = ads::listen_on_own_thread});
+  auto dropped = std::make_unique<ads::Interstitial>(*service, "dropped");
+  dropped->load({});
+  now = 0.5;
+  ads::Interstitial kept(*service, "kept");
+  kept.load({});
+  dropped.reset();
+  now = 1.0;
+  service->frame();
+  EXPECT_FALSE(kept.loaded());
+  now = 1.5;
+  service->frame();
+  EXPECT_TRUE(kept.loaded());
+  EXPECT_EQ(events, (std::vector<std::string>{"interstitial request", "interstitial request", "interstitial loaded",
+                                              "interstitial loaded"}));
+  ads::Interstitial late(*service, "late");
+  late.load({});
+  service.reset();
+  EXPECT_FALSE(late.loaded());
 }
 
 }  // namespace

@@ -13,11 +13,25 @@ struct Layout {
   bool ui_scaled;
 };
 
+// The dolls' own pictures keep their size: every part of both dolls at scale 1 where it stands in its doll.
+void expect_dolls_unscaled(Harness& h) {
+  for (const char* doll : {"Elsa_doll", "Anna_doll"}) {
+    const eng::Obj d = h.obj(doll);
+    for (int i = 0; i < d.child_count(); ++i) {
+      SCOPED_TRACE(std::string(doll) + " part " + std::to_string(i));
+      EXPECT_EQ(d.child(i).local_scale().x, 1.0f);
+      EXPECT_EQ(d.child(i).local_scale().y, 1.0f);
+      EXPECT_EQ(d.child(i).local_position().y, 0.0f);
+    }
+  }
+}
+
 TEST(TitleLayout, FitsTheScreenEveryFrame) {
   const Layout cases[] = {
-      {1920, 1080, -4.2f, 4.2f, 5.6889f, 1.0f, false},          // 16:9
-      {1024, 768, -3.1988f, 3.1988f, 4.2667f, 0.78431f, true},  // 4:3: the dolls come in to stay whole
-      {1280, 800, -3.88f, 3.88f, 5.12f, 0.94118f, true},        // exactly 16:10 takes the narrow branch
+      {1920, 1080, -4.2f, 4.2f, 5.6889f, 1.0f, false},    // 16:9
+      {1024, 768, -3.4f, 3.4f, 4.2667f, 0.78431f, true},  // 4:3
+      {1280, 800, -3.88f, 3.88f, 5.12f, 0.94118f, true},  // exactly 16:10 takes the narrow branch
+      {2520, 1080, -5.2f, 5.2f, 7.4667f, 1.0f, false},    // 21:9
   };
   for (const auto& c : cases) {
     Harness h({.width = c.w, .height = c.h});
@@ -30,6 +44,7 @@ TEST(TitleLayout, FitsTheScreenEveryFrame) {
     EXPECT_EQ(h.obj("Title").local_scale().z, 0.0f);
     if (c.ui_scaled) EXPECT_NEAR(h.obj("UI").local_scale().x, c.title_scale, 1e-4);
     else EXPECT_EQ(h.obj("UI").local_scale().x, 1.0f);  // wide screens leave "UI" alone
+    expect_dolls_unscaled(h);
   }
 }
 
@@ -38,8 +53,17 @@ TEST(TitleLayout, FollowsAResizeInTheNextFrame) {
   h.frames(1);
   h.resize(1024, 768);
   h.frames(1);
-  EXPECT_NEAR(h.obj("Elsa_doll").position().x, -3.1988f, 1e-4);
+  EXPECT_NEAR(h.obj("Elsa_doll").position().x, -3.4f, 1e-4);
   EXPECT_NEAR(h.obj("Top UI").position().x, 4.2667f, 1e-4);
+  // Through a square screen, where the dolls shrink and come in, and back: at full size in their places again.
+  h.resize(900, 900);
+  h.frames(1);
+  EXPECT_LT(h.obj("Elsa_doll/1").local_scale().x, 1.0f);
+  EXPECT_GT(h.obj("Elsa_doll").position().x, -2.8f);
+  h.resize(1024, 768);
+  h.frames(1);
+  EXPECT_NEAR(h.obj("Anna_doll").position().x, 3.4f, 1e-4);
+  expect_dolls_unscaled(h);
 }
 
 // The five parts of a doll as the costume show leaves them: sprite names, and whether earrings/necklace show.

@@ -133,14 +133,14 @@ Plan Player::next(eng::Engine& engine, game::Game& game) {
       break;
     }
     case Action::reward:
-      // The ads service raises the reward (on its own thread where there is one); this returns once its handlers
-      // have run, so the same seed sees it on the same frame.
-      game.ads().grant_reward();
+      // As a play script's "reward": the stand-in network raises it (on its own thread where there is one) and
+      // returns once its handlers have run, so the same seed sees it on the same frame.
+      game.command("reward", {});
       ++counts_.rewards;
       break;
     case Action::ads_fill:
       ads_fill_ = !ads_fill_;
-      game.ads().set_fill(ads_fill_);
+      game.command("ads", {ads_fill_ ? "ready" : "empty"});
       ++counts_.ads_fill_changes;
       break;
   }

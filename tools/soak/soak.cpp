@@ -25,7 +25,7 @@
 #include "game.hpp"
 #include "platform/headless/headless_platform.hpp"
 #include "platform/png_codec.hpp"
-#include "services/ads_service.hpp"
+#include "simulated_ads.hpp"
 
 namespace soak {
 namespace fs = std::filesystem;
@@ -113,7 +113,7 @@ void Run::remove_data_dir() {
   data_dir_.clear();
 }
 
-// Like the app starting: a new platform, trace, game (a fresh game state and ads service thread) and engine.
+// Like the app starting: a new platform, trace, game (a fresh game state and ads service) and engine.
 void Run::start_app() {
   const plat::Size screen = player_.screen();
   auto platform = std::make_unique<plat::HeadlessPlatform>(plat::HeadlessOptions{screen.w, screen.h, false, data_dir_});
@@ -132,7 +132,12 @@ void Run::start_app() {
   app_ = game::boot({.platform = std::move(platform),
                      .engine = std::move(eo),
                      .trace_in_memory = false,
-                     .trace_echo = [this](const eng::Json& e) { on_event(e); }},
+                     .trace_echo = [this](const eng::Json& e) { on_event(e); },
+                     // The stand-in ads network, as scripted play has it: the player fills it and takes rewards.
+                     .ads = [](ads::Host host) {
+                       return std::make_unique<ads::Simulated>(
+                           std::move(host), ads::SimulatedOptions{.listener = ads::listen_on_own_thread});
+                     }},
                     error);
   if (!app_) throw std::runtime_error(error);
   game_ = &app_->game;

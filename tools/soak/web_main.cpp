@@ -50,9 +50,12 @@ int main() {
   if (!(minutes > 0)) return web_app::fail(2, "?soak=MINUTES: how long to play, in game minutes");
   const std::string seed = page::param("seed");
 
-  web_app::Page* p = web_app::start({.options = options, .fixed_step = true, .trace_echo = [](const eng::Json& line) {
-    if (g_soak) g_soak->on_event(line);
-  }});
+  web_app::Page* p = web_app::start({.options = options,
+                                     .fixed_step = true,
+                                     .stand_in_ads = true,
+                                     .trace_echo = [](const eng::Json& line) {
+                                       if (g_soak) g_soak->on_event(line);
+                                     }});
   if (!p) return 2;
   js_count_links();
   g_soak = std::make_unique<soak::WebSoak>(

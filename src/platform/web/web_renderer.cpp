@@ -11,13 +11,6 @@ namespace {
 constexpr int kMaxQuads = 4096;
 // The backdrop's pieces come before a batch of up to kMaxQuads quads; more pieces than that and it is drawn whole.
 constexpr int kMaxPieces = kMaxQuads;
-// An image with alpha in more pieces than this is drawn whole.
-constexpr std::size_t kMaxPiecesPerImage = 256;
-
-// Upright: a rectangle in screen axes (mirrored or not), as every quad but a turning one.
-bool upright(const Quad& q) {
-  return q.y[0] == q.y[1] && q.y[2] == q.y[3] && q.x[0] == q.x[3] && q.x[1] == q.x[2];
-}
 
 const char* kVertexShader = R"(
 attribute vec2 pos;
@@ -223,83 +216,17 @@ void Renderer::push(GLuint texture, bool blend, const Quad& q, const float (&u)[
 // Clear pixels leave what is below as it was (premultiplied: nothing added, nothing taken), and a pixel that a later
 // quad paints opaque shows nothing of what was below it, so the pieces give the picture the whole quad gives. (Opaque
 // cells drawn without blending as pieces of their own cost a CPU rasteriser more in triangles and draws than the
-// blending they save.) The cells' edges go to whole pixels: a pixel centre then lies inside its cell's true edges,
-// and the rasteriser, which puts a corner on its grid of 1/16 pixel, moves no such edge; each edge's texture
-// coordinate is the one the whole quad, from its corners on that grid, gives there. Neighbours share an edge's
-// numbers, so every pixel is drawn by one piece. The covers' edges are whole pixels too, and the pixels they hold
-// are those whose centres lie inside them. An upright image without cells is one piece.
+// blending they save.)
 bool Renderer::cut(Item& it) {
-  const Quad& q = it.q;
-  if (!upright(q)) return false;
   auto size = sizes_.find(it.texture);
   if (size == sizes_.end()) return false;
   auto cells = cells_.find(it.texture);
-  const bool in_cells = cells != cells_.end() && !cells->second.drawn.empty();
-  auto snap = [](float x) { return std::round(x * 16.0f) / 16.0f; };
-  const float sx0 = snap(q.x[0]), sx1 = snap(q.x[1]), sy0 = snap(q.y[0]), sy1 = snap(q.y[3]);
-  auto u_at = [&](float x) { return sx1 == sx0 ? 0.0f : (x - sx0) / (sx1 - sx0); };
-  auto v_at = [&](float y) { return sy1 == sy0 ? 0.0f : (y - sy0) / (sy1 - sy0); };
-  auto edges = [](float from, float to, int texels, const auto& uv_at, std::vector<float>& at, std::vector<float>& uv) {
-    const int n = (texels + kCell - 1) / kCell;
-    const float lo = std::min(from, to), hi = std::max(from, to);
-    at.assign(std::size_t(n) + 1, from);
-    uv.assign(std::size_t(n) + 1, 0.0f);
-    for (int k = 1; k < n; ++k) {
-      at[std::size_t(k)] = std::clamp(std::round(from + (to - from) * (float(k * kCell) / float(texels))), lo, hi);
-      uv[std::size_t(k)] = uv_at(at[std::size_t(k)]);
-    }
-    at[std::size_t(n)] = to;
-    uv[std::size_t(n)] = 1.0f;
-  };
-  // The later covers that reach this quad.
-  const float qx0 = std::min(q.x[0], q.x[1]), qx1 = std::max(q.x[0], q.x[1]);
-  const float qy0 = std::min(q.y[0], q.y[3]), qy1 = std::max(q.y[0], q.y[3]);
-  near_.clear();
-  for (const Rect& c : later_)
-    if (float(c.x0) < qx1 && float(c.x1) > qx0 && float(c.y0) < qy1 && float(c.y1) > qy0) near_.push_back(c);
-  if (!in_cells && near_.empty()) return false;
-
   it.first = fragments_.size();
-  skipped_ += (qx1 - qx0) * (qy1 - qy0);
-  auto add = [&](Fragment f) {
-    // Left to right and top to bottom, each edge with its texture coordinate.
-    if (f.x0 > f.x1) std::swap(f.x0, f.x1), std::swap(f.u0, f.u1);
-    if (f.y0 > f.y1) std::swap(f.y0, f.y1), std::swap(f.v0, f.v1);
-    const std::size_t from = fragments_.size();
-    fragments_.push_back(f);
-    // Each cover takes its pixels out of what is left; one that takes little is left alone, and so is a piece once
-    // it is in many.
-    constexpr float kLeastCut = 256;
-    constexpr std::size_t kMostFragments = 32;
-    for (const Rect& c : near_) {
-      for (std::size_t k = from; k < fragments_.size() && fragments_.size() - from < kMostFragments;) {
-        const Fragment g = fragments_[k];
-        const float x0 = std::max(g.x0, float(c.x0)), x1 = std::min(g.x1, float(c.x1));
-        const float y0 = std::max(g.y0, float(c.y0)), y1 = std::min(g.y1, float(c.y1));
-        if (x1 <= x0 || y1 <= y0 || (x1 - x0) * (y1 - y0) < kLeastCut) {
-          ++k;
-          continue;
-        }
-        const float u0 = x0 == g.x0 ? g.u0 : u_at(x0), u1 = x1 == g.x1 ? g.u1 : u_at(x1);
-        const float v0 = y0 == g.y0 ? g.v0 : v_at(y0), v1 = y1 == g.y1 ? g.v1 : v_at(y1);
-        fragments_.erase(fragments_.begin() + std::ptrdiff_t(k));
-        if (g.y0 < y0) fragments_.push_back({g.x0, g.y0, g.x1, y0, g.u0, g.v0, g.u1, v0});
-        if (y1 < g.y1) fragments_.push_back({g.x0, y1, g.x1, g.y1, g.u0, v1, g.u1, g.v1});
-        if (g.x0 < x0) fragments_.push_back({g.x0, y0, x0, y1, g.u0, v0, u0, v1});
-        if (x1 < g.x1) fragments_.push_back({x1, y0, g.x1, y1, u1, v0, g.u1, v1});
-      }
-    }
-  };
-  if (in_cells) {
-    edges(q.x[0], q.x[1], size->second.w, u_at, edge_x_, edge_u_);
-    edges(q.y[0], q.y[3], size->second.h, v_at, edge_y_, edge_v_);
-    for (const Rect& c : cells->second.drawn)
-      add({edge_x_[c.x0], edge_y_[c.y0], edge_x_[c.x1], edge_y_[c.y1], edge_u_[c.x0], edge_v_[c.y0], edge_u_[c.x1],
-           edge_v_[c.y1]});
-  } else {
-    add({q.x[0], q.y[0], q.x[1], q.y[3], 0, 0, 1, 1});
-  }
+  if (!cutter_.cut(it.q, size->second, cells == cells_.end() ? nullptr : &cells->second, later_, fragments_))
+    return false;
   it.count = fragments_.size() - it.first;
+  const Quad& q = it.q;
+  skipped_ += std::abs(q.x[1] - q.x[0]) * std::abs(q.y[3] - q.y[0]);
   for (std::size_t k = it.first; k < fragments_.size(); ++k) {
     const Fragment& f = fragments_[k];
     skipped_ -= (f.x1 - f.x0) * (f.y1 - f.y0);
@@ -314,129 +241,60 @@ bool Renderer::copies_pixels(GLuint texture, const Quad& q) const {
          std::floor(q.x[0]) == q.x[0] && std::floor(q.y[0]) == q.y[0];
 }
 
-// The cells `take` takes as rectangles of cells: runs in each row, a run growing downwards while the next row has
-// the same one.
-std::vector<Renderer::Rect> Renderer::merge_cells(const std::uint8_t* kinds, int w, int h, bool (*take)(std::uint8_t)) {
-  const int cols = (w + kCell - 1) / kCell, rows = (h + kCell - 1) / kCell;
-  std::vector<Rect> done, open, next;
-  for (int r = 0; r <= rows; ++r) {
-    next.clear();
-    for (int c = 0; r < rows && c < cols;) {
-      if (!take(kinds[r * cols + c])) {
-        ++c;
-        continue;
-      }
-      int end = c + 1;
-      while (end < cols && take(kinds[r * cols + end])) ++end;
-      auto same = std::find_if(open.begin(), open.end(), [&](const Rect& o) { return o.x0 == c && o.x1 == end; });
-      if (same != open.end()) {
-        next.push_back(*same);
-        open.erase(same);
-      } else {
-        next.push_back({c, r, end, r});
-      }
-      c = end;
-    }
-    for (Rect& o : open) done.push_back({o.x0, o.y0, o.x1, r});
-    std::swap(open, next);
-  }
-  return done;
-}
-
 void Renderer::set_image(GLuint texture, int w, int h, const std::uint8_t* kinds) {
   sizes_[texture] = {w, h};
   cells_.erase(texture);
   if (!kinds) return;
-  Cells cells{merge_cells(kinds, w, h, [](std::uint8_t k) { return k == kOpaque; }),
-              merge_cells(kinds, w, h, [](std::uint8_t k) { return k != kClear; })};
-  // Pieces cost a little each: an image that would come in very many is drawn whole.
-  const std::size_t pieces = cells.drawn.size();
-  const std::size_t cell_count = std::size_t((w + kCell - 1) / kCell) * std::size_t((h + kCell - 1) / kCell);
-  const bool any_clear = std::find(kinds, kinds + cell_count, kClear) != kinds + cell_count;
-  if (pieces > kMaxPiecesPerImage || (cells.opaque.empty() && !any_clear)) return;
-  // Nothing clear, nothing to leave out: drawn whole, its opaque cells still covering.
-  if (!any_clear) cells.drawn.clear();
-  cells_[texture] = std::move(cells);
+  if (auto cells = image_cells(w, h, kinds)) cells_[texture] = std::move(*cells);
 }
 
-void Renderer::add_covers(GLuint texture, const Quad& q, std::vector<Rect>& out) {
-  static const std::vector<Rect> kWhole = {{0, 0, 1, 1}};
-  const std::vector<Rect>* rects = nullptr;
-  float tw = 1, th = 1;
+void Renderer::add_covers(GLuint texture, const Quad& q, std::vector<Rect>& out) const {
+  static constexpr Rect kWhole[] = {{0, 0, 1, 1}};
   if (texture == white_ || opaque_.count(texture)) {
-    rects = &kWhole;
-  } else if (auto cells = cells_.find(texture); cells != cells_.end()) {
-    auto size = sizes_.find(texture);
-    if (size == sizes_.end()) return;
-    rects = &cells->second.opaque;
-    tw = float(size->second.w);
-    th = float(size->second.h);
-  } else {
+    plat::web::add_covers(q, {1, 1}, kWhole, screen_, out);
     return;
   }
-  // The pixels whose centres lie inside a rectangle by a margin: the rasteriser's rounding never moves them out,
-  // nor their samples out of the cell's texels and the one around them.
-  auto inner = [](float a, float b, int limit, int& lo, int& hi) {
-    constexpr float kMargin = 0.01f;
-    lo = std::max(0, int(std::floor(std::min(a, b) - 0.5f + kMargin)) + 1);
-    hi = std::min(limit, int(std::ceil(std::max(a, b) - 0.5f - kMargin)));
-    return lo < hi;
-  };
-  const bool cells_in_texels = rects != &kWhole;
-  for (Rect t : *rects) {
-    if (cells_in_texels) t = {t.x0 * kCell, t.y0 * kCell, std::min(t.x1 * kCell, int(tw)), std::min(t.y1 * kCell, int(th))};
-    Rect s;
-    if (inner(q.x[0] + (q.x[1] - q.x[0]) * (float(t.x0) / tw), q.x[0] + (q.x[1] - q.x[0]) * (float(t.x1) / tw),
-              screen_.w, s.x0, s.x1) &&
-        inner(q.y[0] + (q.y[3] - q.y[0]) * (float(t.y0) / th), q.y[0] + (q.y[3] - q.y[0]) * (float(t.y1) / th),
-              screen_.h, s.y0, s.y1))
-      out.push_back(s);
-  }
-}
-
-// The screen less the covers, as rectangles: in each band between the covers' top and bottom edges, the gaps
-// between the covers that span it; a band with the same gaps as the one above extends that one's pieces.
-void Renderer::backdrop_pieces() {
-  if (later_ == pieces_covers_ && !pieces_.empty()) return;
-  pieces_covers_ = later_;
-  pieces_.clear();
-  std::vector<int> ys = {0, screen_.h};
-  for (const Rect& c : later_) {
-    ys.push_back(c.y0);
-    ys.push_back(c.y1);
-  }
-  std::sort(ys.begin(), ys.end());
-  ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
-  std::vector<std::pair<int, int>> spans, gaps;
-  std::size_t band_first = 0;  // the previous band's pieces
-  std::vector<std::pair<int, int>> last_gaps;
-  for (std::size_t i = 0; i + 1 < ys.size(); ++i) {
-    const int y0 = ys[i], y1 = ys[i + 1];
-    spans.clear();
-    for (const Rect& c : later_) {
-      if (c.y0 <= y0 && c.y1 >= y1) spans.push_back({c.x0, c.x1});
-    }
-    std::sort(spans.begin(), spans.end());
-    gaps.clear();
-    int x = 0;
-    for (const auto& [a, b] : spans) {
-      if (a > x) gaps.push_back({x, a});
-      x = std::max(x, b);
-    }
-    if (x < screen_.w) gaps.push_back({x, screen_.w});
-    if (i > 0 && gaps == last_gaps) {
-      for (std::size_t k = band_first; k < pieces_.size(); ++k) pieces_[k].y1 = y1;
-      continue;
-    }
-    band_first = pieces_.size();
-    for (const auto& [a, b] : gaps) pieces_.push_back({a, y0, b, y1});
-    last_gaps = gaps;
-  }
+  auto cells = cells_.find(texture);
+  auto size = sizes_.find(texture);
+  if (cells != cells_.end() && size != sizes_.end())
+    plat::web::add_covers(q, size->second, cells->second.opaque_texels, screen_, out);
 }
 
 void Renderer::flush() {
   emit_items();
   draw_pending();
+}
+
+// The backdrop's pieces go first, each at the texels it would show there whole.
+void Renderer::draw_backdrop() {
+  backdrop_pending_ = false;
+  // The pieces stay while the covers do, as on a still screen.
+  if (later_ != pieces_covers_ || pieces_.empty()) {
+    pieces_covers_ = later_;
+    pieces_ = screen_less(later_, screen_);
+  }
+  std::vector<Vertex> front;
+  const Quad& b = backdrop_;
+  const float w = b.x[1] - b.x[0], h = b.y[3] - b.y[0];
+  auto piece = [&](float x0, float y0, float x1, float y1) {
+    const float u0 = (x0 - b.x[0]) / w, u1 = (x1 - b.x[0]) / w, v0 = (y0 - b.y[0]) / h, v1 = (y1 - b.y[0]) / h;
+    for (const Vertex& v : {Vertex{x0, y0, u0, v0, 255, 255, 255, 255}, Vertex{x1, y0, u1, v0, 255, 255, 255, 255},
+                            Vertex{x1, y1, u1, v1, 255, 255, 255, 255}, Vertex{x0, y1, u0, v1, 255, 255, 255, 255}})
+      front.push_back(v);
+  };
+  if (pieces_.size() <= static_cast<std::size_t>(kMaxPieces)) {
+    hidden_ = screen_.w * screen_.h;
+    for (const Rect& r : pieces_) {
+      piece(float(r.x0), float(r.y0), float(r.x1), float(r.y1));
+      hidden_ -= (r.x1 - r.x0) * (r.y1 - r.y0);
+    }
+  } else {
+    piece(b.x[0], b.y[0], b.x[1], b.y[1]);
+  }
+  const int n = static_cast<int>(front.size() / 4);
+  for (Run& run : runs_) run.first += n;
+  if (n) runs_.insert(runs_.begin(), Run{backdrop_texture_, 0, n, false, true});
+  vertices_.insert(vertices_.begin(), front.begin(), front.end());
 }
 
 void Renderer::draw_pending() {
@@ -445,33 +303,7 @@ void Renderer::draw_pending() {
     glClearColor(clear_.r / 255.0f, clear_.g / 255.0f, clear_.b / 255.0f, clear_.a / 255.0f);
     glClear(GL_COLOR_BUFFER_BIT);
   }
-  if (backdrop_pending_) {
-    // The backdrop's pieces first, each at the texels it would show there whole.
-    backdrop_pending_ = false;
-    backdrop_pieces();
-    std::vector<Vertex> front;
-    const Quad& b = backdrop_;
-    const float w = b.x[1] - b.x[0], h = b.y[3] - b.y[0];
-    auto piece = [&](float x0, float y0, float x1, float y1) {
-      const float u0 = (x0 - b.x[0]) / w, u1 = (x1 - b.x[0]) / w, v0 = (y0 - b.y[0]) / h, v1 = (y1 - b.y[0]) / h;
-      for (const Vertex& v : {Vertex{x0, y0, u0, v0, 255, 255, 255, 255}, Vertex{x1, y0, u1, v0, 255, 255, 255, 255},
-                              Vertex{x1, y1, u1, v1, 255, 255, 255, 255}, Vertex{x0, y1, u0, v1, 255, 255, 255, 255}})
-        front.push_back(v);
-    };
-    if (pieces_.size() <= static_cast<std::size_t>(kMaxPieces)) {
-      hidden_ = screen_.w * screen_.h;
-      for (const Rect& r : pieces_) {
-        piece(float(r.x0), float(r.y0), float(r.x1), float(r.y1));
-        hidden_ -= (r.x1 - r.x0) * (r.y1 - r.y0);
-      }
-    } else {
-      piece(b.x[0], b.y[0], b.x[1], b.y[1]);
-    }
-    const int n = static_cast<int>(front.size() / 4);
-    for (Run& run : runs_) run.first += n;
-    if (n) runs_.insert(runs_.begin(), Run{backdrop_texture_, 0, n, false, true});
-    vertices_.insert(vertices_.begin(), front.begin(), front.end());
-  }
+  if (backdrop_pending_) draw_backdrop();
   if (vertices_.empty()) return;
   // A fresh store each time: writing into one the previous draws still read would make the driver wait for them.
   glBindBuffer(GL_ARRAY_BUFFER, buffer_);

@@ -1,11 +1,13 @@
 #pragma once
 // WebGL 1 drawing for the browser backend: a frame's quads go to the GPU in one upload, with one draw per run of
-// quads that share a texture and blending. An opaque image drawn whole is drawn without blending (the GPU then
-// never reads what is below), and a frame whose first quad is an opaque image over the whole canvas is not
-// cleared first. When that first quad copies its image pixel for pixel (the backdrop at the size it was made for),
-// it is drawn with nearest filtering, which then reads the same texels as linear, and without the pixels that later
-// upright quads paint opaque in the same frame. An upright quad of an image with alpha is drawn in pieces that
-// leave out its clear cells and what later quads paint opaque. A CPU rasteriser then shades far fewer pixels.
+// quads that share a texture and blending. An opaque image is drawn without blending (the GPU then never reads what
+// is below), and a frame whose first quad is an opaque image over the whole canvas is not cleared first. That is the
+// plain path, all of it with `set_draw_whole(true)`.
+//
+// On top of it, for the CPU rasterisers many browsers fall back to, the quads go through the cutting pass
+// (quad_cut.hpp) at the flush: blended upright quads are drawn in pieces that leave out their clear cells and what
+// later quads paint opaque, and a backdrop that copies its image pixel for pixel is drawn with nearest filtering
+// (which then reads the same texels as linear) as the screen less those covers.
 // Textures hold premultiplied alpha, so filtering never bleeds the colour of transparent texels.
 
 #include <GLES2/gl2.h>
@@ -16,6 +18,7 @@
 #include <vector>
 
 #include "platform/platform.hpp"
+#include "platform/web/quad_cut.hpp"
 
 namespace plat::web {
 
@@ -41,11 +44,9 @@ class Renderer {
   void set_opaque(GLuint texture) { opaque_when_there_.insert(texture); }
   void image_arrived(GLuint texture);
   // The image's size in texels (a quad of exactly that size at whole pixels copies it pixel for pixel) and, for
-  // one with alpha, what each cell of kCell x kCell texels is, counting every texel around it: kOpaque, kClear or
-  // anything else. A pixel that samples inside such a cell, linear filtering or not, is as opaque or as clear.
-  // `kinds` holds cols x rows of them, by row, or null.
-  static constexpr int kCell = 16;
-  static constexpr std::uint8_t kOpaque = 1, kClear = 2;
+  // one with alpha, what each cell of kCell x kCell texels is, counting every texel around it: kOpaqueCell,
+  // kClearCell or anything else. A pixel that samples inside such a cell, linear filtering or not, is as opaque or
+  // as clear. `kinds` holds cols x rows of them, by row, or null.
   void set_image(GLuint texture, int w, int h, const std::uint8_t* kinds);
   // On: every quad drawn whole, the backdrop too (to compare the pictures).
   void set_draw_whole(bool on) { draw_whole_ = on; }
@@ -58,14 +59,9 @@ class Renderer {
   void reset_draws() { draws_ = 0; }
 
  private:
-  struct Rect {
-    int x0, y0, x1, y1;
-    bool operator==(const Rect&) const = default;
-  };
   void set_view(int w, int h, bool flip);
-  static std::vector<Rect> merge_cells(const std::uint8_t* kinds, int w, int h, bool (*take)(std::uint8_t));
   bool copies_pixels(GLuint texture, const Quad& q) const;
-  void add_covers(GLuint texture, const Quad& q, std::vector<Rect>& out);
+  void add_covers(GLuint texture, const Quad& q, std::vector<Rect>& out) const;
   // A quad as asked for, drawn at the flush.
   struct Item {
     GLuint texture;
@@ -75,16 +71,12 @@ class Renderer {
     bool pieced = false;  // drawn as fragments_[first, first + count)
     std::size_t first = 0, count = 0;
   };
-  // A piece of a quad, in screen pixels left to right and top to bottom, with its texture coordinates there.
-  struct Fragment {
-    float x0, y0, x1, y1, u0, v0, u1, v1;
-  };
   void emit_items();
   bool cut(Item& it);
   void draw_pending();
+  void draw_backdrop();
   void push(GLuint texture, bool blend, const Quad& q, const float (&u)[4], const float (&v)[4], std::uint8_t r,
             std::uint8_t g, std::uint8_t b, std::uint8_t al);
-  void backdrop_pieces();
   GLuint new_texture_name();
   std::vector<GLuint> free_names_;  // of textures released, given to the next ones
   struct Vertex {
@@ -101,18 +93,13 @@ class Renderer {
     bool nearest = false;
   };
   std::unordered_map<GLuint, Size> sizes_;
-  // Per texture with alpha: the rectangles (in cells) its opaque cells make, merged (what it covers), and those its
-  // cells but the clear ones make (what is drawn of it).
-  struct Cells {
-    std::vector<Rect> opaque, drawn;
-  };
-  std::unordered_map<GLuint, Cells> cells_;
+  std::unordered_map<GLuint, ImageCells> cells_;  // per texture with alpha worth cutting
   std::vector<Item> items_;
   std::vector<Fragment> fragments_;
   // The screen rectangles the quads after the one being cut paint opaque (after the cutting, all the batch's: what
-  // the backdrop need not draw); those of them that reach the quad.
-  std::vector<Rect> later_, near_;
-  std::vector<float> edge_x_, edge_u_, edge_y_, edge_v_;  // a quad's cell edges on the screen and in the texture
+  // the backdrop need not draw).
+  std::vector<Rect> later_;
+  QuadCutter cutter_;
   std::unordered_set<GLuint> nearest_;  // textures whose filtering is nearest now
   bool draw_whole_ = false;
   // The frame's backdrop, kept back until the flush, and the pieces of the screen left to draw of it (kept while the

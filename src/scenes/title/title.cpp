@@ -100,17 +100,20 @@ void Title::layout() {
   const float s = fit_scale();
   title_.set_local_scale({s, s, 0});
   ui_.set_local_scale({s, s, 0});
-  // The dolls shrink with the title, standing where they stand on a wide screen, and come in as far as a tenth of a
-  // unit from the edge needs. Their parts are scaled, since the dance sets the doll's own x scale.
+  // From 4:3 up the dolls stand a quarter of the screen and a unit from the middle, at full size. On a narrower
+  // screen they shrink with the title and come in as far as a tenth of a unit from the edge needs; their parts are
+  // scaled, since the dance sets the doll's own x scale.
   constexpr float kGown = 1.71f;       // half the width of Elsa's widest gown
   constexpr float kHalfHeight = 3.0f;  // of a doll's picture, whose bottom stays put
   constexpr float kSwing = 0.16f;      // of the hem, that far below the doll's middle, in the dance's 3 degree tilt
-  const float x = std::min(doll_x(+1), b / kPixelsPerUnit - 0.1f - kGown * s - kSwing);
+  const bool narrower_than_4_3 = aspect() < 4.0f / 3.0f;
+  const float doll_scale = narrower_than_4_3 ? s : 1.0f;
+  const float x = narrower_than_4_3 ? std::min(doll_x(+1), b / kPixelsPerUnit - 0.1f - kGown * s - kSwing) : doll_x(+1);
   for (auto [doll, side] : {std::pair{elsa_doll_, -1.0f}, {anna_doll_, 1.0f}}) {
     doll.set_position({side * x, doll.position().y, 0});
     for (int i = 0; i < doll.child_count(); ++i) {
-      doll.child(i).set_local_scale({s, s, 1});
-      doll.child(i).set_local_position({0, -kHalfHeight * (1 - s), 0});
+      doll.child(i).set_local_scale({doll_scale, doll_scale, 1});
+      doll.child(i).set_local_position({0, -kHalfHeight * (1 - doll_scale), 0});
     }
   }
 }

@@ -1,4 +1,4 @@
-#include "services/ad_card.hpp"
+#include "ad_card.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -9,8 +9,6 @@ namespace {
 // Game times are frame counts times the step; a card due on a frame must not slip to the next by rounding.
 constexpr double kSlack = 1e-6;
 }  // namespace
-
-const char* kind_name(AdKind kind) { return kind == AdKind::video ? "video" : "interstitial"; }
 
 bool AdCard::open(AdKind kind, double now) {
   if (kind_) return false;

@@ -1,15 +1,12 @@
 #pragma once
-// What a shown ad looks like on the desktop: a plain full-screen card over the game with a countdown. It closes by
+// What a shown stand-in ad looks like: a plain full-screen card over the game with a countdown. It closes by
 // itself when its time is up or early on a tap; only a video that ran its full time has earned a reward.
 
 #include <optional>
 
-#include "platform/platform.hpp"
+#include "services/ads.hpp"
 
 namespace ads {
-
-enum class AdKind { interstitial, video };
-const char* kind_name(AdKind kind);  // "interstitial", "video"
 
 class AdCard {
  public:
