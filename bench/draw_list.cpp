@@ -52,54 +52,76 @@ nlohmann::ordered_json to_json(const DrawList& list) {
 
 namespace {
 
-SDL_Surface* load_scaled(const std::string& file, float scale) {
+// The file in its own format: one without alpha as XRGB8888, which SDL copies; one with alpha as ARGB8888, which
+// SDL blends. Scaled once, filtered, to the whole pixels it is drawn at, so that each draw is a 1:1 blit.
+SDL_Surface* load_fitted(const std::string& file, int w, int h, Uint32 opaque_format, bool& opaque) {
   std::string error;
   auto image = plat::decode_png_file(file, error, plat::ChannelOrder::bgra);
   if (!image) return nullptr;
+  opaque = image->opaque;
+  const Uint32 format = opaque ? opaque_format : Uint32(SDL_PIXELFORMAT_ARGB8888);
   SDL_Surface* loaded = SDL_CreateRGBSurfaceWithFormatFrom(image->pixels.data(), image->width, image->height, 32,
-                                                           image->width * 4, SDL_PIXELFORMAT_ARGB8888);
+                                                           image->width * 4, format);
   if (!loaded) return nullptr;
-  SDL_Surface* argb = SDL_DuplicateSurface(loaded);
-  SDL_FreeSurface(loaded);
-  if (!argb || scale >= 0.98f || argb->w < 64 || argb->h < 64) return argb;
-  const int w = std::max(1, int(std::lround(argb->w * double(scale))));
-  const int h = std::max(1, int(std::lround(argb->h * double(scale))));
-  SDL_Surface* scaled = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-  if (scaled && SDL_SoftStretchLinear(argb, nullptr, scaled, nullptr) == 0) {
-    SDL_FreeSurface(argb);
-    return scaled;
+  SDL_Surface* fitted = SDL_CreateRGBSurfaceWithFormat(0, std::max(1, w), std::max(1, h), 32, format);
+  const bool same = fitted && fitted->w == loaded->w && fitted->h == loaded->h;
+  if (fitted && (same ? SDL_BlitSurface(loaded, nullptr, fitted, nullptr)
+                      : SDL_SoftStretchLinear(loaded, nullptr, fitted, nullptr)) != 0) {
+    SDL_FreeSurface(fitted);
+    fitted = nullptr;
   }
-  SDL_FreeSurface(scaled);
-  return argb;
+  SDL_FreeSurface(loaded);
+  return fitted;
+}
+
+// Whole pixels, as SDL_RenderCopyEx takes them.
+SDL_Rect whole_rect(const DrawSprite& s) {
+  return {int(std::lround(s.x - s.w / 2)), int(std::lround(s.y - s.h / 2)), int(std::lround(s.w)),
+          int(std::lround(s.h))};
+}
+
+std::string fitted_key(const DrawSprite& s) {
+  const SDL_Rect r = whole_rect(s);
+  return s.png + "@" + std::to_string(r.w) + "x" + std::to_string(r.h);
 }
 
 }  // namespace
 
-SdlDrawing::SdlDrawing(const DrawList& list, float texture_scale) : list_(list) {
+SdlDrawing::SdlDrawing(const DrawList& list) : list_(list) {
   // Counted, so that the game's SDL stays up when this lets go.
   video_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
   if (!video_) {
     error_ = SDL_GetError();
     return;
   }
-  target_ = SDL_CreateRGBSurfaceWithFormat(0, list.width, list.height, 32, SDL_PIXELFORMAT_ARGB8888);
+  // The window's own surface format, as a window's software renderer draws into it.
+  Uint32 window_format = SDL_PIXELFORMAT_RGB888;
+  if (SDL_Window* probe = SDL_CreateWindow("", 0, 0, 16, 16, SDL_WINDOW_HIDDEN)) {
+    if (SDL_Surface* surface = SDL_GetWindowSurface(probe)) window_format = surface->format->format;
+    SDL_DestroyWindow(probe);
+  }
+  target_ = SDL_CreateRGBSurfaceWithFormat(0, list.width, list.height, 32, window_format);
   renderer_ = target_ ? SDL_CreateSoftwareRenderer(target_) : nullptr;
   if (!renderer_) {
     error_ = SDL_GetError();
     return;
   }
   for (const DrawSprite& s : list.sprites) {
-    if (s.fill || textures_.count(s.png)) continue;
-    SDL_Surface* surface = load_scaled(s.png, texture_scale);
+    const std::string key = fitted_key(s);
+    if (s.fill || textures_.count(key)) continue;
+    const SDL_Rect r = whole_rect(s);
+    bool opaque = false;
+    SDL_Surface* surface = load_fitted(s.png, r.w, r.h, window_format, opaque);
     SDL_Texture* texture = surface ? SDL_CreateTextureFromSurface(renderer_, surface) : nullptr;
     SDL_FreeSurface(surface);
     if (!texture) {
       error_ = "cannot load " + s.png + ": " + SDL_GetError();
       return;
     }
-    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-    textures_[s.png] = texture;
+    SDL_SetTextureBlendMode(texture, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    textures_[key] = texture;
   }
+  for (const DrawSprite& s : list.sprites) drawn_.push_back(s.fill ? nullptr : textures_.at(fitted_key(s)));
 }
 
 SdlDrawing::~SdlDrawing() {
@@ -113,22 +135,29 @@ double SdlDrawing::frame() {
   const double start = eng::thread_cpu_ms();
   SDL_SetRenderDrawColor(renderer_, list_.clear.r, list_.clear.g, list_.clear.b, list_.clear.a);
   SDL_RenderClear(renderer_);
-  for (const DrawSprite& s : list_.sprites) {
+  for (std::size_t i = 0; i < list_.sprites.size(); ++i) {
+    const DrawSprite& s = list_.sprites[i];
+    const Uint8 alpha = Uint8(std::lround(std::clamp(s.alpha, 0.0f, 1.0f) * 255));
     if (s.fill) {
-      SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-      SDL_SetRenderDrawColor(renderer_, s.fill->r, s.fill->g, s.fill->b,
-                             Uint8(std::lround(s.fill->a * std::clamp(s.alpha, 0.0f, 1.0f))));
+      const Uint8 a = Uint8(std::lround(s.fill->a * (alpha / 255.0)));
+      SDL_SetRenderDrawBlendMode(renderer_, a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+      SDL_SetRenderDrawColor(renderer_, s.fill->r, s.fill->g, s.fill->b, a);
       const SDL_FRect rect{s.x - s.w / 2, s.y - s.h / 2, s.w, s.h};
       SDL_RenderFillRectF(renderer_, &rect);
       continue;
     }
-    SDL_Texture* texture = textures_.at(s.png);
-    SDL_SetTextureAlphaMod(texture, Uint8(std::lround(std::clamp(s.alpha, 0.0f, 1.0f) * 255)));
-    // Whole pixels, as SDL_RenderCopyEx takes them.
-    const SDL_Rect dst{int(std::lround(s.x - s.w / 2)), int(std::lround(s.y - s.h / 2)), int(std::lround(s.w)),
-                       int(std::lround(s.h))};
-    SDL_RenderCopyEx(renderer_, texture, nullptr, &dst, s.rotation, nullptr,
-                     s.flip_x ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
+    SDL_Texture* texture = drawn_[i];
+    SDL_SetTextureAlphaMod(texture, alpha);
+    // A see-through opaque image blends.
+    SDL_BlendMode mode = SDL_BLENDMODE_NONE;
+    SDL_GetTextureBlendMode(texture, &mode);
+    const bool blend_while = mode == SDL_BLENDMODE_NONE && alpha < 255;
+    if (blend_while) SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    const SDL_Rect dst = whole_rect(s);
+    if (s.rotation == 0 && !s.flip_x) SDL_RenderCopy(renderer_, texture, nullptr, &dst);
+    else SDL_RenderCopyEx(renderer_, texture, nullptr, &dst, s.rotation, nullptr,
+                          s.flip_x ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
+    if (blend_while) SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
   }
   SDL_RenderPresent(renderer_);
   return eng::thread_cpu_ms() - start;

@@ -38,13 +38,14 @@ struct DrawList {
 DrawList make_draw_list(eng::Engine& engine);
 nlohmann::ordered_json to_json(const DrawList& list);
 
-// The list drawn straight on SDL's software renderer into memory, one SDL_RenderCopyEx per sprite (its rectangle in
-// whole pixels). Textures are the list's image files, pre-scaled once by `texture_scale` as the game's backend does,
-// so that both draw the same pixels. It may live beside the game's own use of SDL, so that the two can be timed
-// frame about frame on the same machine state.
+// The list drawn straight on SDL's software renderer as fast as plain SDL2 draws it: into a surface of the window's
+// own format, one copy per sprite (its rectangle in whole pixels), each texture its image file in the file's own
+// format, scaled once to the size it is drawn at, so that SDL copies or blends it 1:1 (and turns it where it is
+// turned). It may live beside the game's own use of SDL, so that the two can be timed frame about frame on the same
+// machine state.
 class SdlDrawing {
  public:
-  SdlDrawing(const DrawList& list, float texture_scale);
+  explicit SdlDrawing(const DrawList& list);
   ~SdlDrawing();
   SdlDrawing(const SdlDrawing&) = delete;
   SdlDrawing& operator=(const SdlDrawing&) = delete;
@@ -59,7 +60,8 @@ class SdlDrawing {
   bool video_ = false;
   SDL_Surface* target_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
-  std::map<std::string, SDL_Texture*> textures_;
+  std::map<std::string, SDL_Texture*> textures_;  // by file and drawn size
+  std::vector<SDL_Texture*> drawn_;              // each sprite's
 };
 
 }  // namespace bench

@@ -1,11 +1,14 @@
 // What the game costs on this machine, headless through its SDL backend (SDL's dummy video and audio drivers and
 // its software renderer, as a window here uses): per scene and screen size the main thread's CPU time per frame
-// against the same frame's sprites drawn straight with SDL; a scripted play-through's worst frames, scene changes
-// and saved picture; memory against the textures held; the time from process start to the first frame; and the
+// against the same frame's sprites drawn by plain SDL2 its fastest way, and per pixel in large windows; a tapping
+// storm; a scripted play-through's frames over budget, scene changes and saved picture; memory against the textures held; the time from process start to the first frame; and the
 // real executable in a window on a virtual X screen: its CPU use while a scene stands still or dances, its threads.
 //
 //   game_bench [--out DIR] [--frames N] [--sizes WxH,WxH]     everything; DIR/summary.json and DIR/summary.txt
 //   game_bench --window-only [--exe FILE]                     only the window runs (of another build: FILE)
+//   game_bench --scenes-only [--frames N] [--sizes WxH,WxH]   only the scenes against plain SDL2, printed
+//   game_bench --storm-only                                   only the tapping storms, printed
+//   game_bench --play-only [--play FILE]                      only the play-through, printed
 //   game_bench --draw-list SCENE --size WxH OUT.json          one scene's frame as a draw list
 
 #include <fcntl.h>
@@ -25,9 +28,11 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "draw_list.hpp"
@@ -36,6 +41,8 @@
 #include "engine/engine_testing.hpp"
 #include "engine/scripted_play.hpp"
 #include "boot.hpp"
+#include "engine/thread_jobs.hpp"
+#include "kit/scene_names.hpp"
 #include "platform/sdl/sdl_platform.hpp"
 #include "recording_platform.hpp"
 
@@ -121,7 +128,11 @@ std::unique_ptr<Game> open_game(plat::Size size, const std::string& data_dir, bo
   // Every frame drawn, still or not: what a frame costs.
   options.draw_unchanged_frames = true;
   game->app = game::boot(
-      {.platform = std::move(platform), .engine = std::move(options), .trace_in_memory = keep_trace}, error);
+      {.platform = std::move(platform),
+       .jobs = std::make_unique<eng::ThreadJobs>(),
+       .engine = std::move(options),
+       .trace_in_memory = keep_trace},
+      error);
   if (!game->app) {
     std::cerr << "game_bench: " << error << "\n";
     return nullptr;
@@ -154,22 +165,30 @@ struct SceneCase {
   std::function<void(Game&)> setup;
 };
 
+// How long a scene's opening lasts before its frames are measured; a scene not listed waits the longest.
+double opening_seconds(std::string_view scene) {
+  static const std::map<std::string_view, double> openings = {
+      {scenes::kTitle, 3},     {scenes::kLevelSelect, 4},   {scenes::kElsaLevel, 3.5},
+      {scenes::kAnnaLevel, 3}, {scenes::kSnowmanLevel, 3}};
+  const auto it = openings.find(scene);
+  return it != openings.end() ? it->second : 4;
+}
+
+// Every scene of the scene table, then the snowman level's showcase.
 const std::vector<SceneCase>& scene_cases() {
-  static const std::vector<SceneCase> cases = {
-      {"title", "Title", [](Game& g) { advance(g, 3); }},
-      {"level_select", "LevelSelect", [](Game& g) { advance(g, 4); }},
-      {"dress_up_elsa", "Level1", [](Game& g) { advance(g, 3.5); }},
-      {"dress_up_anna", "Level2", [](Game& g) { advance(g, 3); }},
-      {"snowman", "Level3", [](Game& g) { advance(g, 3); }},
-      {"showcase", "Level3",
-       [](Game& g) {
-         advance(g, 3);
-         tap(g, "PHat3");
-         advance(g, 0.5);
-         tap(g, "DoneBtn");
-         advance(g, 10);
-       }},
-  };
+  static const std::vector<SceneCase> cases = [] {
+    std::vector<SceneCase> c;
+    for (const scenes::Scene& s : scenes::kScenes)
+      c.push_back({s.bench, s.name, [wait = opening_seconds(s.name)](Game& g) { advance(g, wait); }});
+    c.push_back({"showcase", scenes::kSnowmanLevel, [](Game& g) {
+                   advance(g, 3);
+                   tap(g, "PHat3");
+                   advance(g, 0.5);
+                   tap(g, "DoneBtn");
+                   advance(g, 10);
+                 }});
+    return c;
+  }();
   return cases;
 }
 
@@ -179,12 +198,18 @@ void enter(Game& g, const SceneCase& c) {
   c.setup(g);
 }
 
+// A scene by its name, its opening over as the scene cases have it.
+void enter_scene(Game& g, const std::string& scene) {
+  for (const SceneCase& c : scene_cases()) {
+    if (scene == c.scene) return enter(g, c);
+  }
+  throw std::runtime_error("no scene case for " + scene);
+}
+
 bench::DrawList record_frame(Game& g) {
   step(g);
   return bench::make_draw_list(*g.engine);
 }
-
-float texture_scale(plat::Size size) { return float(size.h) / (2 * eng::Camera::kHalfHeight) / 150.0f; }
 
 // ---- per scene ---------------------------------------------------------------------------------------------------
 
@@ -192,6 +217,7 @@ struct SceneResult {
   std::string name;
   plat::Size size;
   Stats engine, baseline;
+  std::vector<double> engine_ms, baseline_ms;  // each frame's
   int sprites = 0;
   double peak_rss_mb = 0, texture_mb = 0;
 };
@@ -219,7 +245,7 @@ std::vector<SceneResult> measure_scenes(plat::Size size, int frames, const std::
     enter(*game, scene_cases()[k]);
     const bench::DrawList list = record_frame(*game);
     r.sprites = int(list.sprites.size());
-    bench::SdlDrawing baseline(list, texture_scale(size));
+    bench::SdlDrawing baseline(list);
     if (!baseline.error().empty())
       std::cerr << "game_bench: baseline of " << r.name << ": " << baseline.error() << "\n";
     std::vector<double> ours, theirs;
@@ -233,6 +259,42 @@ std::vector<SceneResult> measure_scenes(plat::Size size, int frames, const std::
     }
     r.engine = stats_of(ours);
     r.baseline = stats_of(theirs);
+    r.engine_ms = std::move(ours);
+    r.baseline_ms = std::move(theirs);
+  }
+  return results;
+}
+
+// ---- a tapping storm ---------------------------------------------------------------------------------------------
+
+// A child mashing the shelf with several fingers: a tap every other frame (30 a second) for ten seconds, round the
+// shelf's items, each frame's CPU time taken.
+struct StormResult {
+  std::string scene;
+  Stats frame;
+  int frames = 0;
+};
+
+std::vector<StormResult> measure_tap_storms(plat::Size size, const std::string& data_dir) {
+  struct Storm {
+    const char* scene;
+    std::vector<std::string> items;
+  };
+  const std::vector<Storm> storms = {{"Level1", {"CED1", "CED2", "CED3"}},
+                                     {"Level3", {"PHat1", "PHat2", "PHat3"}}};
+  std::vector<StormResult> results;
+  auto game = open_game(size, data_dir, false);
+  if (!game) return results;
+  for (const Storm& storm : storms) {
+    enter_scene(*game, storm.scene);
+    std::vector<double> times;
+    for (int i = 0; i < 600; ++i) {
+      const double start = eng::thread_cpu_ms();
+      if (i % 2 == 0) tap(*game, storm.items[std::size_t(i / 2) % storm.items.size()]);
+      else step(*game);
+      times.push_back(eng::thread_cpu_ms() - start);
+    }
+    results.push_back({storm.scene, stats_of(times), int(times.size())});
   }
   return results;
 }
@@ -616,8 +678,8 @@ int usage(const std::string& why) {
   std::cerr << "game_bench: " << why << "\n"
             << "usage: game_bench [--out DIR] [--frames N] [--sizes WxH,WxH] [--play FILE]\n"
             << "       game_bench --window-only [--exe FILE]   (only the runs in a window; DIR/window.json)\n"
-            << "       game_bench --draw-list SCENE --size WxH OUT.json   (SCENE: title, level_select, dress_up_elsa,\n"
-            << "                  dress_up_anna, snowman, showcase, or a scene name)\n";
+            << "       game_bench --draw-list SCENE --size WxH OUT.json   (SCENE: a bench label of the scene table,\n"
+            << "                  showcase, or a scene name)\n";
   return 2;
 }
 
@@ -651,9 +713,11 @@ int main(int argc, char** argv) {
 
   std::string out_dir = "build/bench", draw_scene, draw_out, play_file = GAME_SOURCE_DIR "/tests/play/whole_game.play";
   std::string exe = GAME_EXE;
-  bool window_only = false, resizes_only = false;
+  bool window_only = false, resizes_only = false, scenes_only = false, storm_only = false, play_only = false;
   int frames = 600;
   std::vector<plat::Size> sizes = {{1920, 1080}, {1280, 720}};
+  // Large windows, for what a frame costs per pixel; fewer frames, as each costs more.
+  std::vector<plat::Size> large_sizes = {{2560, 1440}, {3840, 2160}};
   plat::Size draw_size{1920, 1080};
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -665,6 +729,7 @@ int main(int argc, char** argv) {
       if (frames < 2) return usage("--frames takes a count of 2 or more");
     } else if (arg == "--sizes") {
       sizes.clear();
+      large_sizes.clear();
       std::stringstream list(value());
       for (std::string item; std::getline(list, item, ',');) {
         plat::Size s;
@@ -677,6 +742,12 @@ int main(int argc, char** argv) {
       window_only = true;
     } else if (arg == "--resizes-only") {
       resizes_only = true;
+    } else if (arg == "--scenes-only") {
+      scenes_only = true;
+    } else if (arg == "--storm-only") {
+      storm_only = true;
+    } else if (arg == "--play-only") {
+      play_only = true;
     } else if (arg == "--exe") {
       exe = value();
     } else if (arg == "--draw-list") {
@@ -704,6 +775,31 @@ int main(int argc, char** argv) {
                   "(frame %d), %zu images decoded on the main thread\n",
                   size_text(r.to).c_str(), r.frames_until_sharp, r.remade, r.frame.median, r.frame.max, r.worst_at,
                   r.decoded_here);
+    return 0;
+  }
+
+  if (play_only) {
+    const PlayResult play = play_through({1920, 1080}, play_file, data_dir.string());
+    if (!play.ok) return std::fprintf(stderr, "game_bench: the play-through failed: %s\n", play.message.c_str()), 1;
+    const auto over = std::count_if(play.frame_ms.begin(), play.frame_ms.end(), [](double ms) { return ms > kFrameBudgetMs; });
+    std::printf("play-through at 1920x1080: %d frames, median %.3f ms, p99 %.3f ms, worst %.3f ms, %td over %.1f ms; "
+                "peak %.1f MB resident, %.1f MB of textures at most\n",
+                play.frames, play.frame.median, play.frame.p99, play.frame.max, over, kFrameBudgetMs, play.peak_rss_mb,
+                play.texture_mb_max);
+    return 0;
+  }
+  if (storm_only) {
+    for (const StormResult& r : measure_tap_storms({1920, 1080}, data_dir.string()))
+      std::printf("tap storm in %s at 1920x1080: %d frames, median %.3f ms, p99 %.3f ms, worst %.3f ms\n",
+                  r.scene.c_str(), r.frames, r.frame.median, r.frame.p99, r.frame.max);
+    return 0;
+  }
+  if (scenes_only) {
+    for (plat::Size size : sizes)
+      for (const SceneResult& r : measure_scenes(size, frames, data_dir.string()))
+        std::printf("%-14s %-9s median %.3f ms, p99 %.3f ms, worst %.3f ms; plain SDL2 median %.3f ms; ratio %.3f\n",
+                    r.name.c_str(), size_text(size).c_str(), r.engine.median, r.engine.p99, r.engine.max,
+                    r.baseline.median, r.engine.median / r.baseline.median);
     return 0;
   }
 
@@ -797,12 +893,33 @@ int main(int argc, char** argv) {
   }
   std::cerr << "game_bench: resizes\n";
   const std::vector<ResizeResult> resizes = measure_resizes(data_dir.string());
+  std::cerr << "game_bench: tap storms\n";
+  const std::vector<StormResult> storms = measure_tap_storms({1920, 1080}, data_dir.string());
   std::vector<SceneResult> scenes;
-  for (plat::Size size : sizes) {
-    std::cerr << "game_bench: scenes at " << size_text(size) << "\n";
-    auto part = measure_scenes(size, frames, data_dir.string());
-    if (part.size() != scene_cases().size()) return 1;
-    scenes.insert(scenes.end(), part.begin(), part.end());
+  std::vector<plat::Size> all_sizes = sizes;
+  all_sizes.insert(all_sizes.end(), large_sizes.begin(), large_sizes.end());
+  // The sizes in rounds, each round a part of every size's frames, so that a size measured while the shared machine
+  // is busier than for another does not make a cost per pixel of it; memory is the first round's.
+  constexpr int kRounds = 3;
+  for (int round = 0; round < kRounds; ++round) {
+    for (std::size_t k = 0; k < all_sizes.size(); ++k) {
+      const plat::Size size = all_sizes[k];
+      std::cerr << "game_bench: scenes at " << size_text(size) << ", round " << round + 1 << " of " << kRounds << "\n";
+      const int part_frames = std::max(20, (k < sizes.size() ? frames : std::max(60, frames / 4)) / kRounds);
+      auto part = measure_scenes(size, part_frames, data_dir.string());
+      if (part.size() != scene_cases().size()) return 1;
+      if (round == 0) {
+        scenes.insert(scenes.end(), part.begin(), part.end());
+        continue;
+      }
+      for (std::size_t i = 0; i < part.size(); ++i) {
+        SceneResult& r = scenes[k * scene_cases().size() + i];
+        r.engine_ms.insert(r.engine_ms.end(), part[i].engine_ms.begin(), part[i].engine_ms.end());
+        r.baseline_ms.insert(r.baseline_ms.end(), part[i].baseline_ms.begin(), part[i].baseline_ms.end());
+        r.engine = stats_of(r.engine_ms);
+        r.baseline = stats_of(r.baseline_ms);
+      }
+    }
   }
 
   // ---- the summary ----
@@ -823,7 +940,15 @@ int main(int argc, char** argv) {
   }
   Json over = Json::array();
   for (std::size_t i = 0; i < play.frame_ms.size(); ++i) {
-    if (play.frame_ms[i] > 2 * play.frame.median) over.push_back({{"frame", i + 2}, {"ms", round3(play.frame_ms[i])}});
+    if (play.frame_ms[i] > kFrameBudgetMs) over.push_back({{"frame", i + 2}, {"ms", round3(play.frame_ms[i])}});
+  }
+  Json storm_list = Json::array();
+  double storm_max = storms.empty() ? INFINITY : 0;
+  for (const StormResult& r : storms) {
+    storm_list.push_back({{"scene", r.scene}, {"size", "1920x1080"}, {"taps_per_s", 30}, {"frames", r.frames},
+                          {"frame_ms_median", round3(r.frame.median)}, {"frame_ms_p99", round3(r.frame.p99)},
+                          {"frame_ms_max", round3(r.frame.max)}});
+    storm_max = std::max(storm_max, r.frame.max);
   }
   Json resize_list = Json::array();
   double resize_frame_max = 0;
@@ -843,10 +968,23 @@ int main(int argc, char** argv) {
   }
   double worst_ratio = 0;
   Json scene_list = Json::array();
+  // A frame's cost per million pixels, each size's against 1920x1080's, scene by scene; the worst.
+  auto per_mpixel = [](const SceneResult& r) { return r.engine.median / (double(r.size.w) * r.size.h / 1e6); };
+  auto per_mpixel_ratio = [&](plat::Size size) {
+    double worst = -1;
+    for (const SceneResult& big : scenes) {
+      if (big.size.w != size.w || big.size.h != size.h) continue;
+      for (const SceneResult& hd : scenes)
+        if (hd.name == big.name && hd.size.w == 1920 && hd.size.h == 1080)
+          worst = std::max(worst, per_mpixel(big) / per_mpixel(hd));
+    }
+    return worst;
+  };
   for (const SceneResult& r : scenes) {
-    // No baseline, no claim: the target fails.
+    // No baseline, no claim: the target fails. The baseline is the target at the sizes it is set for.
     const double ratio = r.baseline.median > 0 ? r.engine.median / r.baseline.median : INFINITY;
-    worst_ratio = std::max(worst_ratio, ratio);
+    const bool judged = std::any_of(sizes.begin(), sizes.end(), [&](plat::Size s) { return s.w == r.size.w && s.h == r.size.h; });
+    if (judged) worst_ratio = std::max(worst_ratio, ratio);
     scene_list.push_back({{"name", r.name},
                           {"size", size_text(r.size)},
                           {"sprites", r.sprites},
@@ -856,6 +994,7 @@ int main(int argc, char** argv) {
                           {"baseline_ms_median", round3(r.baseline.median)},
                           {"baseline_ms_p99", round3(r.baseline.p99)},
                           {"ratio", round3(ratio)},
+                          {"frame_ms_per_mpixel", round3(per_mpixel(r))},
                           {"peak_rss_mb", round3(r.peak_rss_mb)},
                           {"texture_mb", round3(r.texture_mb)}});
   }
@@ -864,8 +1003,15 @@ int main(int argc, char** argv) {
   auto target = [&](const char* name, double value, double limit) {
     targets.push_back({{"name", name}, {"value", round3(value)}, {"limit", round3(limit)}, {"met", value <= limit}});
   };
-  target("frame_ratio_max", worst_ratio, 1.15);
-  target("play_frames_over_2x_median", double(over.size()), 0);
+  target("frame_ratio_plain_sdl_max", worst_ratio, 1.0);
+  target("frames_over_budget", double(over.size()), 0);
+  target("tap_storm_frame_ms_max", storm_max, kFrameBudgetMs);
+  for (const plat::Size size : large_sizes) {
+    const double ratio = per_mpixel_ratio(size);
+    const std::string name = size.h == 2160 ? "frame_ms_per_mpixel_ratio_4k"
+                                            : "frame_ms_per_mpixel_ratio_" + std::to_string(size.h) + "p";
+    target(name.c_str(), ratio < 0 ? INFINITY : ratio, 1.3);
+  }
   target("first_frame_ms", first_frame, 300);
   target("scene_change_ms_max", scene_change_max, kFrameBudgetMs);
   target("capture_main_thread_ms", capture_ms, kFrameBudgetMs);
@@ -899,6 +1045,7 @@ int main(int argc, char** argv) {
                   {"first_frame_window_sdl_ms", window_json.value("first_frame_window_sdl_ms", Json())},
                   {"first_frame_window_ratio", window_json.value("first_frame_window_ratio", Json())},
                   {"scenes", scene_list},
+                  {"tap_storms", storm_list},
                   {"resizes", {{"scene", "Level1"}, {"from", "1920x1080"}, {"sharp", resizes_sharp},
                                {"runs", resize_list}}},
                   {"play_through",
@@ -907,7 +1054,7 @@ int main(int argc, char** argv) {
                     {"frame_ms_median", round3(play.frame.median)},
                     {"frame_ms_p99", round3(play.frame.p99)},
                     {"frame_ms_max", round3(play.frame.max)},
-                    {"frames_over_2x_median", over},
+                    {"frames_over_budget", over},
                     {"scene_changes", changes},
                     {"load_ms_max", round3(load_max)}}},
                   {"targets", targets}};
@@ -916,7 +1063,8 @@ int main(int argc, char** argv) {
 
   std::ostringstream human;
   char line[256];
-  human << "Frame CPU time (ms, main thread) over " << frames << " frames, against the same sprites drawn with SDL:\n";
+  human << "Frame CPU time (ms, main thread) over " << frames << " frames (large windows fewer), against plain SDL2 "
+           "drawing the same sprites its fastest way:\n";
   std::snprintf(line, sizeof line, "  %-14s %-9s %7s %8s %8s %8s %9s %7s %9s %8s\n", "scene", "size", "sprites",
                 "median", "p99", "worst", "baseline", "ratio", "peak RSS", "textures");
   human << line;
@@ -929,11 +1077,17 @@ int main(int argc, char** argv) {
     human << line;
   }
   std::snprintf(line, sizeof line,
-                "Play-through at 1920x1080: %d frames, median %.2f ms, p99 %.2f ms, worst %.2f ms, %zu over twice the "
-                "median\n",
-                play.frames, play.frame.median, play.frame.p99, play.frame.max, over.size());
+                "Play-through at 1920x1080: %d frames, median %.2f ms, p99 %.2f ms, worst %.2f ms, %zu over %.1f ms\n",
+                play.frames, play.frame.median, play.frame.p99, play.frame.max, over.size(), kFrameBudgetMs);
   human << line;
   for (const Json& o : over) human << "  frame " << o["frame"] << ": " << o["ms"] << " ms\n";
+  human << "Tapping storms (30 taps a second for 10 s over the shelf, CPU time of each frame):\n";
+  for (const Json& t : storm_list) {
+    std::snprintf(line, sizeof line, "  %-8s %s: median %.2f ms, p99 %.2f ms, worst %.2f ms\n",
+                  t["scene"].get<std::string>().c_str(), t["size"].get<std::string>().c_str(),
+                  t["frame_ms_median"].get<double>(), t["frame_ms_p99"].get<double>(), t["frame_ms_max"].get<double>());
+    human << line;
+  }
   human << "Resizes of Level1 (frames at 60 Hz; textures made again for the new size in the background):\n";
   for (const Json& r : resize_list)
     human << "  to " << r["to"].get<std::string>() << ": sharp after " << r["frames_until_sharp"] << " frames, "

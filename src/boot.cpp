@@ -3,7 +3,8 @@
 namespace game {
 
 std::unique_ptr<App> boot(BootDef def, std::string& error) {
-  auto app = std::make_unique<App>(std::move(def.platform), std::move(def.settings), std::move(def.ads));
+  auto app = std::make_unique<App>(std::move(def.platform), std::move(def.jobs), std::move(def.settings),
+                                   std::move(def.ads));
   app->trace.keep_in_memory = def.trace_in_memory;
   app->trace.echo = std::move(def.trace_echo);
   if (!def.trace_file.empty() && !app->trace.open_file(def.trace_file)) {
@@ -14,6 +15,7 @@ std::unique_ptr<App> boot(BootDef def, std::string& error) {
   app->engine = std::make_unique<eng::Engine>(eng::EngineDef{
       .platform = app->platform.get(),
       .trace = &app->trace,
+      .jobs = app->jobs.get(),
       .registry = def.registry ? std::move(*def.registry) : app->game.registry(),
       .hooks = &app->game,
       .options = std::move(def.engine),

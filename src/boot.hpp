@@ -1,6 +1,7 @@
 #pragma once
-// One way to start the game: the platform a main made, then the trace, the game and the engine, wired in this
-// order and booted into the first scene. Both mains, the test harness, the soak and the bench start it so.
+// One way to start the game: the platform and the job runner a main made, then the trace, the game and the engine,
+// wired in this order and booted into the first scene. Both mains, the test harness, the soak and the bench start it
+// so.
 
 #include <functional>
 #include <memory>
@@ -14,6 +15,7 @@ namespace game {
 
 struct BootDef {
   std::unique_ptr<plat::Platform> platform;  // required: the SDL, headless or browser backend
+  std::unique_ptr<eng::JobRunner> jobs;      // required: threads of the game's own, or inline in the browser
   eng::EngineOptions engine;
   std::string scene = "Title";
   std::string trace_file;        // where the trace is written as it goes; none when empty
@@ -27,9 +29,11 @@ struct BootDef {
 
 // A started game. Made in the members' order, torn down in the reverse.
 struct App {
-  App(std::unique_ptr<plat::Platform> p, state::Settings settings, ads::MakeService ads)
-      : platform(std::move(p)), game(std::move(settings), std::move(ads)) {}
+  App(std::unique_ptr<plat::Platform> p, std::unique_ptr<eng::JobRunner> j, state::Settings settings,
+      ads::MakeService ads)
+      : platform(std::move(p)), jobs(std::move(j)), game(std::move(settings), std::move(ads)) {}
   std::unique_ptr<plat::Platform> platform;
+  std::unique_ptr<eng::JobRunner> jobs;
   eng::Trace trace;
   Game game;
   std::unique_ptr<eng::Engine> engine;

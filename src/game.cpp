@@ -29,13 +29,22 @@ kit::SceneNeeds doll_needs() {
   return dress_up::DressUpLevel::needs(*Level);
 }
 
-const Scene kScenes[] = {
+// In the scene table's order (kit/scene_names.hpp), one row for each of its scenes.
+constexpr Scene kScenes[] = {
     {scenes::kTitle, make<title::Title>, title::Title::needs},
     {scenes::kLevelSelect, make<level_select::LevelSelect>, level_select::LevelSelect::needs},
     {scenes::kElsaLevel, make<dress_up::DressUpLevel, &dress_up::kElsaLevel>, doll_needs<&dress_up::kElsaLevel>},
     {scenes::kAnnaLevel, make<dress_up::DressUpLevel, &dress_up::kAnnaLevel>, doll_needs<&dress_up::kAnnaLevel>},
     {scenes::kSnowmanLevel, make<snowman::SnowmanLevel>, snowman::SnowmanLevel::needs},
 };
+
+constexpr bool follows_the_scene_table() {
+  if (std::size(kScenes) != std::size(scenes::kScenes)) return false;
+  for (std::size_t i = 0; i < std::size(kScenes); ++i)
+    if (std::string_view(kScenes[i].name) != scenes::kScenes[i].name) return false;
+  return true;
+}
+static_assert(follows_the_scene_table(), "every scene of the scene table has its script here, in the table's order");
 
 }  // namespace
 

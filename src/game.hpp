@@ -3,8 +3,8 @@
 // scene scripts and behaviours by name, and adds its hooks (state for the trace, what the ads service draws over the
 // game, the ads service's scripted-play commands).
 //
-// Adding a scene: its script under src/scenes/NAME/, its name in kit/scene_names.hpp, its row in the scene table
-// (game.cpp), and its file in assets/scenes/.
+// Adding a scene: its script under src/scenes/NAME/, its row in the scene table (kit/scene_names.hpp), its script's
+// row in game.cpp (the build fails until the two agree), and its file in assets/scenes/.
 
 #include <memory>
 #include <optional>

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "boot.hpp"
+#include "engine/thread_jobs.hpp"
 #include "options.hpp"
 #include "engine/scripted_play.hpp"
 #include "platform/headless/headless_platform.hpp"
@@ -144,6 +145,7 @@ int main(int argc, char** argv) {
   std::string error;
   const auto app = game::boot(
       {.platform = std::move(platform),
+       .jobs = std::make_unique<eng::ThreadJobs>(),
        .engine = game::engine_options(a, default_assets(argv[0])),
        .scene = a.scene,
        .trace_file = a.trace,

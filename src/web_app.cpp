@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/jobs.hpp"
 #include "engine/scripted_play.hpp"
 #include "platform/web/web_page.hpp"
 #include "simulated_ads.hpp"
@@ -115,6 +116,7 @@ Page* start(StartDef def) {
   }
   std::string error;
   p->app = game::boot({.platform = std::move(platform),
+                       .jobs = std::make_unique<eng::InlineJobs>(),
                        .engine = engine,
                        .scene = def.options.scene,
                        .trace_in_memory = false,

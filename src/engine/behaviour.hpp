@@ -1,7 +1,7 @@
 #pragma once
 // Small scripts that scene data attaches to objects by name ("destroy", "Music", "ADManager").
 
-#include "engine/world.hpp"
+#include "engine/obj.hpp"
 
 namespace eng {
 

@@ -24,7 +24,7 @@ Engine::Engine(EngineDef def)
       trace_(*def.trace),
       hooks_(def.hooks ? *def.hooks : no_hooks),
       console_(std::move(def.console)),
-      jobs_(BackgroundJobs::kGameThreads),
+      jobs_(*def.jobs),
       resources_(
           record_,
           [&] {

@@ -85,6 +85,7 @@ class GameHooks {
 struct EngineDef {
   plat::Platform* platform = nullptr;  // required; outlives the engine
   Trace* trace = nullptr;              // required; outlives the engine
+  JobRunner* jobs = nullptr;           // required; outlives the engine: threads on the desktop, inline in the browser
   Registry registry;                   // the scene scripts and behaviours by name
   GameHooks* hooks = nullptr;          // none: no game hooks; else outlives the engine
   EngineOptions options;
@@ -193,7 +194,7 @@ class Engine final : public SceneServices {
   Trace& trace_;
   GameHooks& hooks_;
   std::function<void(double time, const std::string& text, bool problem)> console_;
-  BackgroundJobs jobs_;
+  JobRunner& jobs_;
   Resources resources_;
   World world_;
   Renderer renderer_;

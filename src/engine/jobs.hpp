@@ -1,57 +1,48 @@
 #pragma once
-// Work that must not hold up a frame (decoding the next scene's images, writing the saved picture) runs on
-// background threads. Work queued ahead (images) runs on all of them at once, so that a scene's large image does
-// not keep its small ones waiting; urgent work (the picture) runs one job at a time, in order. What follows from
-// work (making a texture, the toast) runs back on the main thread, between frames, when the main thread asks.
+// Work that must not hold up a frame (decoding the next scene's images, writing the saved picture), and what
+// follows from it (making a texture, the toast), which runs back on the main thread, between frames, when the
+// main thread asks. The main decides how the work runs and hands the engine its runner: on threads of the game's
+// own on the desktop (ThreadJobs), at once where the platform hands the slow part to the browser (InlineJobs).
 
-#include <condition_variable>
-#include <deque>
 #include <functional>
-#include <mutex>
-#include <thread>
 #include <vector>
 
 namespace eng {
 
-class BackgroundJobs {
+class JobRunner {
  public:
   using Then = std::function<void()>;
   using Work = std::function<Then()>;
   // Urgent work (a picture the player is waiting for) goes before work queued in advance (images).
   enum class Priority { urgent, ahead };
 
-  explicit BackgroundJobs(int threads = 1);
-  BackgroundJobs(const BackgroundJobs&) = delete;
-  BackgroundJobs& operator=(const BackgroundJobs&) = delete;
-  ~BackgroundJobs();
-
-  // The game's decodes run on one: more decode a scene's images together, but each holds its pixels at the same
-  // time (three took the peak memory from about 137 MB to 160 MB), and the first frame waits for one image anyway.
-  static constexpr int kGameThreads = 1;
-
-  // `work` runs on a background thread; what it returns (if anything) runs on the main thread in deliver().
-  void post(Work work, Priority priority = Priority::ahead);
+  virtual ~JobRunner() = default;
+  // `work` runs off the frame; what it returns (if anything) runs on the main thread in deliver().
+  virtual void post(Work work, Priority priority = Priority::ahead) = 0;
   // Runs on the calling thread what finished work left to do, in the order the work finished. Returns how many.
-  int deliver();
+  virtual int deliver() = 0;
   // Waits until all urgent work is done, then delivers.
-  void settle_urgent();
+  virtual void settle_urgent() = 0;
   // Finishes urgent work, drops work queued ahead and anything left to deliver; no work runs after this.
-  void stop();
-  bool busy() const;
+  virtual void stop() = 0;
+  virtual bool busy() const = 0;
   // Work queued, running or left to deliver.
-  bool pending() const;
+  virtual bool pending() const = 0;
+};
+
+// Runs work at once, on the thread that posts it; what follows waits for deliver(), as it would from a thread.
+class InlineJobs final : public JobRunner {
+ public:
+  void post(Work work, Priority priority = Priority::ahead) override;
+  int deliver() override;
+  void settle_urgent() override { deliver(); }
+  void stop() override;
+  bool busy() const override { return false; }
+  bool pending() const override { return !finished_.empty(); }
 
  private:
-  void run();
-
-  mutable std::mutex mutex_;
-  std::condition_variable wake_, idle_;
-  std::deque<Work> urgent_, ahead_;
   std::vector<Then> finished_;
-  int running_ = 0;
-  bool running_urgent_ = false;
   bool stopping_ = false;
-  std::vector<std::thread> threads_;
 };
 
 }  // namespace eng

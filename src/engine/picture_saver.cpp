@@ -41,12 +41,12 @@ double PictureSaver::take(const std::string& folder) {
           SaveResult result;
           if (png.empty()) result.error = "encode: the image could not be encoded as PNG";
           else result = save_new_file(folder, stem, ".png", png, ops);
-          return BackgroundJobs::Then([this, result, folder, stem, done, bytes = png.size()] {
+          return JobRunner::Then([this, result, folder, stem, done, bytes = png.size()] {
             report(result, folder, stem, bytes);
             if (done) done(result);
           });
         },
-        BackgroundJobs::Priority::urgent);
+        JobRunner::Priority::urgent);
   }
   return thread_cpu_ms() - start;
 }

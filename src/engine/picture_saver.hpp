@@ -16,7 +16,7 @@ namespace eng {
 
 class PictureSaver {
  public:
-  PictureSaver(plat::Platform& platform, BackgroundJobs& jobs, Trace& trace)
+  PictureSaver(plat::Platform& platform, JobRunner& jobs, Trace& trace)
       : platform_(platform), jobs_(jobs), trace_(trace) {}
 
   void request(const std::string& stem, std::function<void(const SaveResult&)> done) {
@@ -38,7 +38,7 @@ class PictureSaver {
   void report(const SaveResult& result, const std::string& folder, const std::string& stem, std::size_t bytes);
 
   plat::Platform& platform_;
-  BackgroundJobs& jobs_;
+  JobRunner& jobs_;
   Trace& trace_;
   std::vector<Request> requests_;
 };

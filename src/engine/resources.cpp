@@ -139,7 +139,7 @@ std::shared_ptr<ImageDecode> Resources::post_decode(const Sprite& sprite) {
   auto decode = std::make_shared<ImageDecode>(sprite.file, scale_);
   jobs_.post([decode, &platform = platform_] {
     decode->run(platform);
-    return BackgroundJobs::Then{};
+    return JobRunner::Then{};
   });
   return decode;
 }

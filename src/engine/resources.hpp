@@ -80,7 +80,7 @@ class Resources {
   static constexpr float kPixelsPerUnit = 150.0f;
 
   // Files are looked for in each root in turn (the game's assets, then test fixtures); images decode on `jobs`.
-  Resources(plat::Platform& platform, std::vector<std::string> roots, BackgroundJobs& jobs)
+  Resources(plat::Platform& platform, std::vector<std::string> roots, JobRunner& jobs)
       : platform_(platform), roots_(std::move(roots)), jobs_(jobs) {}
 
   // nullptr when the path has no readable image (a fault of the content): problem() says why. Its pixels may come
@@ -177,7 +177,7 @@ class Resources {
 
   plat::Platform& platform_;
   std::vector<std::string> roots_;
-  BackgroundJobs& jobs_;
+  JobRunner& jobs_;
   float scale_ = 1;
   std::unordered_map<std::string, std::unique_ptr<Sprite>> sprites_;
   std::unordered_map<std::string, std::unique_ptr<Clip>> clips_;

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/behaviour.hpp"
+#include "engine/scene_path.hpp"
 
 namespace eng {
 
@@ -119,37 +120,17 @@ Obj World::find(const std::string& name) {
 }
 
 Obj World::find_path(const std::string& path) {
-  // The name may itself hold slashes only if no object has the shorter name; try the longest name first.
-  for (std::size_t cut = path.size(); cut != std::string::npos && cut > 0; cut = path.rfind('/', cut - 1)) {
-    const std::string name = path.substr(0, cut);
+  const auto named = [this](std::string_view name) {
     Obj found;
     for (ObjectId id : scene_order())
       if (slots_[id.index].name == name) {
         // Prefer an active one, as the game's own find does.
-        if (active_in_hierarchy(id)) { found = Obj(this, id); break; }
+        if (active_in_hierarchy(id)) return Obj(this, id);
         if (!found) found = Obj(this, id);
       }
-    if (!found) {
-      if (cut == 0) break;
-      continue;
-    }
-    std::size_t at = cut;
-    bool ok = true;
-    while (ok && at < path.size()) {
-      const std::size_t next = path.find('/', at + 1);
-      const std::string part = path.substr(at + 1, next == std::string::npos ? std::string::npos : next - at - 1);
-      char* end = nullptr;
-      const long index = std::strtol(part.c_str(), &end, 10);
-      if (part.empty() || *end != '\0' || index < 0 || index >= found.child_count()) {
-        ok = false;
-        break;
-      }
-      found = found.child(static_cast<int>(index));
-      at = next == std::string::npos ? path.size() : next;
-    }
-    if (ok) return found;
-  }
-  return {};
+    return found;
+  };
+  return resolve_scene_path<Obj>(path, named, [](Obj o, int index) { return o.child(index); });
 }
 
 bool World::active_in_hierarchy(ObjectId id) {

@@ -1,5 +1,7 @@
 #include "kit/dolls.hpp"
 
+#include "kit/items.hpp"
+
 namespace kit {
 
 const Doll kElsa{.name = state::DollName::elsa, .object = "Elsa", .letter = "E", .folder = "Sprites/Elsa/"};
@@ -63,12 +65,32 @@ void add_doll_part_fields(SceneNeeds& needs, const Doll& doll) {
   for (Part p : kParts) needs.object_fields.push_back(part_field(doll, p));
 }
 
+namespace {
+// The choice that a part follows: the back hair follows the hair.
+Part choice_of(Part p) { return p == Part::back_hair ? Part::hair : p; }
+}  // namespace
+
 void put_on(DollParts& parts, const Doll& doll, const state::Outfit& outfit,
-            const std::function<const eng::Sprite*(const std::string&)>& load) {
+            const std::function<const eng::Sprite*(const std::string&)>& load, PutOnOptions options) {
   for (Part p : kParts) {
-    if (const auto sprite = look_sprite(doll, p, state_choice(outfit, p))) parts[p].set_sprite(load(*sprite));
-    else parts[p].set_active(false);
+    if (options.only && choice_of(p) != choice_of(*options.only)) continue;
+    if (const auto sprite = look_sprite(doll, p, state_choice(outfit, p))) {
+      parts[p].set_sprite(load(*sprite));
+      if (options.show_chosen && !default_sprite(doll, p)) parts[p].set_active(true);
+    } else {
+      parts[p].set_active(false);
+    }
   }
+}
+
+state::Outfit shown_outfit(const DollParts& parts, const Doll& doll) {
+  state::Outfit outfit;
+  for (Part p : kParts) {
+    if (p == Part::back_hair) continue;
+    const eng::Sprite* sprite = parts[p].sprite();
+    if (parts[p].active() && sprite) state_choice(outfit, p) = item_number(sprite->path, sprite_base(doll, p));
+  }
+  return outfit;
 }
 
 std::vector<std::string> outfit_sprites(const Doll& doll, const state::Outfit& outfit) {

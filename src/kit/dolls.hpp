@@ -56,10 +56,20 @@ struct DollParts {
 void bind_doll_parts(eng::SceneScript::Fields& f, const Doll& doll, DollParts& parts);
 void add_doll_part_fields(SceneNeeds& needs, const Doll& doll);
 
+struct PutOnOptions {
+  // Only the parts that follow this part's choice (the hair brings the back hair); none: every part.
+  std::optional<Part> only;
+  // A part that the default look hides (earrings, necklace) is switched on when chosen; otherwise it keeps the
+  // shown state that the scene gave it.
+  bool show_chosen = false;
+};
 // Puts an outfit on a doll's parts in part order: each part shows its choice's sprite or its default look; a part
-// with neither is hidden (and one with a choice keeps the shown state it has).
+// with neither is hidden. The one place a part's sprite comes from an outfit.
 void put_on(DollParts& parts, const Doll& doll, const state::Outfit& outfit,
-            const std::function<const eng::Sprite*(const std::string&)>& load);
+            const std::function<const eng::Sprite*(const std::string&)>& load, PutOnOptions options = {});
+// What a doll's parts show as an outfit, read once from their sprites (the scene's look at scene start): a hidden
+// part, a default look or a sprite of no item is no choice; the hair is read from the front hair.
+state::Outfit shown_outfit(const DollParts& parts, const Doll& doll);
 // Every sprite an outfit shows, in part order.
 std::vector<std::string> outfit_sprites(const Doll& doll, const state::Outfit& outfit);
 

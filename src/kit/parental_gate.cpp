@@ -7,14 +7,27 @@ namespace kit {
 
 namespace {
 
-constexpr const char* kWords[] = {"zero", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine"};
+constexpr const char* kOnes[] = {"",      "one",     "two",       "three",    "four",    "five",    "six",
+                                 "seven", "eight",   "nine",      "ten",      "eleven",  "twelve",  "thirteen",
+                                 "fourteen", "fifteen", "sixteen", "seventeen", "eighteen", "nineteen"};
+constexpr const char* kTens[] = {"", "", "twenty", "thirty", "forty", "fifty", "sixty", "seventy", "eighty", "ninety"};
+
+// 11 to 99 in words: "fifty-six".
+std::string in_words(int n) {
+  if (n < 20) return kOnes[n];
+  return std::string(kTens[n / 10]) + (n % 10 ? std::string("-") + kOnes[n % 10] : "");
+}
 
 // The game's palette: dusk behind the card, dark outline and lilac words on the ice card.
 constexpr plat::Rgba kDim{45, 42, 110, 160};
 constexpr plat::Rgba kOutline{59, 47, 92, 255};
 constexpr plat::Rgba kTitle{75, 63, 158, 255};
 constexpr const char* kCardArt = "Sprites/UI/GateCard";
+constexpr const char* kPictureArt = "Sprites/UI/GateGrownUp";
+constexpr const char* kEntryArt = "Sprites/UI/GateEntry";
 constexpr const char* kKeyArt = "Sprites/UI/GateKey";
+constexpr const char* kCorrectArt = "Sprites/UI/GateBack";
+constexpr const char* kOkArt = "Sprites/UI/GateOk";
 constexpr const char* kEffectPlayer = "Audio Source";
 constexpr const char* kClick = "Audio/click";
 
@@ -33,30 +46,45 @@ void ParentalGate::ask(const std::string& address) {
   }
   if (showing()) return;
   std::uint32_t seed = ++asked_ * 2654435761u + static_cast<std::uint32_t>(engine_.frame());
-  const int a = 3 + static_cast<int>(next(seed) % 7), b = 2 + static_cast<int>(next(seed) % 8);
-  answer_ = a + b;
-  question_ = std::string(kWords[a]) + " plus " + kWords[b];
-  // Five other numbers near the answer, so that none stands out; the right one in a random place.
-  numbers_[0] = answer_;
-  for (int i = 1; i < kChoices;) {
-    const int n = answer_ - 5 + static_cast<int>(next(seed) % 11);
-    if (n < 1 || std::find(numbers_.begin(), numbers_.begin() + i, n) != numbers_.begin() + i) continue;
-    numbers_[static_cast<std::size_t>(i++)] = n;
-  }
-  std::swap(numbers_[0], numbers_[next(seed) % kChoices]);
+  // Whole tens and a number that is not, with a sum from 100 to 189: a grown-up adds them at a glance.
+  const int tens = 10 * (4 + static_cast<int>(next(seed) % 6));
+  int other = 0;
+  while (other % 10 == 0 || tens + other < 100) other = 11 + static_cast<int>(next(seed) % 89);
+  answer_ = tens + other;
+  question_ = sum_in_words(tens, other);
+  typed_.clear();
   address_ = address;
   engine_.trace().emit("gate", {{"action", "open"}, {"address", address_}, {"question", question_}});
 }
 
-int ParentalGate::right_button() const {
-  for (int i = 0; i < kChoices; ++i)
-    if (numbers_[static_cast<std::size_t>(i)] == answer_) return i;
-  return -1;
-}
+std::string ParentalGate::sum_in_words(int tens, int other) { return in_words(tens) + " plus " + in_words(other); }
+
+double ParentalGate::wait_left() const { return std::max(0.0, keys_from_ - engine_.time()); }
 
 void ParentalGate::close(const char* how) {
   engine_.trace().emit("gate", {{"action", "close"}, {"by", how}});
   address_.clear();
+}
+
+void ParentalGate::press(int key) {
+  // A key clicks as every button of the game does, on the scene's effect player.
+  engine_.find(kEffectPlayer).play_once(engine_.load_clip(kClick));
+  if (key < 10) {
+    if (typed_.size() < kMaxDigits) typed_ += static_cast<char>('0' + key);
+    return;
+  }
+  if (key == kCorrectKey) {
+    if (!typed_.empty()) typed_.pop_back();
+    return;
+  }
+  if (typed_.empty()) return;
+  const int number = std::stoi(typed_);
+  const bool right = number == answer_;
+  engine_.trace().emit("gate", {{"action", "answer"}, {"answer", number}, {"right", right}});
+  const std::string address = std::move(address_);
+  address_.clear();
+  if (right) engine_.open_url(address);
+  else keys_from_ = engine_.time() + kWrongPause;
 }
 
 bool ParentalGate::take_input(const plat::FrameInput& in) {
@@ -66,38 +94,33 @@ bool ParentalGate::take_input(const plat::FrameInput& in) {
     return true;
   }
   if (!in.pointer_pressed) return true;
-  for (int i = 0; i < kChoices; ++i) {
-    if (!button(i).contains(in.pointer_x, in.pointer_y)) continue;
-    // A key clicks as every button of the game does, on the scene's effect player.
-    engine_.find(kEffectPlayer).play_once(engine_.load_clip(kClick));
-    const int picked = numbers_[static_cast<std::size_t>(i)];
-    const bool right = picked == answer_;
-    engine_.trace().emit("gate", {{"action", "answer"}, {"answer", picked}, {"right", right}});
-    const std::string address = std::move(address_);
-    address_.clear();
-    if (right) engine_.open_url(address);
-    return true;
+  const gate::Layout l = layout();
+  if (wait_left() <= 0) {
+    for (int k = 0; k < kKeys; ++k) {
+      if (!l.keys[static_cast<std::size_t>(k)].contains(in.pointer_x, in.pointer_y)) continue;
+      press(k);
+      return true;
+    }
   }
-  // A tap on the card itself (its words) does nothing; anywhere else closes it.
-  if (!card().contains(in.pointer_x, in.pointer_y)) close("outside");
+  // A tap on the card itself (its words, the field) does nothing; anywhere else closes it.
+  if (!l.card.contains(in.pointer_x, in.pointer_y)) close("outside");
   return true;
 }
 
-// Sized from the screen's height, so that it looks alike on every shape; a narrow screen narrows it.
-ParentalGate::Box ParentalGate::card() const {
-  const plat::Size s = engine_.screen_size();
-  const float u = std::min(static_cast<float>(s.h) / 9.0f, static_cast<float>(s.w) / 10.0f);
-  // The card's art is 560 by 340.
-  const float w = 9.6f * u, h = w * 340.0f / 560.0f;
-  return {(static_cast<float>(s.w) - w) / 2, (static_cast<float>(s.h) - h) / 2, w, h};
-}
-
-ParentalGate::Box ParentalGate::button(int i) const {
-  const Box c = card();
-  const float u = c.w / 9.6f;
-  const float size = 1.3f * u, gap = 0.2f * u;
-  const float row = kChoices * size + (kChoices - 1) * gap;
-  return {c.x + (c.w - row) / 2 + static_cast<float>(i) * (size + gap), c.y + c.h - size - 0.75f * u, size, size};
+std::vector<gate::Line> ParentalGate::lines() const {
+  std::vector<gate::Line> out;
+  if (!showing()) return out;
+  const gate::Layout l = layout();
+  out.push_back(l.title(kTitle));
+  for (gate::Line& q : l.question(question_, kOutline)) out.push_back(std::move(q));
+  if (!typed_.empty()) out.push_back(l.typed(typed_, kOutline));
+  if (const double left = wait_left(); left > 0) {
+    const int seconds = static_cast<int>(std::ceil(left));
+    out.push_back(l.wait("Try again in " + std::to_string(seconds) + (seconds == 1 ? " second" : " seconds"), kTitle));
+  } else {
+    for (int k = 0; k < 10; ++k) out.push_back(l.key_label(k, kOutline));
+  }
+  return out;
 }
 
 // A picture of the game's art stretched over a box (the art's whole image; the trimmed part where it belongs).
@@ -120,18 +143,16 @@ bool ParentalGate::draw(plat::Platform& p) const {
   if (!showing()) return false;
   const plat::Size s = p.screen_size();
   p.fill_rect(0, 0, static_cast<float>(s.w), static_cast<float>(s.h), kDim);
-  const Box c = card();
-  const float u = c.w / 9.6f;
-  draw_art(p, kCardArt, c);
-  p.draw_text("For grown-ups", c.centre_x(), c.y + 1.25f * u, 0.6f * u, kTitle);
-  p.draw_text("What is " + question_ + "?", c.centre_x(), c.y + 2.3f * u, 0.62f * u, kOutline);
-  for (int i = 0; i < kChoices; ++i) {
-    const Box b = button(i);
-    draw_art(p, kKeyArt, b);
-    // The key's face sits a little above its middle (its shadow is below).
-    p.draw_text(std::to_string(numbers_[static_cast<std::size_t>(i)]), b.centre_x(), b.y + b.h * 0.477f, 0.55f * u,
-                kOutline);
+  const gate::Layout l = layout();
+  draw_art(p, kCardArt, l.card);
+  draw_art(p, kPictureArt, l.picture);
+  draw_art(p, kEntryArt, l.entry);
+  if (wait_left() <= 0) {
+    for (int k = 0; k < kKeys; ++k)
+      draw_art(p, k == kCorrectKey ? kCorrectArt : k == kOkKey ? kOkArt : kKeyArt, l.keys[static_cast<std::size_t>(k)]);
   }
+  for (const gate::Line& line : lines())
+    p.draw_text(line.text, line.place.centre_x(), line.place.centre_y(), line.px, line.colour);
   return true;
 }
 

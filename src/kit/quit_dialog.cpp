@@ -1,6 +1,6 @@
 #include "kit/quit_dialog.hpp"
 
-#include "kit/scene_kit.hpp"
+#include "engine/scene_services.hpp"
 
 namespace kit {
 
@@ -12,10 +12,10 @@ const char* const kYes = "yes_quit";
 }  // namespace
 
 void QuitDialog::find_objects() {
-  dialog_ = scene_.engine->find(kDialog);
-  dim_ = scene_.engine->find(kDim);
-  no_ = scene_.engine->world().find_path(kNo);
-  yes_ = scene_.engine->world().find_path(kYes);
+  dialog_ = scene_.script.engine->find(kDialog);
+  dim_ = scene_.script.engine->find(kDim);
+  no_ = scene_.script.engine->world().find_path(kNo);
+  yes_ = scene_.script.engine->world().find_path(kYes);
 }
 
 void QuitDialog::add_needs(SceneNeeds& needs) {
@@ -25,21 +25,21 @@ void QuitDialog::add_needs(SceneNeeds& needs) {
 
 void QuitDialog::back_held() {
   // Back held over several frames acts again only once the dialog has come to rest.
-  if (state_ == State::open) running_ = scene_.engine->sequences().start(close(0));
-  else if (state_ == State::closed) running_ = scene_.engine->sequences().start(show());
+  if (state_ == State::open) running_ = scene_.script.engine->sequences().start(close(0));
+  else if (state_ == State::closed) running_ = scene_.script.engine->sequences().start(show());
 }
 
 bool QuitDialog::tap(eng::Obj hit) {
   if (hit == no_) {
     scene_.play_effect("Audio/click");
-    scene_.engine->sequences().start(pop(scene_.tapped));
-    running_ = scene_.engine->sequences().start(close(0.5));
+    scene_.script.engine->sequences().start(pop(scene_.tapped));
+    running_ = scene_.script.engine->sequences().start(close(0.5));
     return true;
   }
   if (hit == yes_) {
     scene_.play_effect("Audio/click");
-    scene_.engine->sequences().start(pop(scene_.tapped));
-    scene_.engine->quit();
+    scene_.script.engine->sequences().start(pop(scene_.tapped));
+    scene_.script.engine->quit();
     return true;
   }
   return false;
@@ -49,7 +49,7 @@ eng::Sequence QuitDialog::show() {
   state_ = State::moving;
   scene_.taps = Taps::dialog;
   dim_.set_position({0, 0, 0});
-  co_await scene_.engine->sequences().wait(0.2);
+  co_await scene_.script.engine->sequences().wait(0.2);
   scene_.play_unless_muted("Audio/PopupArrive");
   co_await dialog_.move_to({.y = 0.0f, .time = 0.5f, .ease = eng::Ease::in_out_back});
   state_ = State::open;
@@ -58,11 +58,11 @@ eng::Sequence QuitDialog::show() {
 eng::Sequence QuitDialog::close(double delay) {
   state_ = State::moving;
   if (scene_.taps == Taps::dialog) scene_.taps = Taps::none;
-  co_await scene_.engine->sequences().wait(delay);
+  co_await scene_.script.engine->sequences().wait(delay);
   scene_.play_unless_muted("Audio/PopupArrive");
   co_await dialog_.move_to({.y = 12.0f, .time = 0.5f, .ease = eng::Ease::in_out_back});
   dim_.set_position({0, 12, 0});
-  co_await scene_.engine->sequences().wait(0.2);
+  co_await scene_.script.engine->sequences().wait(0.2);
   scene_.taps = Taps::game;
   state_ = State::closed;
 }

@@ -5,12 +5,6 @@
 
 namespace kit {
 
-eng::Sequence pop(eng::Obj target, float half_time) {
-  // Absolute scales: the pop always finishes at full size on the object it started on.
-  co_await target.scale_to({.scale = {0.85f, 0.85f, 0.85f}, .time = half_time});
-  co_await target.scale_to({.scale = {1, 1, 1}, .time = half_time});
-}
-
 float SceneKit::aspect() const { return engine->camera().aspect(); }
 
 float SceneKit::inside_right(eng::Obj group, float x) const {
@@ -102,14 +96,23 @@ bool SceneKit::shared_tap(eng::Obj hit) {
   return true;
 }
 
+// The mute flag is the one value a tap flips; the music player follows it.
 void SceneKit::music_tap() {
-  game.music.toggle_mute();
   game.state.music_muted = !game.state.music_muted;
+  game.music.player().set_muted(game.state.music_muted);
   show_music_icon();
 }
 
-void SceneKit::clone_fx(const eng::ObjectDef* templ, eng::Vec3 at, eng::Vec3 rotation) {
-  engine->clone(templ, at, rotation);
+eng::Obj SceneKit::clone_fx(const eng::ObjectDef* templ, eng::Vec3 at, eng::Vec3 rotation) {
+  std::deque<eng::Obj>& live = live_effects_[templ];
+  std::erase_if(live, [](const eng::Obj& o) { return !o; });
+  if (live.size() >= kMaxLiveEffects) {
+    live.front().remove();
+    live.pop_front();
+  }
+  eng::Obj made = engine->clone(templ, at, rotation);
+  if (made) live.push_back(made);
+  return made;
 }
 
 void SceneKit::play_unless_muted(const char* clip_path) {

@@ -2,6 +2,8 @@
 // What every scene script shares: what taps it takes, the two hit tests, the click pop, link buttons, effects,
 // the music button, the quit dialog behind Back, and the curtain openings. Written once for all five scenes.
 
+#include <deque>
+#include <map>
 #include <string>
 
 #include "engine/scene_services.hpp"
@@ -9,11 +11,9 @@
 #include "kit/context.hpp"
 #include "kit/quit_dialog.hpp"
 #include "kit/scene_needs.hpp"
+#include "kit/taps.hpp"
 
 namespace kit {
-
-// Which taps a scene takes: its own ("canclick"), only the dialog layer's ("ADD_click"), or none.
-enum class Taps { none, game, dialog };
 
 // How a scene opens: whether its script opens the curtain, and how long before it takes taps and Back.
 enum class Curtain { already_opening, opens };
@@ -25,12 +25,15 @@ struct Opening {
 // The longest a closed curtain waits for the next scene's files beyond its own time, in seconds.
 constexpr double kMaxArrivalWait = 20.0;
 
-// The click pop: shrinks to 0.85 and back, each half `half_time` long. Ends when the object is full size again.
-eng::Sequence pop(eng::Obj target, float half_time = 0.1f);
-
 class SceneKit : public eng::SceneScript {
  public:
-  explicit SceneKit(GameContext& game) : game(game), quit_dialog(*this) {}
+  explicit SceneKit(GameContext& game)
+      : game(game),
+        quit_dialog({.script = *this,
+                     .taps = taps,
+                     .tapped = tapped,
+                     .play_effect = [this](const char* clip) { play_effect(clip); },
+                     .play_unless_muted = [this](const char* clip) { play_unless_muted(clip); }}) {}
 
   GameContext& game;
   Taps taps = Taps::none;
@@ -96,8 +99,10 @@ class SceneKit : public eng::SceneScript {
   void music_tap();
   void open_url(const std::string& address) { engine->open_url(address); }
 
-  // Clones an effect template and forgets the clone (it removes itself).
-  void clone_fx(const eng::ObjectDef* templ, eng::Vec3 at, eng::Vec3 rotation = {});
+  // Clones an effect template; the clone removes itself. Past kMaxLiveEffects of one template at once (a child
+  // mashing with several fingers) the oldest goes first, so that a storm of taps costs what a few do.
+  static constexpr std::size_t kMaxLiveEffects = 6;
+  eng::Obj clone_fx(const eng::ObjectDef* templ, eng::Vec3 at, eng::Vec3 rotation = {});
   eng::Motion play_curtain(const char* animation) { return curtain.play_anim(animation, 1); }
 
   // The curtain opening, a fixed wait, then taps and the Back key.
@@ -113,6 +118,7 @@ class SceneKit : public eng::SceneScript {
   plat::Size laid_out_for_{};
   void show_music_icon();
   eng::Obj music_button_, social_button_, store_link_;
+  std::map<const eng::ObjectDef*, std::deque<eng::Obj>> live_effects_;  // by template, oldest first
 };
 
 }  // namespace kit

@@ -32,7 +32,7 @@ struct ObjectNeed {
   bool found_at_start = true;  // found by name, so active in the scene file
 };
 
-// Shelf items: children of a holder whose names start with a prefix; each puts on sprites base + its last character.
+// Shelf items: children of a holder's pages named a prefix and a number; each puts on the sprites base + its number.
 struct ItemShelf {
   std::string holder;
   std::vector<int> pages;  // which children of the holder

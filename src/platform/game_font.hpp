@@ -35,4 +35,9 @@ inline float text_width(std::string_view text, float pixel_height) {
   return units * pixel_height / kGameFontUnitsPerEm + 0.5f * static_cast<float>(glyphs);
 }
 
+// The height in pixels of a line at that em size: the font's ascent and descent (1901 + 483 units), and up to two
+// pixels of rounding.
+inline constexpr float kGameFontLineHeightEm = 2384.0f / kGameFontUnitsPerEm;
+inline float line_height(float pixel_height) { return kGameFontLineHeightEm * pixel_height + 2.0f; }
+
 }  // namespace plat

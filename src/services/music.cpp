@@ -11,6 +11,4 @@ void Music::adopt(eng::Obj candidate) {
   player_.keep_across_loads();
 }
 
-void Music::toggle_mute() { player_.set_muted(!player_.muted()); }
-
 }  // namespace services

@@ -9,7 +9,6 @@ namespace services {
 class Music {
  public:
   void adopt(eng::Obj candidate);
-  void toggle_mute();
   eng::Obj player() const { return player_; }
 
  private:

@@ -1,7 +1,14 @@
 #pragma once
 // Shared steps and the two dolls of the dress-up levels' tests.
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
 #include <string>
+
+#include <nlohmann/json.hpp>
 
 #include "harness/harness.hpp"
 #include "harness/timings.hpp"
@@ -64,6 +71,31 @@ inline void grant_reward(test::Harness& h) {
 // A doll part by child index: 1 dress, 2 front hair, 3 back hair, 4 earrings, 5 necklace.
 inline eng::Obj part(test::Harness& h, const DollCase& d, int child) {
   return h.obj(std::string(d.doll) + "/" + std::to_string(child));
+}
+
+// A copy of the doll's scene, named the scene's name and `suffix`, in which each object named in `patches` takes
+// that JSON merge patch ({"name": "CED12"}, {"sprite": {"path": ...}}). Returns the folder to give the harness.
+inline std::string scene_copy(const DollCase& d, const std::string& suffix,
+                              const std::map<std::string, nlohmann::json>& patches) {
+  const auto root = std::filesystem::temp_directory_path() /
+                    ("dress-up-tests-" + std::to_string(::getpid()) + "-" + d.scene + suffix);
+  std::filesystem::create_directories(root / "scenes");
+  std::ifstream in(std::string(GAME_ASSET_DIR) + "/scenes/" + d.scene + ".json");
+  nlohmann::json scene = nlohmann::json::parse(in);
+  std::size_t changed = 0;
+  const auto edit = [&](auto& self, nlohmann::json& o) -> void {
+    if (auto it = patches.find(o.value("name", "")); it != patches.end()) {
+      o.merge_patch(it->second);
+      ++changed;
+    }
+    if (o.contains("children"))
+      for (auto& c : o["children"]) self(self, c);
+  };
+  for (auto& o : scene["objects"]) edit(edit, o);
+  if (changed != patches.size())
+    throw std::runtime_error("scene_copy: an object to change is not in " + std::string(d.scene));
+  std::ofstream(root / "scenes" / (std::string(d.scene) + suffix + ".json")) << scene.dump();
+  return root.string();
 }
 
 }  // namespace dress

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "dress_up.hpp"
 
 namespace {
@@ -96,13 +98,18 @@ TEST(DressUpItems, TakingOffWhatTheSceneDressedShowsDoneOnlyForElsa) {
   for (const DollCase& d : kDolls) {
     for (const Category& c : {kCategories[0], kCategories[1]}) {
       SCOPED_TRACE(std::string(d.scene) + " " + c.button);
-      Harness h({.scene = d.scene});
-      dress::open(h, d);
-      h.tap(c.button);
+      // A copy of the doll's scene in which the doll wears item 4 of the category from the start.
       const std::string base = std::string(d.folder) + "/" + d.letter;
-      dress::part(h, d, c.child).set_sprite(h.engine().load_sprite(base + c.part + "4"));
-      if (c.back_part) dress::part(h, d, 3).set_sprite(h.engine().load_sprite(base + c.back_part + "4"));
-      dress::outfit(h, d).*c.choice = 4;
+      std::map<std::string, nlohmann::json> sprites{
+          {std::string(d.letter) + c.part, {{"sprite", {{"path", base + c.part + "4"}}}}}};
+      if (c.back_part)
+        sprites[std::string(d.letter) + c.back_part] = {{"sprite", {{"path", base + c.back_part + "4"}}}};
+      const std::string root = dress::scene_copy(d, "Dressed", sprites);
+      Harness h({.scene = std::string(d.scene) + "Dressed", .extra_roots = {root}});
+      dress::open(h, d);
+      ASSERT_EQ(dress::part(h, d, c.child).sprite_name(), worn(d, c.part, 4));
+      EXPECT_EQ(dress::outfit(h, d).*c.choice, std::nullopt);  // the game state knows nothing of the scene's look
+      h.tap(c.button);
       h.advance(1);
       if (c.child == 1) h.tap("Next");  // dress 4 is on page 2
 
@@ -135,6 +142,25 @@ TEST(DressUpItems, NecklaceAndEarringsShowWhenThePartIsOffEvenForTheSameItem) {
       EXPECT_EQ(h.obj("DoneBtn").active(), c.shows_done);
     }
   }
+}
+
+// Items are numbered, not lettered: "CED12" puts on "EDress12" (not dress 2) and writes 12, and its second tap
+// takes it off. The sprite is a test fixture; the game's shelves stop at 9.
+TEST(DressUpItems, ATwoDigitItemPutsOnItsOwnSprite) {
+  const DollCase& d = kDolls[0];
+  const std::string root = dress::scene_copy(d, "Twelve", {{"CED2", {{"name", "CED12"}}}});
+  Harness h({.scene = std::string(d.scene) + "Twelve", .extra_roots = {root}});
+  dress::open(h, d);
+  h.tap("CED12");
+  EXPECT_EQ(dress::part(h, d, 1).sprite_name(), "EDress12");
+  EXPECT_EQ(dress::outfit(h, d).dress, 12);
+  EXPECT_EQ(h.count_named("Dress_fx"), 1);
+  EXPECT_TRUE(h.obj("CED12/0").active());  // its worn mark
+  h.advance(1);
+  h.tap("CED12");
+  EXPECT_EQ(dress::part(h, d, 1).sprite_name(), "EDeDress");
+  EXPECT_EQ(dress::outfit(h, d).dress, std::nullopt);
+  EXPECT_FALSE(h.obj("CED12/0").active());
 }
 
 TEST(DressUpItems, EffectsAppearWhereTheDollStands) {

@@ -74,6 +74,14 @@ TEST(DressUpStart, ADollIsNotRedressedFromTheGameState) {
     EXPECT_FALSE(dress::part(h, d, 4).active());
     EXPECT_FALSE(dress::part(h, d, 5).active());
     EXPECT_EQ(dress::worn_choices(dress::outfit(h, d)), "5324");
+    // What the doll shows decides what is worn: the earlier dress goes on again, with its effect.
+    dress::open(h, d);
+    h.tap("Next");  // dress 5 is on page 2
+    EXPECT_FALSE(h.obj(std::string("C") + d.letter + "D5/0").active());  // no worn mark
+    h.tap(std::string("C") + d.letter + "D5");
+    EXPECT_EQ(dress::part(h, d, 1).sprite_name(), std::string(d.letter) + "Dress5");
+    EXPECT_EQ(h.count_named("Dress_fx"), 1);
+    EXPECT_EQ(dress::worn_choices(dress::outfit(h, d)), "5324");
   }
 }
 

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "engine/engine.hpp"
+#include "engine/thread_jobs.hpp"
 #include "platform/headless/headless_platform.hpp"
 #include "platform/png_codec.hpp"
 
@@ -26,6 +27,7 @@ struct BrokenAssets : ::testing::Test {
   fs::path root = fs::temp_directory_path() / ("broken-assets-" + std::to_string(getpid()));
   plat::HeadlessPlatform platform{{320, 180, false, root.string()}};
   eng::Trace trace;
+  eng::ThreadJobs jobs;
   std::unique_ptr<eng::Engine> engine;
 
   void SetUp() override {
@@ -55,7 +57,8 @@ struct BrokenAssets : ::testing::Test {
       ] })"));
     eng::EngineOptions options;
     options.assets = root.string();
-    engine = std::make_unique<eng::Engine>(eng::EngineDef{.platform = &platform, .trace = &trace, .options = options});
+    engine = std::make_unique<eng::Engine>(eng::EngineDef{
+        .platform = &platform, .trace = &trace, .jobs = &jobs, .options = options});
     ASSERT_TRUE(engine->boot("Broken"));
   }
   void TearDown() override {

@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "engine/engine.hpp"
+#include "engine/thread_jobs.hpp"
 #include "noting_platform.hpp"
 
 namespace {
@@ -21,6 +22,7 @@ struct Flatten : ::testing::Test {
   fs::path root = fs::temp_directory_path() / ("flatten-" + std::to_string(getpid()));
   test::NotingPlatform platform{{640, 360, false, ""}};
   eng::Trace trace;
+  eng::ThreadJobs jobs;
   std::unique_ptr<eng::Engine> engine;
 
   void SetUp() override {
@@ -37,7 +39,8 @@ struct Flatten : ::testing::Test {
     eng::EngineOptions options;
     options.assets = GAME_TEST_ASSET_DIR;
     options.extra_roots = {root.string()};
-    engine = std::make_unique<eng::Engine>(eng::EngineDef{.platform = &platform, .trace = &trace, .options = options});
+    engine = std::make_unique<eng::Engine>(eng::EngineDef{
+        .platform = &platform, .trace = &trace, .jobs = &jobs, .options = options});
     ASSERT_TRUE(engine->boot("Dolls"));
   }
   void TearDown() override {

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "engine/engine.hpp"
+#include "engine/thread_jobs.hpp"
 #include "platform/headless/headless_platform.hpp"
 #include "trim.hpp"
 
@@ -87,11 +88,13 @@ struct Assets {
 struct Game {
   plat::HeadlessPlatform platform{{320, 180, false, ""}};
   eng::Trace trace;
+  eng::ThreadJobs jobs;
   std::unique_ptr<eng::Engine> engine;
   Game(const fs::path& assets, const std::string& scene) {
     eng::EngineOptions options;
     options.assets = assets.string();
-    engine = std::make_unique<eng::Engine>(eng::EngineDef{.platform = &platform, .trace = &trace, .options = options});
+    engine = std::make_unique<eng::Engine>(eng::EngineDef{
+        .platform = &platform, .trace = &trace, .jobs = &jobs, .options = options});
     EXPECT_TRUE(engine->boot(scene));
   }
 };

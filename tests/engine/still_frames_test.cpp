@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/engine.hpp"
+#include "engine/thread_jobs.hpp"
 #include "noting_platform.hpp"
 
 namespace {
@@ -37,6 +38,7 @@ struct StillFrames : ::testing::Test {
   // Drawing every frame, as a window does.
   test::NotingPlatform platform{{640, 360, true, ""}};
   eng::Trace trace;
+  eng::ThreadJobs jobs;
   std::unique_ptr<eng::Engine> engine;
 
   void SetUp() override {
@@ -74,7 +76,8 @@ struct StillFrames : ::testing::Test {
     options.draw_unchanged_frames = draw_unchanged;
     eng::Registry registry;
     registry.scripts["Waiter"] = [] { return std::make_unique<Waiter>(); };
-    engine = std::make_unique<eng::Engine>(eng::EngineDef{.platform = &platform, .trace = &trace, .registry = registry, .options = options});
+    engine = std::make_unique<eng::Engine>(eng::EngineDef{
+        .platform = &platform, .trace = &trace, .jobs = &jobs, .registry = registry, .options = options});
     ASSERT_TRUE(engine->boot(scene));
   }
   // Frames; how many of them were presented.

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "engine/scripted_play.hpp"
+#include "engine/thread_jobs.hpp"
 #include "game.hpp"
 
 namespace test {
@@ -15,6 +16,7 @@ Harness::Harness(HarnessOptions o) {
   eng::EngineOptions options;
   options.assets = GAME_ASSET_DIR;
   options.extra_roots = {GAME_TEST_ASSET_DIR};
+  options.extra_roots.insert(options.extra_roots.end(), o.extra_roots.begin(), o.extra_roots.end());
   options.data_dir = o.data_dir;
   if (o.clock) options.clock = eng::parse_time(*o.clock);
   options.fixed_step = o.fixed_step;
@@ -23,6 +25,7 @@ Harness::Harness(HarnessOptions o) {
   auto boot_lines = std::make_shared<std::optional<std::string>>("");
   std::string error;
   app_ = game::boot({.platform = std::move(platform),
+                     .jobs = std::make_unique<eng::ThreadJobs>(),
                      .engine = std::move(options),
                      .scene = o.scene,
                      .console = [boot_lines](double, const std::string& text, bool) {

@@ -25,6 +25,8 @@ struct HarnessOptions {
   // The stand-in ads network, as scripted play has it (loads settle at once on the fixed step, a second later in
   // live play; rewards from a thread of its own); off: the game's own service, with no ads network.
   bool stand_in_ads = true;
+  // Folders with scenes/ of their own (copies of the game's scenes with a change), looked in after the game's.
+  std::vector<std::string> extra_roots;
 };
 
 class Harness {

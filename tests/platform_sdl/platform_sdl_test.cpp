@@ -585,6 +585,65 @@ TEST_P(SdlDrawTest, AnOpaqueImageCoversWhatIsBelowYetBlendsWhenSeeThroughOrTurne
   }
 }
 
+// The frame's clear is seen wherever the first picture leaves it: around it, or through it.
+TEST_P(SdlDrawTest, TheClearShowsWhereverTheBackdropLeavesItToShow) {
+  open(GetParam());
+  const std::string file = dir_.file("backdrop.png");
+  const plat::ImageRgb blue{32, 32, std::vector<std::uint8_t>(32 * 32 * 3, 0)};
+  plat::ImageRgb image = blue;
+  for (std::size_t i = 2; i < image.pixels.size(); i += 3) image.pixels[i] = 200;
+  const auto png = plat::encode_png(image);
+  std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+  const plat::TextureId id = platform_->load_texture(file).id;
+  ASSERT_NE(id, 0);
+  const Rgb clear{200, 100, 0};
+  const struct {
+    const char* name;
+    plat::Quad quad;
+    Rgb corner, middle;
+  } cases[] = {
+      {"covering", {{0, 320, 320, 0}, {0, 0, 200, 200}, 1.0f}, {0, 0, 200}, {0, 0, 200}},
+      {"see-through", {{0, 320, 320, 0}, {0, 0, 200, 200}, 0.5f}, {100, 50, 100}, {100, 50, 100}},
+      {"a pixel short", {{1, 320, 320, 1}, {0, 0, 200, 200}, 1.0f}, clear, {0, 0, 200}},
+      {"smaller", {{100, 220, 220, 100}, {50, 50, 150, 150}, 1.0f}, clear, {0, 0, 200}},
+  };
+  for (int round = 0; round < 2; ++round) {  // and again, once its scaled copies are made
+    for (const auto& c : cases) {
+      platform_->begin_draw(clear.opaque());
+      platform_->draw_quad(id, c.quad);
+      const plat::ImageRgb shot = platform_->read_pixels();
+      platform_->present();
+      expect_near(pixel(shot, 0, 0), c.corner, 2, std::string(c.name) + " corner");
+      expect_near(pixel(shot, 160, 100), c.middle, 2, std::string(c.name) + " middle");
+    }
+  }
+}
+
+// An image drawn larger or smaller than its pixels looks the same in every frame it stands still, whether it is
+// scaled as drawn or from a copy made at that size, and so does one passing through sizes.
+TEST_P(SdlDrawTest, AScaledImageLooksTheSameFrameAfterFrame) {
+  open(GetParam());
+  const std::string file = dir_.file("stripes.png");
+  write_png(file, 37, 23, [](int x, int y) {
+    return SDL_Color{Uint8(x * 7), Uint8(y * 11), Uint8((x + y) % 2 ? 255 : 0), Uint8(x % 3 ? 255 : 90)};
+  });
+  const plat::TextureId id = platform_->load_texture(file).id;
+  ASSERT_NE(id, 0);
+  for (const float scale : {0.6f, 1.7f, 3.1f}) {
+    const plat::Quad quad{{20, 20 + 37 * scale, 20 + 37 * scale, 20}, {10, 10, 10 + 23 * scale, 10 + 23 * scale}, 1};
+    std::vector<plat::ImageRgb> frames;
+    for (int frame = 0; frame < 4; ++frame) {
+      platform_->begin_draw(Rgb{30, 60, 90}.opaque());
+      platform_->draw_quad(id, quad);
+      frames.push_back(platform_->read_pixels());
+      platform_->present();
+    }
+    for (std::size_t f = 1; f < frames.size(); ++f)
+      EXPECT_EQ(frames[f].pixels, frames[0].pixels) << "scale " << scale << ", frame " << f;
+    expect_near(pixel(frames.back(), 5, 5), {30, 60, 90}, 0, "outside the image");
+  }
+}
+
 TEST_P(SdlDrawTest, APictureDrawnIntoATargetLooksLikeItsPartsDrawnStraight) {
   open(GetParam());
   // Parts with soft, half-covered edges over each other: what a flattened doll is made of.
@@ -657,7 +716,7 @@ TEST_P(SdlDrawTest, TextIsCentredSizedAndColoured) {
   }
 }
 
-// What the game measures a text by before it draws it (the toast) is never less than what SDL_ttf draws in the
+// What the game measures a text by before it draws it (the toast, the grown-ups' card) is never less than what SDL_ttf draws in the
 // game's font, hinted at the sizes a toast takes, and not much more.
 TEST(GameFontTest, AMeasuredTextIsNoNarrowerThanTheDrawnOne) {
   ASSERT_EQ(TTF_Init(), 0) << TTF_GetError();
@@ -670,9 +729,12 @@ TEST(GameFontTest, AMeasuredTextIsNoNarrowerThanTheDrawnOne) {
       {"Could not save the photo", true},
       {"WWW MMM mmm www @@@ %%% ___", true},
       {"iiil.,;:|!' ()[]{}", true},
+      {"For grown-ups", true},
+      {"plus seventy-seven?", true},
+      {"Try again in 5 seconds", true},
       {"Photo saved at  /home/Zo\u00eb/Bilder/\u00c9t\u00e9 \u2026 \u65e5\u672c", false},
   };
-  for (const int px : {12, 18, 22, 27, 43, 65}) {
+  for (const int px : {9, 12, 18, 22, 27, 36, 43, 65}) {
     TTF_Font* font = TTF_OpenFont(font_file.c_str(), px);
     ASSERT_NE(font, nullptr) << font_file << ": " << TTF_GetError();
     for (const auto& t : texts) {
@@ -684,6 +746,9 @@ TEST(GameFontTest, AMeasuredTextIsNoNarrowerThanTheDrawnOne) {
       if (t.ascii) {
         EXPECT_LE(measured, static_cast<float>(w) * 1.08f + 0.5f * static_cast<float>(std::string(t.text).size()));
       }
+      // A line's height, which lays out the lines of the grown-ups' card, is the drawn one's or a little more.
+      EXPECT_GE(plat::line_height(static_cast<float>(px)), static_cast<float>(h));
+      EXPECT_LE(plat::line_height(static_cast<float>(px)), static_cast<float>(h) + 3);
     }
     TTF_CloseFont(font);
   }

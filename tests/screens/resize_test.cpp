@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "harness/harness.hpp"
+#include "kit/scene_names.hpp"
 
 namespace {
 
@@ -32,12 +33,12 @@ struct Shape {
 };
 constexpr Shape kShapes[] = {{"16:9", 1920, 1080}, {"21:9", 2520, 1080}, {"4:3", 1024, 768},
                              {"16:10", 1680, 1050}, {"1:1", 900, 900},    {"5:4", 1250, 1000}};
-constexpr const char* kScenes[] = {"Title", "LevelSelect", "Level1", "Level2", "Level3"};
 
 // A scene resized while it runs looks as the same scene started at the new size: every object in the same place,
 // at the same scale, shown or hidden alike.
 TEST(Resize, EverySceneLaysOutAsAFreshStartAtTheNewShape) {
-  for (const char* scene : kScenes) {
+  for (const scenes::Scene& row : scenes::kScenes) {
+    const char* scene = row.name;
     for (const Shape& from : kShapes) {
       for (const Shape& to : kShapes) {
         if (&from == &to) continue;

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "harness/harness.hpp"
 
@@ -33,8 +35,18 @@ std::string outside(const eng::Rect& r, const Shape& s, float m) {
   return why;
 }
 
-// Every active collider that shows on the screen lies wholly inside it. (Dialogs wait wholly outside.)
-void expect_touchables_inside(Harness& h, const Shape& s) {
+// The dialog layer's panels wait wholly outside the screen until a dialog brings them in.
+bool in_dialog_layer(eng::Obj o) {
+  for (; o; o = o.parent())
+    for (const char* panel : {"Quit", "AD-bg", "AD-pad", "AD-check", "AD-not"})
+      if (o.name() == panel) return true;
+  return false;
+}
+
+// Every active collider lies wholly inside the screen, and one wholly off it is the worst case: a button nobody can
+// reach. Only a waiting dialog may be outside; a hidden button is no touchable. Returns what is not inside.
+std::vector<std::string> touchables_outside(Harness& h, const Shape& s) {
+  std::vector<std::string> out;
   eng::World& w = h.engine().world();
   for (eng::ObjectId id : w.scene_order()) {
     const eng::Obj o = w.handle(id);
@@ -44,10 +56,17 @@ void expect_touchables_inside(Harness& h, const Shape& s) {
     const eng::Vec2 b = h.engine().camera().to_screen({c.x1, c.y0, 0});
     const eng::Rect r{a.x, a.y, b.x, b.y};
     const bool shows = r.x1 > 0 && r.y1 > 0 && r.x0 < static_cast<float>(s.w) && r.y0 < static_cast<float>(s.h);
+    if (!shows && in_dialog_layer(o)) continue;
     // The dim layer behind a dialog covers the whole screen when it is in.
-    if (!shows || o.name() == "AD-bg") continue;
-    EXPECT_EQ(outside(r, s, 0), "") << o.name();
+    if (o.name() == "AD-bg") continue;
+    if (const std::string why = outside(r, s, 0); !why.empty())
+      out.push_back(o.name() + (shows ? ":" : ": off the screen,") + why);
   }
+  return out;
+}
+
+void expect_touchables_inside(Harness& h, const Shape& s) {
+  EXPECT_EQ(touchables_outside(h, s), std::vector<std::string>{});
 }
 
 eng::Rect bounds(Harness& h, const std::string& name) {
@@ -72,6 +91,21 @@ TEST(Shapes, EveryTouchableLiesInsideTheScreen) {
       expect_touchables_inside(h, s);
     }
   }
+}
+
+// The check itself: a button moved wholly off the screen is caught, the same button hidden is not a touchable.
+TEST(Shapes, AButtonWhollyOffTheScreenIsCaughtAndAHiddenOneIsNot) {
+  const Shape& s = kShapes[3];
+  Harness h({.width = s.w, .height = s.h, .scene = "Level1"});
+  h.advance(3.5);
+  ASSERT_EQ(touchables_outside(h, s), std::vector<std::string>{});
+  const eng::Obj music = h.obj("MusicBtn");
+  music.set_position({40, music.position().y, 0});
+  const std::vector<std::string> caught = touchables_outside(h, s);
+  ASSERT_EQ(caught.size(), 1u);
+  EXPECT_EQ(caught[0].rfind("MusicBtn: off the screen, right ", 0), 0u) << caught[0];
+  music.set_active(false);
+  EXPECT_EQ(touchables_outside(h, s), std::vector<std::string>{});
 }
 
 // The title's dolls stay whole between the screen's sides through their dance, in every look it puts on (a look

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "boot.hpp"
+#include "engine/thread_jobs.hpp"
 #include "snowman.hpp"
 
 namespace {
@@ -85,6 +86,7 @@ struct StoreButtonHiddenAtLoad : ::testing::Test {
     std::string error;
     app = game::boot(
         {.platform = std::make_unique<plat::HeadlessPlatform>(plat::HeadlessOptions{1920, 1080, false, dir}),
+         .jobs = std::make_unique<eng::ThreadJobs>(),
          .engine = std::move(options),
          .scene = "Level3NoStore"},
         error);

@@ -37,6 +37,35 @@ TEST(Soak, SameSeedSameRunOtherSeedOtherRun) {
   EXPECT_TRUE(soak::comparable(first).contains("peak_objects"));
 }
 
+// The player taps the grown-ups' card's keys while it is up, and the report counts from the trace what the card
+// let through: with the gate off the same player's link taps open their addresses at once; on, cards open, some
+// are answered, and only a right answer opens a link. A fixed screen is never resized.
+TEST(Soak, TapsTheGrownUpsCardAndCountsTheLinksItLetsThrough) {
+  // Link taps come every few game minutes; a card answered, every few cards.
+  auto run = [](bool gate) {
+    soak::Options o;
+    o.seconds = (gate ? 20 : 5) * 60;
+    o.seed = 5;
+    o.assets = GAME_ASSET_DIR;
+    o.screen = plat::Size{844, 390};
+    o.parental_gate = gate;
+    return soak::run(o);
+  };
+  const eng::Json off = run(false), on = run(true);
+  for (const eng::Json* r : {&off, &on}) {
+    EXPECT_EQ((*r)["screen"], "844x390");
+    EXPECT_EQ((*r)["resizes"], 0);
+    EXPECT_EQ((*r)["problem_count"], 0) << (*r)["problems"].dump();
+  }
+  EXPECT_GT(off["links_opened"].get<long>(), 0);
+  EXPECT_EQ(off["gate_cards_opened"], 0);
+  const long cards = on["gate_cards_opened"].get<long>(), answers = on["gate_answers"].get<long>();
+  EXPECT_GT(cards, 0);
+  EXPECT_GT(answers, 0) << "digits and OK were tapped";
+  EXPECT_LE(answers, cards);
+  EXPECT_EQ(on["links_opened"], on["gate_right"]);
+}
+
 TEST(Soak, TellsAPictureFromWhatIsNotOne) {
   const std::string dir = ::testing::TempDir();
   plat::ImageRgb image;

@@ -11,17 +11,17 @@
 
 #include "engine/engine.hpp"
 #include "engine/engine_testing.hpp"
-#include "engine/jobs.hpp"
 #include "engine/resources.hpp"
 #include "boot.hpp"
+#include "engine/thread_jobs.hpp"
 #include "platform/headless/headless_platform.hpp"
 
 namespace {
 
 using namespace std::chrono_literals;
-using Jobs = eng::BackgroundJobs;
+using Jobs = eng::ThreadJobs;
 
-TEST(BackgroundJobs, UrgentWorkGoesFirstAndWhatFollowsRunsOnTheCallingThread) {
+TEST(ThreadJobs, UrgentWorkGoesFirstAndWhatFollowsRunsOnTheCallingThread) {
   Jobs jobs;
   std::atomic<bool> started{false}, release{false};
   std::vector<std::string> ran;  // written on the background thread only, read after settling
@@ -53,10 +53,13 @@ TEST(BackgroundJobs, UrgentWorkGoesFirstAndWhatFollowsRunsOnTheCallingThread) {
   for (const auto& id : followed_on) EXPECT_EQ(id, std::this_thread::get_id());
 }
 
-TEST(BackgroundJobs, StoppingFinishesUrgentWorkAndDropsWorkQueuedAhead) {
+TEST(ThreadJobs, StoppingFinishesUrgentWorkAndDropsWorkQueuedAhead) {
   for (const int threads : {1, 3}) {
     std::atomic<int> urgent_done{0}, ahead_done{0};
     std::atomic<bool> release{false};
+    // Joined, not detached: stop() may drop the holding jobs before a thread takes them and return at once, and
+    // the release must not then write to a loop turn that is over.
+    std::thread releaser;
     {
       Jobs jobs(threads);
       // Every thread held, so that the rest queues up.
@@ -67,19 +70,20 @@ TEST(BackgroundJobs, StoppingFinishesUrgentWorkAndDropsWorkQueuedAhead) {
         });
       for (int i = 0; i < 3; ++i) jobs.post([&] { ++ahead_done; return Jobs::Then{}; });
       for (int i = 0; i < 2; ++i) jobs.post([&] { ++urgent_done; return Jobs::Then{}; }, Jobs::Priority::urgent);
-      std::thread([&] {
+      releaser = std::thread([&] {
         std::this_thread::sleep_for(20ms);
         release = true;
-      }).detach();
+      });
       jobs.stop();
       jobs.post([&] { ++ahead_done; return Jobs::Then{}; });  // refused once stopped
     }
+    releaser.join();
     EXPECT_EQ(urgent_done, 2) << threads << " threads";
     EXPECT_EQ(ahead_done, 0) << threads << " threads";
   }
 }
 
-TEST(BackgroundJobs, WorkAheadRunsOnEveryThreadAtOnceAndUrgentWorkOneJobAtATime) {
+TEST(ThreadJobs, WorkAheadRunsOnEveryThreadAtOnceAndUrgentWorkOneJobAtATime) {
   Jobs jobs(3);
   // Each of three jobs waits until all three have started: they finish only if they run at once.
   std::atomic<int> started{0};
@@ -115,6 +119,30 @@ TEST(BackgroundJobs, WorkAheadRunsOnEveryThreadAtOnceAndUrgentWorkOneJobAtATime)
   EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3}));
 }
 
+// The browser's runner: work runs inside post(), what follows from it still waits for deliver(), in order.
+TEST(InlineJobs, WorkRunsAtOnceAndWhatFollowsWaitsForDeliver) {
+  eng::InlineJobs jobs;
+  std::vector<std::string> ran;
+  for (const char* name : {"image", "picture"})
+    jobs.post([&, name] {
+      ran.push_back(name);
+      return eng::JobRunner::Then([&, name] { ran.push_back(std::string(name) + " delivered"); });
+    });
+  jobs.post([&] { ran.push_back("nothing follows"); return eng::JobRunner::Then{}; });
+  EXPECT_EQ(ran, (std::vector<std::string>{"image", "picture", "nothing follows"}));
+  EXPECT_TRUE(jobs.pending());
+  EXPECT_FALSE(jobs.busy());
+  EXPECT_EQ(jobs.deliver(), 2);
+  EXPECT_EQ(ran.back(), "picture delivered");
+  EXPECT_FALSE(jobs.pending());
+
+  jobs.post([&] { return eng::JobRunner::Then([&] { ran.push_back("dropped"); }); });
+  jobs.stop();
+  jobs.post([&] { ran.push_back("refused"); return eng::JobRunner::Then{}; });
+  EXPECT_EQ(jobs.deliver(), 0);
+  EXPECT_EQ(ran.size(), 5u);
+}
+
 TEST(ImageDecode, TwoThreadsAfterOneImageDecodeItOnce) {
   plat::HeadlessPlatform platform({});
   const std::string file = std::string(GAME_TEST_ASSET_DIR) + "/Sprites/Test/Red.png";
@@ -145,6 +173,7 @@ struct FreeRunning : ::testing::Test {
     options.settle_background_work = false;
     std::string error;
     app = game::boot({.platform = std::make_unique<plat::HeadlessPlatform>(plat::HeadlessOptions{640, 360, false, dir}),
+                      .jobs = std::make_unique<eng::ThreadJobs>(),
                       .engine = std::move(options)},
                      error);
     ASSERT_TRUE(app) << error;

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "boot.hpp"
+#include "engine/thread_jobs.hpp"
 #include "engine/engine.hpp"
 #include "platform/headless/headless_platform.hpp"
 
@@ -56,7 +57,11 @@ struct Window {
     auto platform = std::make_unique<ScalingPlatform>();
     scaling = platform.get();
     std::string error;
-    app = game::boot({.platform = std::move(platform), .engine = std::move(options), .scene = "LevelSelect"}, error);
+    app = game::boot({.platform = std::move(platform),
+                      .jobs = std::make_unique<eng::ThreadJobs>(),
+                      .engine = std::move(options),
+                      .scene = "LevelSelect"},
+                     error);
     EXPECT_TRUE(app) << error;
     engine = app->engine.get();
   }

@@ -11,6 +11,7 @@
 
 #include "engine/scripted_play.hpp"
 #include "boot.hpp"
+#include "engine/thread_jobs.hpp"
 #include "engine/engine_testing.hpp"
 #include "harness/harness.hpp"
 #include "kit/unlock_panel.hpp"
@@ -69,6 +70,7 @@ struct RewardThreadInAWindow : ::testing::Test {
     options.fixed_step = 0;
     std::string error;
     app = game::boot({.platform = std::make_unique<plat::HeadlessPlatform>(plat::HeadlessOptions{640, 360, false, ""}),
+                      .jobs = std::make_unique<eng::ThreadJobs>(),
                       .engine = std::move(options),
                       .ads =
                           [this](ads::Host host) {

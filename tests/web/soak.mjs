@@ -66,7 +66,7 @@ const report = JSON.parse(text);
 const errors = (await d.peek('window.consoleCalls')).filter((l) => /^(error|uncaught|unhandled)/.test(l));
 report.page_errors = errors.length;
 report.page_error_list = errors.slice(0, 10);
-report.links_opened = await d.peek('window.gameOpened');
+const pageOpened = await d.peek('window.gameOpened');
 report.downloads = await d.peek('window.gameDownloads');
 report.wall_seconds = Math.round((Date.now() - begun) / 100) / 10;
 report.frames_per_wall_second = Math.round(report.frames / report.wall_seconds);
@@ -81,6 +81,7 @@ if (out) {
 
 const show = (o) => JSON.stringify(o);
 console.log(`${report.browser}, seed ${seed}`);
+check(pageOpened === report.links_opened, `the page opened ${pageOpened} links, the trace says ${report.links_opened}`);
 check(errors.length === 0, `no page errors${errors.length ? ': ' + errors.slice(0, 3).join('; ') : ''}`);
 check(report.problem_count === 0,
       `no problems in the trace${report.problem_count ? ': ' + show(report.problems) : ''}`);

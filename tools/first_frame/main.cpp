@@ -8,6 +8,7 @@
 #include <string>
 
 #include "boot.hpp"
+#include "engine/thread_jobs.hpp"
 #include "platform/headless/headless_platform.hpp"
 
 int main(int argc, char** argv) {
@@ -25,6 +26,7 @@ int main(int argc, char** argv) {
   std::string error;
   const auto app = game::boot(
       {.platform = std::make_unique<plat::HeadlessPlatform>(plat::HeadlessOptions{1920, 1080, false, data.string()}),
+       .jobs = std::make_unique<eng::ThreadJobs>(),
        .engine = std::move(options),
        .scene = scene,
        .trace_in_memory = false},

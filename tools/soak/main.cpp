@@ -1,5 +1,6 @@
 // soak: a seeded random player plays the game headless for a while; the last line of output is the report.
 
+#include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <iostream>
@@ -9,7 +10,7 @@
 
 namespace {
 
-const char* kUsage = "usage: soak (--hours H | --minutes M) [--seed S] [--no-quit] [--assets DIR]\n";
+const char* kUsage = "usage: soak (--hours H | --minutes M) [--seed S] [--size WxH] [--parental-gate on|off] [--no-quit] [--assets DIR]\n";
 
 int usage_error(const std::string& message) {
   std::cerr << "soak: " << message << "\n" << kUsage;
@@ -45,6 +46,18 @@ int main(int argc, char** argv) {
       char* end = nullptr;
       o.seed = has_value ? std::strtoull(value.c_str(), &end, 10) : 0;
       if (!has_value || value.empty() || *end != '\0' || value[0] == '-') return usage_error("--seed takes a whole number");
+      ++i;
+    } else if (arg == "--size") {
+      int w = 0, h = 0;
+      char x = 0, rest = 0;
+      if (!has_value || std::sscanf(value.c_str(), "%d%c%d%c", &w, &x, &h, &rest) != 3 || x != 'x' || w < 64 ||
+          h < 64 || w > 8192 || h > 8192)
+        return usage_error("--size takes WxH, e.g. 844x390");
+      o.screen = plat::Size{w, h};
+      ++i;
+    } else if (arg == "--parental-gate") {
+      if (value != "on" && value != "off") return usage_error("--parental-gate takes on or off");
+      o.parental_gate = value == "on";
       ++i;
     } else if (arg == "--no-quit") {
       o.quits = false;

@@ -8,8 +8,6 @@
 
 namespace soak {
 
-const char* const kScenes[5] = {"Title", "LevelSelect", "Level1", "Level2", "Level3"};
-
 namespace {
 
 // How strongly the monkey is drawn to an object by name; everything else gets kDefaultPull. The buttons that move
@@ -62,9 +60,21 @@ bool trouble_log(const std::string& text) {
   return false;
 }
 
-// The engine's own list of touchable objects, by the centres of their colliders.
-std::vector<Player::Target> Player::targets(eng::Engine& engine) {
+// The engine's own list of touchable objects, by the centres of their colliders. While the grown-ups' card is up
+// it is all a finger reaches, and its keys are the buttons a child taps (none while they wait after a wrong answer).
+std::vector<Player::Target> Player::targets(eng::Engine& engine, const kit::ParentalGate& gate) {
   std::vector<Target> out;
+  if (gate.showing()) {
+    if (gate.wait_left() > 0) return out;
+    for (int k = 0; k < kit::ParentalGate::kKeys; ++k) {
+      const kit::ParentalGate::Box b = gate.key(k);
+      const std::string name = k == kit::ParentalGate::kCorrectKey ? "gate correct"
+                               : k == kit::ParentalGate::kOkKey    ? "gate ok"
+                                                                   : "gate " + std::to_string(k);
+      out.push_back({name, b.centre_x(), b.centre_y()});
+    }
+    return out;
+  }
   const plat::Size s = engine.screen_size();
   for (const eng::Json& t : eng::touchables(engine)) {
     const float x = t["x"].get<float>() + t["w"].get<float>() / 2, y = t["y"].get<float>() + t["h"].get<float>() / 2;
@@ -75,9 +85,10 @@ std::vector<Player::Target> Player::targets(eng::Engine& engine) {
   return out;
 }
 
-void Player::tap(eng::Engine& engine, float x, float y, Plan& plan) const {
-  // Without quits no tap lands on the quit dialog's yes, whatever it was aimed at: the topmost collider wins.
-  if (!quits_) {
+void Player::tap(eng::Engine& engine, const kit::ParentalGate& gate, float x, float y, Plan& plan) const {
+  // Without quits no tap lands on the quit dialog's yes, whatever it was aimed at: the topmost collider wins (the
+  // grown-ups' card takes a tap before any of them).
+  if (!quits_ && !gate.showing()) {
     const eng::Vec3 at = engine.camera().to_world(x, y);
     if (engine.world().point_test(at.x, at.y).name() == "yes_quit") return;
   }
@@ -95,7 +106,7 @@ Plan Player::next(eng::Engine& engine, game::Game& game) {
   const Action action = weighted(actions, [](const ActionWeight& a) { return a.weight; }, draw).action;
   switch (action) {
     case Action::tap_object: {
-      const std::vector<Target> ts = targets(engine);
+      const std::vector<Target> ts = targets(engine, game.gate());
       if (ts.empty()) break;
       const Target& t = weighted(ts, [](const Target& c) {
         for (const Pull& p : kPulls)
@@ -104,7 +115,7 @@ Plan Player::next(eng::Engine& engine, game::Game& game) {
       }, draw);
       ++counts_.taps_on_objects;
       if (std::find(tapped_.begin(), tapped_.end(), t.name) == tapped_.end()) tapped_.push_back(t.name);
-      tap(engine, t.x, t.y, plan);
+      tap(engine, game.gate(), t.x, t.y, plan);
       break;
     }
     case Action::tap_anywhere: {
@@ -112,7 +123,7 @@ Plan Player::next(eng::Engine& engine, game::Game& game) {
       const float x = static_cast<float>(below(static_cast<std::uint64_t>(s.w)));
       const float y = static_cast<float>(below(static_cast<std::uint64_t>(s.h)));
       ++counts_.taps_anywhere;
-      tap(engine, x, y, plan);
+      tap(engine, game.gate(), x, y, plan);
       break;
     }
     case Action::back_short:
@@ -125,6 +136,7 @@ Plan Player::next(eng::Engine& engine, game::Game& game) {
       break;
     }
     case Action::resize: {
+      if (fixed_screen_) break;
       plat::Size next = screen_;
       while (next == screen_) next = kScreens[below(std::size(kScreens))];
       screen_ = next;
@@ -186,6 +198,25 @@ eng::Json pooled_growth_kb_per_hour(const std::vector<std::vector<std::pair<doub
   }
   if (apps_counted) *apps_counted = counted;
   return sxx > 0 ? eng::Json(std::round(sxy / sxx * 10) / 10) : eng::Json(nullptr);
+}
+
+void GateCounts::count(const eng::Json& e) {
+  const std::string kind = e["event"].get<std::string>();
+  if (kind == "url") ++links_opened;
+  if (kind != "gate") return;
+  const std::string action = e["action"].get<std::string>();
+  if (action == "open") ++cards_opened;
+  if (action == "answer") {
+    ++answers;
+    if (e["right"].get<bool>()) ++right;
+  }
+}
+
+void GateCounts::report(eng::Json& r) const {
+  r["gate_cards_opened"] = cards_opened;
+  r["gate_answers"] = answers;
+  r["gate_right"] = right;
+  r["links_opened"] = links_opened;
 }
 
 void Player::report_counts(eng::Json& r) const {

@@ -4,12 +4,14 @@
 // browser's a few frames per animation frame, with the same choices for the same seed.
 
 #include <cstdint>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "engine/engine.hpp"
 #include "game.hpp"
+#include "kit/parental_gate.hpp"
 #include "platform/platform.hpp"
 
 namespace soak {
@@ -19,7 +21,6 @@ constexpr long kFps = 60;
 // Phone and tablet screens, landscape; none so big that a saved picture is slow.
 constexpr plat::Size kScreens[] = {{2400, 1080}, {1920, 1080}, {2048, 1536}, {1280, 720}, {1024, 768}};
 constexpr plat::Size kFirstScreen = kScreens[1];
-extern const char* const kScenes[5];
 
 // Whether a log line means the game met something it could not do.
 bool trouble_log(const std::string& text);
@@ -28,6 +29,14 @@ bool trouble_log(const std::string& text);
 struct Counts {
   long taps_on_objects = 0, taps_anywhere = 0, back_short = 0, back_long = 0, resizes = 0;
   long rewards = 0, ads_fill_changes = 0;
+};
+
+// What the grown-ups' card let through, from the trace: cards opened, answers typed, right ones, and addresses
+// opened (with the gate on, only a right answer opens one).
+struct GateCounts {
+  long cards_opened = 0, answers = 0, right = 0, links_opened = 0;
+  void count(const eng::Json& event);
+  void report(eng::Json& report) const;
 };
 
 // Frames to run, each run of them with one input.
@@ -43,7 +52,9 @@ struct Plan {
 
 class Player {
  public:
-  Player(std::uint64_t seed, bool quits) : rng_(seed), quits_(quits) {}
+  // With `screen`, the player keeps to that one screen and never resizes.
+  Player(std::uint64_t seed, bool quits, std::optional<plat::Size> screen = std::nullopt)
+      : rng_(seed), quits_(quits), fixed_screen_(screen.has_value()), screen_(screen.value_or(kFirstScreen)) {}
 
   // The next action on this game: a reward or an ad fill change happens here and now; taps, Back and a resize
   // come as the plan, followed by a pause.
@@ -64,12 +75,13 @@ class Player {
   };
   std::uint64_t below(std::uint64_t n) { return rng_() % n; }
   long between(long lo, long hi) { return lo + static_cast<long>(below(static_cast<std::uint64_t>(hi - lo + 1))); }
-  static std::vector<Target> targets(eng::Engine& engine);
-  void tap(eng::Engine& engine, float x, float y, Plan& plan) const;
+  static std::vector<Target> targets(eng::Engine& engine, const kit::ParentalGate& gate);
+  void tap(eng::Engine& engine, const kit::ParentalGate& gate, float x, float y, Plan& plan) const;
 
   std::mt19937_64 rng_;
   bool quits_;
-  plat::Size screen_ = kFirstScreen;
+  bool fixed_screen_;
+  plat::Size screen_;
   bool ads_fill_ = false;
   Counts counts_;
   std::vector<std::string> tapped_;

@@ -22,7 +22,9 @@
 #include "boot.hpp"
 #include "engine/engine.hpp"
 #include "engine/scripted_play.hpp"
+#include "engine/thread_jobs.hpp"
 #include "game.hpp"
+#include "kit/scene_names.hpp"
 #include "platform/headless/headless_platform.hpp"
 #include "platform/png_codec.hpp"
 #include "simulated_ads.hpp"
@@ -37,7 +39,7 @@ constexpr std::size_t kMaxProblems = 20;
 
 class Run {
  public:
-  explicit Run(const Options& o) : o_(o), player_(o.seed, o.quits), target_frames_(std::llround(o.seconds * kFps)) {}
+  explicit Run(const Options& o) : o_(o), player_(o.seed, o.quits, o.screen), target_frames_(std::llround(o.seconds * kFps)) {}
   ~Run() { remove_data_dir(); }
 
   eng::Json play();
@@ -75,6 +77,7 @@ class Run {
   long pictures_ = 0, file_errors_ = 0, trouble_logs_ = 0;
   std::uintmax_t picture_bytes_ = 0;
   std::map<std::string, long> scene_entries_, events_, ad_events_;
+  GateCounts gate_;
   std::size_t peak_objects_ = 0;
   std::vector<std::string> problems_;
   long problem_count_ = 0;
@@ -130,9 +133,11 @@ void Run::start_app() {
   ++starts_;
   std::string error;
   app_ = game::boot({.platform = std::move(platform),
+                     .jobs = std::make_unique<eng::ThreadJobs>(),
                      .engine = std::move(eo),
                      .trace_in_memory = false,
                      .trace_echo = [this](const eng::Json& e) { on_event(e); },
+                     .settings = {.parental_gate = o_.parental_gate},
                      // The stand-in ads network, as scripted play has it: the player fills it and takes rewards.
                      .ads = [](ads::Host host) {
                        return std::make_unique<ads::Simulated>(
@@ -238,6 +243,7 @@ void Run::take_warmup(const char* why) {
 void Run::on_event(const eng::Json& e) {
   const std::string kind = e["event"].get<std::string>();
   ++events_[kind];
+  gate_.count(e);
   if (kind == "scene") {
     const std::string name = e["name"].get<std::string>();
     ++scenes_entered_;
@@ -335,11 +341,14 @@ eng::Json Run::report() {
   r["hours"] = std::round(game_seconds() / 3600.0 * 1000) / 1000;
   r["seed"] = o_.seed;
   r["quits_allowed"] = o_.quits;
+  r["parental_gate"] = o_.parental_gate;
+  r["screen"] = o_.screen ? std::to_string(o_.screen->w) + "x" + std::to_string(o_.screen->h) : "changing";
   r["frames"] = frames_;
   r["scenes_entered"] = scenes_entered_;
   eng::Json entries = eng::Json::object();
   bool all = showcases_ > 0;
-  for (const char* s : kScenes) {
+  for (const scenes::Scene& scene : scenes::kScenes) {
+    const char* s = scene.name;
     const auto it = scene_entries_.find(s);
     entries[s] = it == scene_entries_.end() ? 0 : it->second;
     all = all && entries[s] > 0;
@@ -353,6 +362,7 @@ eng::Json Run::report() {
   r["starts"] = starts_;
   r["quits"] = quits_;
   player_.report_counts(r);
+  gate_.report(r);
   r["ad_events"] = ad_events_;
   r["pictures_saved"] = pictures_;
   r["picture_bytes"] = picture_bytes_;

@@ -5,9 +5,11 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "engine/trace.hpp"
+#include "platform/platform.hpp"
 
 namespace soak {
 
@@ -20,6 +22,10 @@ struct Options {
   // Whether the quit dialog's yes may be tapped (the app then starts again). Without it the run is one app's
   // life, which is what memory growth over hours is measured on.
   bool quits = true;
+  // Whether link buttons ask the grown-ups' question first (off: the address opens at the tap).
+  bool parental_gate = true;
+  // One screen for the whole run (no resizes); without it the player turns between phone and tablet screens.
+  std::optional<plat::Size> screen;
   // A line now and then while it runs (stderr in the tool); may be empty.
   std::function<void(const std::string&)> progress;
 };

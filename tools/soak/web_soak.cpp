@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "kit/scene_names.hpp"
+
 namespace soak {
 
 namespace {
@@ -59,6 +61,7 @@ void WebSoak::problem(const std::string& what) {
 void WebSoak::on_event(const eng::Json& e) {
   const std::string kind = e["event"].get<std::string>();
   ++events_[kind];
+  gate_.count(e);
   if (kind == "scene") {
     const std::string name = e["name"].get<std::string>();
     ++scenes_entered_;
@@ -101,7 +104,8 @@ eng::Json WebSoak::report() const {
   r["scenes_entered"] = scenes_entered_;
   eng::Json entries = eng::Json::object();
   bool all = showcases_ > 0;
-  for (const char* s : kScenes) {
+  for (const scenes::Scene& scene : scenes::kScenes) {
+    const char* s = scene.name;
     const auto it = scene_entries_.find(s);
     entries[s] = it == scene_entries_.end() ? 0 : it->second;
     all = all && entries[s] > 0;
@@ -111,6 +115,7 @@ eng::Json WebSoak::report() const {
   r["replays"] = replays_;
   r["every_scene_reached"] = all;
   player_.report_counts(r);
+  gate_.report(r);
   r["pictures_saved"] = pictures_;
   r["picture_bytes"] = picture_bytes_;
   r["file_errors"] = file_errors_;

@@ -52,6 +52,7 @@ class WebSoak {
   long scenes_entered_ = 0, showcases_ = 0, replays_ = 0, pictures_ = 0, file_errors_ = 0, trouble_logs_ = 0;
   std::uintmax_t picture_bytes_ = 0;
   std::map<std::string, long> scene_entries_, events_;
+  GateCounts gate_;
   std::string last_scene_;
   std::vector<std::string> problems_;
   long problem_count_ = 0;

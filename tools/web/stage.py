@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Stages the browser game's files from the built assets.
 
-stage.py ASSETS FS OUT TITLE_FILES
+stage.py ASSETS FS OUT TITLE_FILES SCENE_TABLE
   FS:  what the page's file system holds: the scene files, and each image as its PNG without the pixels (its
        header and any other chunks: the engine reads sizes there), each sound as an empty file of its name.
   OUT: OUT/img/TIER/... each image at two sizes (1080: as built; 720: two thirds, for canvases up to 720 pixels
@@ -14,6 +14,7 @@ stage.py ASSETS FS OUT TITLE_FILES
        and whatever they cut, the page loops over exactly the sound's length inside that, which then joins without
        a gap or a jump. Conversions are redone only when the built asset is newer.
   TITLE_FILES: the images the title's first frame shows, one a line (tools/first_frame).
+  SCENE_TABLE: the game's scenes in the order a play-through reaches them (scenes.json, which the build writes).
 """
 import json
 import os
@@ -24,12 +25,12 @@ import sys
 import wave
 from concurrent.futures import ThreadPoolExecutor
 
-assets, fs, out, title_list = sys.argv[1:5]
+assets, fs, out, title_list, scene_table = sys.argv[1:6]
 TIERS = {'1080': 1.0, '720': 2 / 3}
 # The title's first images are every first visit's wait: their encoder takes its time (9% fewer bytes, no worse).
 TITLE = {line.strip()[:-4] for line in open(title_list) if line.strip()}
 FORMATS = ('avif', 'webp')
-SCENES = ('Title', 'LevelSelect', 'Level1', 'Level2', 'Level3')
+SCENE_FILES = [scene['file'] for scene in json.load(open(scene_table))['scenes']]
 
 
 def png_without_pixels(src):
@@ -108,8 +109,8 @@ def convert_image(src, dst):
 def scene_order(images, sounds):
     """Images and sounds in the order the scenes come: what each scene file names, then the rest."""
     order, seen = [], set()
-    for scene in SCENES:
-        path = os.path.join(assets, 'scenes', scene + '.json')
+    for scene_file in SCENE_FILES:
+        path = os.path.join(assets, 'scenes', scene_file)
         text = open(path).read() if os.path.exists(path) else ''
         for ref in re.findall(r'"((?:Sprites|Audio)/[^"]+)"', text):
             for rel in (ref + '.png', ref + '.wav'):

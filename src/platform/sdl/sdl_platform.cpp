@@ -250,6 +250,7 @@ class SdlPlatform final : public Platform {
   void fill_rect(float x, float y, float w, float h, Rgba colour) override { video_.fill_rect(x, y, w, h, colour); }
   void draw_text(const std::string& text, float centre_x, float centre_y, float pixel_height,
                  Rgba colour) override {
+    video_.flush_clear();
     text_->draw(text, centre_x, centre_y, pixel_height, colour);
   }
   void present() override {

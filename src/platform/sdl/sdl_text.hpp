@@ -28,8 +28,6 @@ class Text {
   void draw(const std::string& text, float centre_x, float centre_y, float pixel_height, Rgba colour);
   void end_frame();
 
-  std::size_t cached_texts() const { return cache_.size(); }
-
  private:
   struct Rendered {
     SDL_Texture* texture = nullptr;

@@ -204,7 +204,12 @@ bool is_software_rasteriser(std::string_view gl_renderer) {
 }
 
 Video::~Video() {
-  for (Texture& t : textures_) SDL_DestroyTexture(t.texture);
+  for (Scratch* s : {&scratch_argb_, &scratch_opaque_})
+    if (s->texture) SDL_DestroyTexture(s->texture);
+  for (Texture& t : textures_) {
+    SDL_DestroyTexture(t.texture);
+    if (t.fit) SDL_DestroyTexture(t.fit);
+  }
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (window_) SDL_DestroyWindow(window_);
 }
@@ -256,6 +261,12 @@ bool Video::open(const SdlOptions& options, const std::optional<GlProbe>& probe,
   // SDL's software renderer claims vsync, but updating the window surface never waits for the display.
   vsync_ = choice == RendererChoice::gpu && (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
   software_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+  if (software_) {
+    const Uint32 window_format = SDL_GetWindowPixelFormat(window_);
+    if (SDL_BITSPERPIXEL(window_format) == 24 && SDL_BYTESPERPIXEL(window_format) == 4 &&
+        SDL_PIXELORDER(window_format) == SDL_PACKEDORDER_XRGB)
+      opaque_format_ = window_format;
+  }
   if (options.verbose) {
     std::fprintf(stderr, "platform_sdl: %s renderer (%s), %s\n", info.name, why.c_str(),
                  vsync_ ? "vsync" : "capped at 60 Hz");
@@ -305,12 +316,15 @@ void Video::apply_viewport() {
 }
 
 void Video::begin_draw(Rgba clear) {
+  if (++frame_ % 60 == 0) drop_unseen_fits();
   const SDL_Rect area = game_area();
   const Size out = output_size();
   if (area.w == out.w && area.h == out.h) {
     SDL_RenderSetViewport(renderer_, nullptr);
-    SDL_SetRenderDrawColor(renderer_, clear.r, clear.g, clear.b, clear.a);
-    SDL_RenderClear(renderer_);
+    // Most scenes' backdrop covers the whole screen: the software renderer's clear would be a full frame's
+    // writes for nothing, so it waits for the first draw.
+    pending_clear_ = clear;
+    if (!software_) flush_clear();
     return;
   }
   // Letterboxed: dark bands above and below the game's square.
@@ -324,11 +338,27 @@ void Video::begin_draw(Rgba clear) {
   SDL_RenderFillRect(renderer_, &whole);
 }
 
+void Video::flush_clear() {
+  if (!pending_clear_) return;
+  const Rgba clear = *pending_clear_;
+  pending_clear_.reset();
+  SDL_SetRenderDrawColor(renderer_, clear.r, clear.g, clear.b, clear.a);
+  SDL_RenderClear(renderer_);
+}
+
 void Video::draw_quad(TextureId texture, const Quad& quad) {
   if (texture <= 0 || texture > TextureId(textures_.size())) return;
   const std::uint8_t alpha = unit_to_byte(quad.alpha);
+  Texture& t = textures_[texture - 1];
+  if (pending_clear_ && !target_) {
+    const Size out = output_size();
+    const bool covers = t.texture && t.opaque && alpha == 255 && quad.y[0] == quad.y[1] && quad.y[2] == quad.y[3] &&
+                        quad.x[0] == quad.x[3] && quad.x[1] == quad.x[2] && quad.x[0] <= 0 && quad.y[0] <= 0 &&
+                        quad.x[1] >= float(out.w) && quad.y[3] >= float(out.h);
+    if (covers) pending_clear_.reset();
+    else flush_clear();
+  }
   if (alpha == 0) return;
-  const Texture& t = textures_[texture - 1];
   if (!t.texture) return;  // released
   // Opaque images are copied, not blended (SDL keeps a turned one's corners), unless drawn see-through.
   struct BlendWhile {
@@ -356,24 +386,118 @@ void Video::draw_quad(TextureId texture, const Quad& quad) {
   else draw_geometry(t, quad, alpha);
 }
 
-void Video::draw_upright(const Texture& t, const Quad& quad, std::uint8_t alpha) {
+void Video::draw_upright(Texture& t, const Quad& quad, std::uint8_t alpha) {
   const float x0 = std::min(quad.x[0], quad.x[1]), y0 = std::min(quad.y[0], quad.y[3]);
   const SDL_FRect dst{x0, y0, std::abs(quad.x[1] - quad.x[0]), std::abs(quad.y[3] - quad.y[0])};
   int flip = SDL_FLIP_NONE;
   if (quad.x[1] < quad.x[0]) flip |= SDL_FLIP_HORIZONTAL;
   if (quad.y[3] < quad.y[0]) flip |= SDL_FLIP_VERTICAL;
   SDL_SetTextureAlphaMod(t.texture, alpha);
+  SDL_Texture* stretched_from = nullptr;
   if (flip == SDL_FLIP_NONE && software_ && std::abs(dst.w - t.pixels_w) <= 1.5f &&
       std::abs(dst.h - t.pixels_h) <= 1.5f) {
     // Pixel for pixel: the software blitter's fast path, with no scaling at all.
     const SDL_Rect exact{int(std::lround(dst.x)), int(std::lround(dst.y)), t.pixels_w, t.pixels_h};
     SDL_RenderCopy(renderer_, t.texture, nullptr, &exact);
+  } else if (SDL_Rect from; flip == SDL_FLIP_NONE && software_ && !t.target &&
+             (stretched_from = stretched(t, int(std::lround(dst.w)), int(std::lround(dst.h)), from))) {
+    const SDL_Rect exact{int(std::lround(dst.x)), int(std::lround(dst.y)), from.w, from.h};
+    SDL_SetTextureAlphaMod(stretched_from, alpha);
+    SDL_RenderCopy(renderer_, stretched_from, &from, &exact);
   } else if (flip == SDL_FLIP_NONE) {
     SDL_RenderCopyF(renderer_, t.texture, nullptr, &dst);
   } else {
     SDL_RenderCopyExF(renderer_, t.texture, nullptr, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
   }
   SDL_SetTextureAlphaMod(t.texture, 255);
+}
+
+// A fit is memory the image holds besides itself: one not seen for two seconds (a shelf's other page, a panel
+// closed) goes, and is made again if it comes back; so does a scratch texture not used for as long.
+void Video::drop_unseen_fits() {
+  constexpr std::uint64_t kUnseenFrames = 120;
+  for (Texture& t : textures_) {
+    if (!t.fit || frame_ - t.fit_drawn < kUnseenFrames) continue;
+    SDL_DestroyTexture(t.fit);
+    texture_bytes_ -= std::size_t(t.fit_w) * std::size_t(t.fit_h) * 4;
+    t.fit = nullptr;
+    t.fit_w = t.fit_h = 0;
+  }
+  for (Scratch* scratch : {&scratch_argb_, &scratch_opaque_})
+    if (frame_ - scratch->used >= kUnseenFrames) drop(*scratch);
+}
+
+void Video::drop(Scratch& scratch) {
+  if (!scratch.texture) return;
+  SDL_DestroyTexture(scratch.texture);
+  texture_bytes_ -= std::size_t(scratch.w) * std::size_t(scratch.h) * 4;
+  scratch = {};
+}
+
+SDL_Texture* Video::stretched(Texture& t, int w, int h, SDL_Rect& from) {
+  from = {0, 0, w, h};
+  if (t.fit && w == t.fit_w && h == t.fit_h) {
+    t.fit_drawn = frame_;
+    return t.fit;
+  }
+  if (w <= 0 || h <= 0 || w > 8192 || h > 8192) return nullptr;
+  if (w == t.last_w && h == t.last_h) ++t.same_size_draws;
+  else {
+    t.last_w = w;
+    t.last_h = h;
+    t.same_size_draws = 1;
+  }
+  Uint32 format = 0;
+  SDL_QueryTexture(t.texture, &format, nullptr, nullptr, nullptr);
+  // A size it stands at gets a copy of its own; one that is passing (a pop, a tween, a flake among many sizes) is
+  // stretched into a scratch texture at each draw, the same pixels either way. A flattened group's parts are drawn
+  // into its target once, and need no copies.
+  SDL_Texture* into = nullptr;
+  const bool standing = t.same_size_draws >= 2 && !target_;
+  // A large picture in passing (a curtain sliding) is scaled as it is drawn: a scratch its size would hold
+  // megabytes for it.
+  constexpr std::size_t kScratchPixels = 512 * 1024;
+  if (!standing && std::size_t(w) * std::size_t(h) > kScratchPixels) return nullptr;
+  if (standing) {
+    into = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_TARGET, w, h);
+  } else {
+    Scratch& scratch = format == Uint32(SDL_PIXELFORMAT_ARGB8888) ? scratch_argb_ : scratch_opaque_;
+    if (!scratch.texture || scratch.w < w || scratch.h < h) {
+      const int grown_w = std::max(w, scratch.w), grown_h = std::max(h, scratch.h);
+      drop(scratch);
+      scratch = {SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_TARGET, grown_w, grown_h), grown_w, grown_h};
+      if (!scratch.texture) scratch = {};
+      else texture_bytes_ += std::size_t(grown_w) * std::size_t(grown_h) * 4;
+    }
+    into = scratch.texture;
+    scratch.used = frame_;
+  }
+  if (!into) return nullptr;
+  // A plain stretch of the same format, SDL's fastest scaling; the copy after it is SDL's 1:1 copy or blend.
+  SDL_BlendMode mode = SDL_BLENDMODE_NONE;
+  SDL_GetTextureBlendMode(t.texture, &mode);
+  Uint8 alpha = 255;
+  SDL_GetTextureAlphaMod(t.texture, &alpha);
+  SDL_SetTextureBlendMode(t.texture, SDL_BLENDMODE_NONE);
+  SDL_SetTextureAlphaMod(t.texture, 255);
+  SDL_SetRenderTarget(renderer_, into);
+  SDL_RenderCopy(renderer_, t.texture, nullptr, &from);
+  SDL_SetRenderTarget(renderer_, target_ ? textures_[target_ - 1].texture : nullptr);
+  if (!target_) apply_viewport();
+  SDL_SetTextureBlendMode(t.texture, mode);
+  SDL_SetTextureAlphaMod(t.texture, alpha);
+  SDL_SetTextureBlendMode(into, mode);
+  if (!standing) return into;
+  if (t.fit) {
+    SDL_DestroyTexture(t.fit);
+    texture_bytes_ -= std::size_t(t.fit_w) * std::size_t(t.fit_h) * 4;
+  }
+  t.fit = into;
+  t.fit_w = w;
+  t.fit_h = h;
+  t.fit_drawn = frame_;
+  texture_bytes_ += std::size_t(w) * std::size_t(h) * 4;
+  return into;
 }
 
 // The blitter's rotation is much cheaper than the software renderer's triangles.
@@ -403,6 +527,7 @@ void Video::draw_geometry(const Texture& t, const Quad& quad, std::uint8_t alpha
 }
 
 void Video::fill_rect(float x, float y, float w, float h, Rgba colour) {
+  if (!target_) flush_clear();
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
   SDL_SetRenderDrawColor(renderer_, colour.r, colour.g, colour.b, colour.a);
   const SDL_FRect rect{x, y, w, h};
@@ -410,6 +535,7 @@ void Video::fill_rect(float x, float y, float w, float h, Rgba colour) {
 }
 
 ImageRgb Video::read_pixels() {
+  flush_clear();
   const Size size = game_size();
   ImageRgb image{size.w, size.h, std::vector<std::uint8_t>(std::size_t(size.w) * std::size_t(size.h) * 3)};
   if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGB24, image.pixels.data(), size.w * 3) != 0) {
@@ -438,6 +564,7 @@ TextureId Video::create_target(int width, int height) {
 
 void Video::begin_target(TextureId target) {
   if (target <= 0 || target > TextureId(textures_.size()) || !textures_[target - 1].texture) return;
+  flush_clear();
   target_ = target;
   SDL_SetRenderTarget(renderer_, textures_[target - 1].texture);
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
@@ -476,6 +603,10 @@ void Video::release_texture(TextureId texture) {
   Texture& t = textures_[texture - 1];
   SDL_DestroyTexture(t.texture);
   texture_bytes_ -= std::size_t(t.pixels_w) * std::size_t(t.pixels_h) * 4;
+  if (t.fit) {
+    SDL_DestroyTexture(t.fit);
+    texture_bytes_ -= std::size_t(t.fit_w) * std::size_t(t.fit_h) * 4;
+  }
   t = {};
   std::erase_if(texture_by_file_, [&](const auto& entry) { return entry.second == texture; });
 }
@@ -489,6 +620,7 @@ TextureId Video::keep(const Texture& texture) {
 }
 
 std::function<ImageRgb()> Video::grab_pixels() {
+  flush_clear();
   // The renderer's own 32-bit format is a plain copy; packing to RGB waits for the other thread.
   const Size size = game_size();
   auto argb = std::make_shared<std::vector<std::uint32_t>>(std::size_t(size.w) * std::size_t(size.h));
@@ -508,7 +640,10 @@ std::function<ImageRgb()> Video::grab_pixels() {
   };
 }
 
-void Video::present() { SDL_RenderPresent(renderer_); }
+void Video::present() {
+  flush_clear();
+  SDL_RenderPresent(renderer_);
+}
 
 namespace {
 
@@ -531,19 +666,21 @@ std::unique_ptr<PreparedImage> Video::prepare_image(const std::string& file, flo
   image->height = decoded->height;
   image->opaque = decoded->opaque;
   image->pixels = std::move(decoded->pixels);
+  // The bytes of BGRA are those of XRGB8888 too.
+  const Uint32 format = software_ && image->opaque ? opaque_format_ : Uint32(SDL_PIXELFORMAT_ARGB8888);
   image->surface = SDL_CreateRGBSurfaceWithFormatFrom(image->pixels.data(), image->width, image->height, 32,
-                                                      image->width * 4, SDL_PIXELFORMAT_ARGB8888);
+                                                      image->width * 4, format);
   if (!image->surface) {
     error = SDL_GetError();
     return nullptr;
   }
   // The software renderer scales at every draw, which costs most of a frame. Scale each texture once, with
-  // filtering, to the size the game will mostly draw it at, so that drawing is a plain blit. Small images are left
-  // as they are.
-  if (software_ && scale < 0.98f && image->width >= 64 && image->height >= 64) {
+  // filtering, to the size the game will mostly draw it at, so that drawing is a plain blit: smaller below 1080
+  // lines, larger above. Small images are left as they are.
+  if (software_ && std::abs(scale - 1) > 0.02f && image->width >= 64 && image->height >= 64) {
     const int w = std::max(1, int(std::lround(image->width * double(scale))));
     const int h = std::max(1, int(std::lround(image->height * double(scale))));
-    SDL_Surface* scaled = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* scaled = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, format);
     if (scaled && SDL_SoftStretchLinear(image->surface, nullptr, scaled, nullptr) == 0) {
       SDL_FreeSurface(image->surface);
       image->surface = scaled;

@@ -70,6 +70,8 @@ class Video {
   void begin_draw(Rgba clear);
   void draw_quad(TextureId texture, const Quad& quad);
   void fill_rect(float x, float y, float w, float h, Rgba colour);
+  // The frame's clear, where it waits still: before anything drawn past this class.
+  void flush_clear();
   ImageRgb read_pixels();
   std::function<ImageRgb()> grab_pixels();
   void present();
@@ -93,12 +95,20 @@ class Video {
     bool straight = true;               // a drawing target whose colours end_target() makes straight alpha
     bool opaque = false;                // copied rather than blended when drawn whole and upright
     bool target = false;                // a drawing target (a flattened group's picture)
+    // The software renderer's copy scaled to the size the image stands at, so that drawing it there is
+    // a 1:1 blit rather than a scaling one.
+    SDL_Texture* fit = nullptr;
+    int fit_w = 0, fit_h = 0;
+    int last_w = 0, last_h = 0, same_size_draws = 0;  // how long it has been drawn at one size in a row
+    std::uint64_t fit_drawn = 0;                      // the frame its fit was last drawn in
   };
 
   bool create_renderer(RendererChoice choice);
   // Draws go to the game's area (a target's end, a window resize reset it).
   void apply_viewport();
-  void draw_upright(const Texture& t, const Quad& quad, std::uint8_t alpha);
+  void draw_upright(Texture& t, const Quad& quad, std::uint8_t alpha);
+  // `t` stretched to w x h (software renderer): its fit, or a scratch texture's corner `from`; null when it cannot be.
+  SDL_Texture* stretched(Texture& t, int w, int h, SDL_Rect& from);
   void draw_turned(const Texture& t, const Quad& quad, std::uint8_t alpha);
   void draw_geometry(const Texture& t, const Quad& quad, std::uint8_t alpha);
   TextureId keep(const Texture& texture);
@@ -107,6 +117,18 @@ class Video {
   SDL_Renderer* renderer_ = nullptr;
   bool vsync_ = false;
   bool software_ = false;
+  // The software renderer's opaque images are in the window's own format, which it copies with no conversion.
+  Uint32 opaque_format_ = SDL_PIXELFORMAT_ARGB8888;
+  struct Scratch {
+    SDL_Texture* texture = nullptr;
+    int w = 0, h = 0;
+    std::uint64_t used = 0;  // the frame it was last drawn from
+  };
+  Scratch scratch_argb_, scratch_opaque_;  // by format
+  std::uint64_t frame_ = 0;                // frames begun
+  void drop_unseen_fits();
+  void drop(Scratch& scratch);
+  std::optional<Rgba> pending_clear_;  // the frame's clear, until a draw shows whether anything of it is seen
   std::size_t texture_bytes_ = 0;
   TextureId target_ = 0;
   std::vector<Texture> textures_;  // id - 1

@@ -189,7 +189,8 @@ void WebPlatform::draw_text(const std::string& text, float centre_x, float centr
     return c.text == text && c.px == pixel_height && c.rgba == rgba;
   });
   if (found == cache.end()) {
-    if (cache.size() >= 8) {
+    // Room for every line drawn at once (the grown-ups' card shows about fifteen), so none is made every frame.
+    if (cache.size() >= 32) {
       js_forget_texture(cache.front().texture);
       renderer_.release(cache.front().texture);
       cache.erase(cache.begin());
@@ -206,8 +207,7 @@ void WebPlatform::draw_text(const std::string& text, float centre_x, float centr
 
 void WebPlatform::present() {
   renderer_.flush();
-  draws_last_frame_ = renderer_.draws();
-  js_frame_drawn(draws_last_frame_, renderer_.hidden_pixels(), renderer_.skipped_pixels());
+  js_frame_drawn(renderer_.draws(), renderer_.hidden_pixels(), renderer_.skipped_pixels());
 }
 
 ImageRgb WebPlatform::read_pixels() {

@@ -67,7 +67,6 @@ class WebPlatform : public Platform {
   void deliver();
   bool picture_pending() const { return !pictures_.empty(); }
   void picture_done(int id, bool ok, const std::string& where, const std::string& error, std::size_t bytes);
-  int draws_last_frame() const { return draws_last_frame_; }
 
  private:
   Renderer renderer_;
@@ -81,7 +80,6 @@ class WebPlatform : public Platform {
   int next_picture_ = 1;
   std::map<int, std::function<void(const PictureSaved&)>> pictures_;
   std::deque<std::function<void()>> finished_;
-  int draws_last_frame_ = 0;
 };
 
 // The one platform of the page, for the page's callbacks.

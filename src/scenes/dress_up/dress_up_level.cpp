@@ -129,9 +129,11 @@ void DressUpLevel::scene_start() {
   show_shelf_page(0);
   shelf_picture_.set_active(true);
 
-  // The doll starts in the scene's look; the game state's choices are not put back on.
+  // The doll starts in the scene's look; the game state's choices are not put back on, and stay as they are until
+  // an item of their category is tapped.
   parts_[Part::necklace].set_active(false);
   parts_[Part::earrings].set_active(false);
+  worn_ = kit::shown_outfit(parts_, doll_);
   mark_worn();
 
   lock_step();
@@ -205,11 +207,11 @@ void DressUpLevel::on_tap(eng::Obj hit) {
 
 void DressUpLevel::wear(const ShelfItem& item) {
   switch (item.part) {
-    case Part::dress: swap_rule(Part::dress, dress_fx_, item.number); break;
-    case Part::hair: swap_rule(Part::hair, hair_fx_, item.number); break;
-    case Part::necklace: toggle_rule(Part::necklace, necklace_fx_, item.number, true); break;
+    case Part::dress: swap_rule(item, dress_fx_); break;
+    case Part::hair: swap_rule(item, hair_fx_); break;
+    case Part::necklace: toggle_rule(item, necklace_fx_, true); break;
     // No earring tap switches the Done button on.
-    case Part::earrings: toggle_rule(Part::earrings, earrings_fx_, item.number, false); break;
+    case Part::earrings: toggle_rule(item, earrings_fx_, false); break;
     case Part::back_hair: break;
   }
   mark_worn();
@@ -247,41 +249,36 @@ void DressUpLevel::show_category(Category c) {
   prev_button_.set_active(shelf.pages_turn);
 }
 
-// An item's worn mark shows exactly while its part is shown wearing it.
+// An item's worn mark shows exactly while the doll wears it.
 void DressUpLevel::mark_worn() {
-  for (const ShelfItem& item : shelf_items_)
-    kit::show_worn(item.object, parts_[item.part].active() && shows(item.part, item.number));
+  for (const ShelfItem& item : shelf_items_) kit::show_worn(item.object, wears(item));
 }
 
 // ---- dressing ------------------------------------------------------------------------------------------------
 
-// Whether the part's sprite is the item's, shown or hidden (the scene may dress a part itself).
-bool DressUpLevel::shows(Part part, int number) const {
-  return kit::shows_sprite(parts_[part], kit::item_sprite(doll_, part, number));
-}
+bool DressUpLevel::wears(const ShelfItem& item) const { return kit::state_choice(worn_, item.part) == item.number; }
 
-// A part and (for the hair) the back hair that follows it show an item, or their default look.
-void DressUpLevel::show_item(Part part, std::optional<int> number) {
-  parts_[part].set_sprite(load_sprite(*kit::look_sprite(doll_, part, number)));
-  if (part == Part::hair) parts_[Part::back_hair].set_sprite(load_sprite(*kit::look_sprite(doll_, Part::back_hair, number)));
+// The choice goes to what the doll wears and to the game state alike; the part's sprite follows from it.
+void DressUpLevel::choose(Part part, state::Choice choice) {
+  kit::state_choice(worn_, part) = choice;
+  kit::state_choice(outfit_, part) = choice;
+  kit::put_on(parts_, doll_, worn_, [this](const std::string& path) { return load_sprite(path); },
+              {.only = part, .show_chosen = true});
 }
 
 // Dress and hair: a second tap on the worn item brings the default look back, without an effect.
-void DressUpLevel::swap_rule(Part part, const eng::ObjectDef* fx, int number) {
-  const bool taking_off = shows(part, number);
+void DressUpLevel::swap_rule(const ShelfItem& item, const eng::ObjectDef* fx) {
+  const bool taking_off = wears(item);
   if (!taking_off) clone_fx(fx, doll_obj_.position());
-  show_item(part, taking_off ? std::nullopt : std::optional(number));
-  kit::state_choice(outfit_, part) = taking_off ? std::nullopt : std::optional(number);
+  choose(item.part, taking_off ? std::nullopt : std::optional(item.number));
   if (!taking_off || level_.take_off_shows_done) done_button_.set_active(true);
 }
 
 // Necklace and earrings: the effect plays on every tap; the worn item is taken off by hiding the part.
-void DressUpLevel::toggle_rule(Part part, const eng::ObjectDef* fx, int number, bool shows_done) {
-  const bool worn = parts_[part].active() && shows(part, number);
+void DressUpLevel::toggle_rule(const ShelfItem& item, const eng::ObjectDef* fx, bool shows_done) {
+  const bool taking_off = wears(item);
   clone_fx(fx, doll_obj_.position());
-  show_item(part, number);
-  parts_[part].set_active(!worn);
-  kit::state_choice(outfit_, part) = worn ? std::nullopt : std::optional(number);
+  choose(item.part, taking_off ? std::nullopt : std::optional(item.number));
   if (shows_done) done_button_.set_active(true);
 }
 

@@ -70,15 +70,18 @@ class DressUpLevel final : public kit::RewardedLevel {
   void show_category(Category c);
   void show_shelf_page(int child);
   void mark_worn();
-  bool shows(kit::Part part, int number) const;
-  void show_item(kit::Part part, std::optional<int> number);
-  void swap_rule(kit::Part part, const eng::ObjectDef* fx, int number);
-  void toggle_rule(kit::Part part, const eng::ObjectDef* fx, int number, bool shows_done);
+  bool wears(const ShelfItem& item) const;
+  void choose(kit::Part part, state::Choice choice);
+  void swap_rule(const ShelfItem& item, const eng::ObjectDef* fx);
+  void toggle_rule(const ShelfItem& item, const eng::ObjectDef* fx, bool shows_done);
   eng::Sequence finish();
 
   const DollLevel& level_;
   const kit::Doll& doll_;
-  state::Outfit& outfit_;
+  state::Outfit& outfit_;  // the game state's, which the showcase dresses the doll from
+  // What the doll wears in this visit: the scene's look at scene start, then every tap's choice. The game state's
+  // outfit agrees with it in every category tapped since (on a later visit it still holds the earlier choices).
+  state::Outfit worn_;
   std::array<eng::Obj, 6> shelf_pages_;  // dress pages 1-3, hair, necklaces, earrings
   std::vector<ShelfItem> shelf_items_;
   std::array<eng::Obj, 4> category_buttons_;  // in Category's order
