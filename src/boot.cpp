@@ -1,5 +1,10 @@
 #include "boot.hpp"
 
+#include <cerrno>
+#include <cstring>
+
+#include "kit/scene_names.hpp"
+
 namespace game {
 
 std::unique_ptr<App> boot(BootDef def, std::string& error) {
@@ -8,10 +13,12 @@ std::unique_ptr<App> boot(BootDef def, std::string& error) {
   app->trace.keep_in_memory = def.trace_in_memory;
   app->trace.echo = std::move(def.trace_echo);
   if (!def.trace_file.empty() && !app->trace.open_file(def.trace_file)) {
-    error = "cannot write the trace " + def.trace_file;
+    error = "cannot write the trace " + def.trace_file + ": " + std::strerror(errno);
     return nullptr;
   }
-  const std::string scenes = def.engine.assets + "/scenes";
+  const std::string scene_dir = def.engine.assets + "/scenes";
+  // A scene that cannot load gives way to the title.
+  if (def.engine.home_scene.empty()) def.engine.home_scene = scenes::kTitle;
   app->engine = std::make_unique<eng::Engine>(eng::EngineDef{
       .platform = app->platform.get(),
       .trace = &app->trace,
@@ -22,7 +29,8 @@ std::unique_ptr<App> boot(BootDef def, std::string& error) {
       .console = std::move(def.console),
   });
   if (!app->engine->boot(def.scene)) {
-    error = "no scene named " + def.scene + " in " + scenes;
+    error = app->engine->failure().value_or("no scene named " + def.scene);
+    if (error.starts_with("no scene named")) error += " in " + scene_dir;
     return nullptr;
   }
   return app;

@@ -113,13 +113,24 @@ void run_window(eng::Engine& engine, plat::Platform& platform, bool exit_after_f
 }
 
 int run_script(eng::Engine& engine, const std::vector<eng::PlayCommand>& commands, const Args& a,
-               plat::Platform& platform, eng::Trace& trace) {
+               plat::Platform& platform) {
   // Headless, the screen takes the size at once; a window is resized as a player would.
   auto resize = [&](int w, int h) { platform.request_size({w, h}); };
   const eng::PlayResult result = eng::run_play_script(engine, commands, resize);
-  trace.close();
   if (result.exit_code != 0) std::cerr << "winter-dress-up: " << a.script << ": " << result.message << "\n";
   return result.exit_code;
+}
+
+// The run's exit code once the game has stopped: a failure of the game's own (said on the console as it came) or
+// a trace cut short count over the script's.
+int finish(game::App& app, int code) {
+  const bool trace_whole = app.trace.close();
+  if (app.engine->failure()) return 1;
+  if (!trace_whole) {
+    std::cerr << "winter-dress-up: " << app.trace.write_error() << "\n";
+    return 1;
+  }
+  return code;
 }
 
 }  // namespace
@@ -162,8 +173,7 @@ int main(int argc, char** argv) {
     std::cerr << "winter-dress-up: " << error << "\n";
     return 2;
   }
-  if (!a.script.empty()) return run_script(*app->engine, commands, a, *app->platform, app->trace);
+  if (!a.script.empty()) return finish(*app, run_script(*app->engine, commands, a, *app->platform));
   run_window(*app->engine, *app->platform, a.exit_after_first_frame);
-  app->trace.close();
-  return 0;
+  return finish(*app, 0);
 }

@@ -17,7 +17,8 @@ namespace {
 
 bool parse_size(const std::string& s, int& w, int& h) {
   char x = 0, tail = 0;
-  return std::sscanf(s.c_str(), "%d%c%d%c", &w, &x, &h, &tail) == 3 && (x == 'x' || x == 'X') && w > 0 && h > 0;
+  return std::sscanf(s.c_str(), "%d%c%d%c", &w, &x, &h, &tail) == 3 && (x == 'x' || x == 'X') && w > 0 && h > 0 &&
+         w <= kMaxScreenSide && h <= kMaxScreenSide;
 }
 
 // One option: a flag, or one that takes a value and says what it wants when the value is wrong.
@@ -33,7 +34,8 @@ struct Option {
 std::optional<std::string> parse_options(const std::vector<std::string>& args, Options& a, bool& help) {
   auto store = [](std::string& field) { return [&field](const std::string& v) { field = v; return true; }; };
   const Option options[] = {
-      {"--size", nullptr, [&](const std::string& v) { return parse_size(v, a.width, a.height); }, "WxH, e.g. 1280x720"},
+      {"--size", nullptr, [&](const std::string& v) { return parse_size(v, a.width, a.height); },
+       "WxH, each side at most 8192, e.g. 1280x720"},
       {"--fullscreen", &a.fullscreen},
       {"--headless", &a.headless},
       {"--exit-after-first-frame", &a.exit_after_first_frame},

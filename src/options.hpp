@@ -20,6 +20,10 @@ struct Options {
   std::vector<std::string> extra_assets;
 };
 
+// The largest side --size takes: a screen's picture is drawn and read back whole (at 8192x8192, 256 MB a copy),
+// and GPUs hold textures of 8192 a side or more.
+inline constexpr int kMaxScreenSide = 8192;
+
 // What `--help` prints.
 extern const char* const kUsage;
 

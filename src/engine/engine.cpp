@@ -79,7 +79,6 @@ Engine::~Engine() {
 // ---- scenes --------------------------------------------------------------------------------------------------
 
 bool Engine::boot(const std::string& first_scene) {
-  if (!index_.file_for(first_scene)) return false;
   trace_.set_time(clock_.now(), frame_);
   perform_load(first_scene);
   return scene_ != nullptr;
@@ -133,18 +132,22 @@ void Engine::bring_to_life(const std::vector<std::pair<Obj, const ObjectDef*>>& 
   }
 }
 
-const SceneFile* Engine::scene_file(const std::string& name) {
+const SceneFile* Engine::scene_file(const std::string& name, std::string& error) {
   const auto file = index_.file_for(name);
   if (!file) {
-    problem("no scene named " + name);
+    error = "no scene named " + name;
     return nullptr;
   }
   auto cached = scene_cache_.find(*file);
   if (cached == scene_cache_.end()) {
-    std::string error;
+    // A broken file is read once: a curtain's prefetch, its waits and the load ask for it in turn.
+    if (auto known = scene_errors_.find(*file); known != scene_errors_.end()) {
+      error = known->second;
+      return nullptr;
+    }
     auto parsed = read_scene_file(*file, error);
     if (!parsed) {
-      problem(error);
+      scene_errors_[*file] = error;
       return nullptr;
     }
     cached = scene_cache_.emplace(*file, std::make_unique<SceneFile>(std::move(*parsed))).first;
@@ -192,7 +195,8 @@ std::vector<std::string> Engine::effect_clips(const SceneFile& scene) const {
 }
 
 void Engine::prefetch_scene(const std::string& name) {
-  const SceneFile* next = scene_file(name);
+  std::string error;
+  const SceneFile* next = scene_file(name, error);
   if (!next) return;
   resources_.prefetch(sprite_paths(*next));
   resources_.prefetch_clips(effect_clips(*next));
@@ -200,7 +204,8 @@ void Engine::prefetch_scene(const std::string& name) {
 
 std::vector<std::string> Engine::scene_not_arrived(const std::string& name) {
   std::vector<std::string> missing;
-  const SceneFile* next = scene_file(name);
+  std::string error;
+  const SceneFile* next = scene_file(name, error);
   if (!next) return missing;
   for (const std::string& path : sprite_paths(*next)) {
     const Sprite* s = resources_.sprite(path);
@@ -232,8 +237,22 @@ void Engine::prefetch_sprites(const std::vector<std::string>& paths_or_folders) 
 }
 
 void Engine::perform_load(const std::string& name) {
-  const SceneFile* next = scene_file(name);
-  if (!next) return;
+  std::string error;
+  const SceneFile* next = scene_file(name, error);
+  if (!next) {
+    const std::string& home = options_.home_scene;
+    const bool is_home = home.empty() || index_.file_for(name) == index_.file_for(home);
+    if (!scene_) {
+      failure_ = error;  // the first scene: the caller says why
+    } else if (is_home) {
+      fail(error);
+    } else {
+      // Behind the closed curtain the player would have nothing left to tap.
+      problem(error + " (back to " + home + ")");
+      perform_load(home);
+    }
+    return;
+  }
   // Textures are drawn at the screen's density: its pixels per world unit over the art's.
   resources_.set_scale(camera().pixels_per_unit() / Resources::kPixelsPerUnit);
   // The old scene goes first: its sequences, its script, its objects; only the kept objects stay.
@@ -353,6 +372,7 @@ bool Engine::step(const plat::FrameInput& in) {
     resources_.finish_remaking();
   }
   log_resource_problems();
+  if (!failure_ && !trace_.write_error().empty()) fail(trace_.write_error());
   return !quit_;
 }
 
@@ -493,6 +513,21 @@ void Engine::toast(const std::string& text, double seconds) {
 void Engine::open_url(const std::string& address) {
   trace_.emit("url", {{"address", address}});
   platform_.open_url(address);
+}
+
+void Engine::fail(const std::string& why) {
+  if (failure_) return;
+  failure_ = why;
+  problem(why);
+  quit();
+}
+
+void Engine::save_screen(const std::string& stem, std::function<void(const SaveResult&)> done) {
+  // The toast tells the child and the trace has "file_error"; whoever looks after the machine reads the console.
+  pictures_.request(stem, [this, file = data_dir() + "/" + stem + ".png", done = std::move(done)](const SaveResult& r) {
+    if (!r.ok) problem("cannot save the picture " + (r.path.empty() ? file : r.path) + ": " + r.error);
+    if (done) done(r);
+  });
 }
 
 void Engine::quit() {

@@ -43,6 +43,9 @@ struct EngineOptions {
   // presented;
   // on: drawn all the same (timing the renderer).
   bool draw_unchanged_frames = false;
+  // Where the game goes back to when a scene cannot load (its file missing or broken), rather than stay behind the
+  // closed curtain; when it is that scene that cannot load, or none is named, the game stops (see failure()).
+  std::string home_scene;
 };
 
 // Main-thread costs of the last scene change and the last picture, for the benchmark.
@@ -99,7 +102,7 @@ class Engine final : public SceneServices {
   ~Engine() override;
 
   // Scenes
-  bool boot(const std::string& first_scene);      // loads at once; false if there is no such scene
+  bool boot(const std::string& first_scene);      // loads at once; false and failure() when it cannot
   void load_scene(const std::string& name) override;  // at the end of this frame
   // Decodes the images of a scene about to be loaded (while a curtain closes), so that its load does not wait.
   void prefetch_scene(const std::string& name) override;
@@ -148,6 +151,9 @@ class Engine final : public SceneServices {
   void open_url(const std::string& address) override;
   void quit() override;
   bool has_quit() const { return quit_; }
+  // Why the game stopped by itself: a scene that could not load with none to go back to, or a trace that cannot be
+  // written. None while it runs, and when it quit as asked.
+  const std::optional<std::string>& failure() const { return failure_; }
   LocalTime local_time() const override;
   std::string data_dir() const override;
   // Everything the player sees.
@@ -156,9 +162,7 @@ class Engine final : public SceneServices {
   // data folder, under a new name (stem.png, "stem (2).png", ...), never replacing a file. Encoding and writing
   // happen on the background thread; `done` runs on the main thread once the file is safely written, or not. The
   // trace gets "file" (path, bytes) or "file_error" (path, error) then.
-  void save_screen(const std::string& stem, std::function<void(const SaveResult&)> done) override {
-    pictures_.request(stem, std::move(done));
-  }
+  void save_screen(const std::string& stem, std::function<void(const SaveResult&)> done) override;
   // The toast's look (the game's palette).
   ToastStyle& toast_style() { return toast_.style; }
   GameHooks& hooks() { return hooks_; }
@@ -175,6 +179,7 @@ class Engine final : public SceneServices {
   void draw_frame(const plat::FrameInput& in);
 
   void perform_load(const std::string& name);
+  void fail(const std::string& why);
   std::vector<std::string> effect_clips(const SceneFile& scene) const;
   void bind_fields();
   Obj spawn(const ObjectDef& def, Obj parent, std::vector<std::pair<Obj, const ObjectDef*>>& created);
@@ -184,7 +189,8 @@ class Engine final : public SceneServices {
   void want_sprites_of(const Object& o);
   void log_resource_problems();
   void set_world_view();
-  const SceneFile* scene_file(const std::string& name);
+  // The scene's file, read once; nullptr and why when there is none or it is broken (said once, by the load).
+  const SceneFile* scene_file(const std::string& name, std::string& error);
 
   // The platform is drawn to through the record, which holds back frames that change nothing.
   FrameRecord record_;
@@ -209,9 +215,11 @@ class Engine final : public SceneServices {
   std::string scene_name_;
   std::optional<std::string> pending_scene_;
   std::map<std::string, std::unique_ptr<SceneFile>> scene_cache_;
+  std::map<std::string, std::string> scene_errors_;  // by file: why it cannot be read
   Input input_;
   std::uint64_t frame_ = 0;
   bool quit_ = false;
+  std::optional<std::string> failure_;
   bool back_swallowed_ = false;
   bool still_ = false;  // the last frame was drawn and looked as the one before
   LocalTime start_time_;

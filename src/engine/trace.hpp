@@ -22,7 +22,11 @@ class Trace {
     frame_ = frame;
   }
   bool open_file(const std::string& path);
-  void close();
+  // False when a line could not be written, now or before (write_error() says why).
+  bool close();
+  // Why the file is not the whole trace ("cannot write the trace OUT.jsonl: No space left on device"); "" while
+  // every line has gone out.
+  const std::string& write_error() const { return write_error_; }
   const std::vector<Json>& events() const { return events_; }
   void clear() { events_.clear(); }
   // Tests keep events in memory; a scripted run writes them to a file as they happen.
@@ -34,6 +38,8 @@ class Trace {
   double t_ = 0;
   std::uint64_t frame_ = 0;
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> file_{nullptr, &std::fclose};
+  std::string path_, write_error_;
+  void failed_write();
   std::vector<Json> events_;
 };
 

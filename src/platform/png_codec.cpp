@@ -53,13 +53,67 @@ bool too_large(std::uint32_t width, std::uint32_t height, std::string* error) {
   return true;
 }
 
-// Reads a PNG opened by `begin` into pixels of `format`.
-template <typename Image, typename Begin>
-std::optional<Image> decode(Begin begin, png_uint_32 format, std::string* error = nullptr) {
+std::uint32_t be32(const std::uint8_t* p) {
+  return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3];
+}
+
+constexpr std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+
+std::string chunk_name(const std::uint8_t* type) {
+  const bool letters =
+      std::all_of(type, type + 4, [](std::uint8_t c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; });
+  return letters ? "a " + std::string(type, type + 4) + " chunk" : "a chunk";
+}
+
+// libpng allocates a chunk's length before it reads the chunk (a length field of 1 GB in a file of 100 bytes:
+// 1 GB), and it inflates text and keeps it and the suggested palettes for the caller (up to 8 MB a chunk, a
+// thousand chunks); its simplified API, which reads every kind, makes its own limits mere warnings. So the file is
+// walked first: a chunk that runs past the data is refused (false and why), and those chunks, none of the
+// picture, are left out of `copy`, which stays empty when the file can go to libpng as it is.
+bool walk_chunks(const std::uint8_t* data, std::size_t size, std::vector<std::uint8_t>& copy, std::string& error) {
+  // Not a PNG: libpng says so.
+  if (size < 8 || std::memcmp(data, kSignature, 8) != 0) return true;
+  std::size_t kept_to = 0;  // the copy holds the file up to here
+  for (std::size_t at = 8; at < size;) {
+    if (size - at < 12) {
+      error = "the file ends inside a chunk's header (" + std::to_string(size - at) + " bytes after the last chunk)";
+      return false;
+    }
+    const std::uint32_t length = be32(data + at);
+    const std::uint8_t* type = data + at + 4;
+    if (length > size - at - 12) {
+      error = chunk_name(type) + " of " + std::to_string(length) + " bytes runs past the end of the data (" +
+              std::to_string(size - at - 12) + " bytes left)";
+      return false;
+    }
+    const std::size_t end = at + 12 + length;
+    const auto is = [&](const char* name) { return std::memcmp(type, name, 4) == 0; };
+    if (at > 8 && (is("tEXt") || is("zTXt") || is("iTXt") || is("sPLT"))) {
+      copy.insert(copy.end(), data + kept_to, data + at);
+      kept_to = end;
+    }
+    at = end;
+    if (is("IEND")) break;
+  }
+  if (kept_to > 0) copy.insert(copy.end(), data + kept_to, data + size);
+  return true;
+}
+
+// Reads a PNG into pixels of `format`, by libpng.
+template <typename Image>
+std::optional<Image> decode(const std::uint8_t* data, std::size_t size, png_uint_32 format,
+                            std::string* error = nullptr) {
+  std::vector<std::uint8_t> copy;
+  std::string walk_error;
+  if (!walk_chunks(data, size, copy, walk_error)) {
+    if (error) *error = walk_error;
+    return std::nullopt;
+  }
   png_image png;
   std::memset(&png, 0, sizeof png);
   png.version = PNG_IMAGE_VERSION;
-  if (!begin(&png)) {
+  const bool copied = !copy.empty();
+  if (!png_image_begin_read_from_memory(&png, copied ? copy.data() : data, copied ? copy.size() : size)) {
     if (error) *error = png.message;
     return std::nullopt;
   }
@@ -80,10 +134,6 @@ std::optional<Image> decode(Begin begin, png_uint_32 format, std::string* error 
     return std::nullopt;
   }
   return out;
-}
-
-std::uint32_t be32(const std::uint8_t* p) {
-  return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3];
 }
 
 template <int Filter>
@@ -145,11 +195,10 @@ bool unfilter_all(const std::uint8_t* raw, int width, int height, std::uint8_t* 
 }
 
 // The fast way, for the two kinds the game's art comes in. Anything else, a damaged file too, is left to libpng
-// (nullopt with no error), so that what is read, or refused and why, is libpng's answer; only a size no image of
-// the game's has is refused here.
+// (nullopt with no error), so that what is read, or refused and why, is libpng's answer (after the walk above);
+// only a size no image of the game's has is refused here.
 std::optional<ImageRgba> decode_plain(const std::uint8_t* data, std::size_t size, ChannelOrder order,
                                       std::string& error) {
-  static constexpr std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
   if (size < 8 || std::memcmp(data, kSignature, 8) != 0) return std::nullopt;
   std::uint32_t width = 0, height = 0;
   int bpp = 0;
@@ -228,13 +277,11 @@ std::optional<ImageRgba> decode_png(const std::uint8_t* data, std::size_t size, 
   error.clear();
   if (auto image = decode_plain(data, size, order, error)) return image;
   if (!error.empty()) return std::nullopt;
-  return decode<ImageRgba>([&](png_image* p) { return png_image_begin_read_from_memory(p, data, size); },
-                           order == ChannelOrder::bgra ? PNG_FORMAT_BGRA : PNG_FORMAT_RGBA, &error);
+  return decode<ImageRgba>(data, size, order == ChannelOrder::bgra ? PNG_FORMAT_BGRA : PNG_FORMAT_RGBA, &error);
 }
 
 std::optional<ImageRgb> decode_png_rgb(const std::vector<std::uint8_t>& bytes) {
-  return decode<ImageRgb>(
-      [&](png_image* p) { return png_image_begin_read_from_memory(p, bytes.data(), bytes.size()); }, PNG_FORMAT_RGB);
+  return decode<ImageRgb>(bytes.data(), bytes.size(), PNG_FORMAT_RGB);
 }
 
 }  // namespace plat

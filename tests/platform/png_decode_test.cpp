@@ -4,6 +4,7 @@
 #include <png.h>
 #include <zlib.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -56,11 +57,20 @@ void chunk(Bytes& out, const char* type, const Bytes& body) {
   put32(out, std::uint32_t(crc32(0, out.data() + at, uInt(out.size() - at))));
 }
 
+Bytes deflated(const Bytes& raw) {
+  uLongf size = compressBound(uLong(raw.size()));
+  Bytes packed(size);
+  compress2(packed.data(), &size, raw.data(), uLong(raw.size()), 9);
+  packed.resize(size);
+  return packed;
+}
+
 // A PNG written by hand: every row filtered with `filter`, optionally with extra chunks before the data.
 struct HandMade {
   int width = 5, height = 4, channels = 4;
   int filter = 0;
   int depth = 8;
+  int colour = -1;  // the header's colour type; -1: RGB or RGBA by `channels`
   std::vector<std::pair<std::string, Bytes>> before_data;
   std::function<void(Bytes&)> spoil_raw;  // changes the filtered rows before they are compressed
 
@@ -90,16 +100,14 @@ struct HandMade {
       prev = row;
     }
     if (spoil_raw) spoil_raw(raw);
-    uLongf size = compressBound(uLong(raw.size()));
-    Bytes packed(size);
-    compress2(packed.data(), &size, raw.data(), uLong(raw.size()), 6);
-    packed.resize(size);
+    const Bytes packed = deflated(raw);
 
     Bytes out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     Bytes header;
     put32(header, std::uint32_t(width));
     put32(header, std::uint32_t(height));
-    header.insert(header.end(), {std::uint8_t(depth), std::uint8_t(channels == 4 ? 6 : 2), 0, 0, 0});
+    header.insert(header.end(),
+                  {std::uint8_t(depth), std::uint8_t(colour >= 0 ? colour : channels == 4 ? 6 : 2), 0, 0, 0});
     chunk(out, "IHDR", header);
     for (const auto& [type, body] : before_data) chunk(out, type.c_str(), body);
     // The data split in two chunks, as encoders do for large images.
@@ -246,6 +254,92 @@ TEST(PngDecode, TooLargeIsRefusedBeforeAnyPixelIsMade) {
     EXPECT_FALSE(plat::decode_png(bytes.data(), bytes.size(), ChannelOrder::rgba, error)) << c.what;
     const std::string size = std::to_string(c.width) + "x" + std::to_string(c.height);
     EXPECT_NE(error.find(size), std::string::npos) << c.what << ": " << error;
+  }
+}
+
+// A header and then a palette-suggestion chunk whose length field says a gigabyte; what follows it (a few entries,
+// the pixels and the end) is all the file holds. libpng would allocate the gigabyte before reading a byte of it.
+Bytes gigabyte_claim() {
+  Bytes out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  Bytes header;
+  put32(header, 1);
+  put32(header, 1);
+  header.insert(header.end(), {8, 2, 0, 0, 0});
+  chunk(out, "IHDR", header);
+  put32(out, 0x40000001);
+  out.insert(out.end(), {'s', 'P', 'L', 'T', 'p', 'a', 'l', 0, 8});
+  out.insert(out.end(), 20, 0x11);
+  chunk(out, "IDAT", deflated({0, 200, 100, 50}));
+  chunk(out, "IEND", {});
+  return out;
+}
+
+// The most a read may add to the address space of the process, at its peak.
+constexpr std::size_t kReadLimit = std::size_t(64) << 20;
+
+// VmPeak or VmSize of this process, in bytes. A child starts with its peak at its size, so a child's peak is what
+// it has reached since.
+std::size_t address_space(const char* which) {
+  std::FILE* status = std::fopen("/proc/self/status", "r");
+  std::size_t kb = 0;
+  char line[256];
+  const std::string format = std::string(which) + ": %zu kB";
+  while (status && std::fgets(line, sizeof line, status))
+    if (std::sscanf(line, format.c_str(), &kb) == 1) break;
+  if (status) std::fclose(status);
+  return kb * 1024;
+}
+
+// In a forked child (a death test's): reads `png`, says on stderr what came of it and how far the address space
+// grew at most, and exits 0 when it was read as `readable` says within kReadLimit.
+[[noreturn]] void read_and_measure(const Bytes& png, bool readable) {
+  const std::size_t before = address_space("VmSize");
+  if (before == 0 || address_space("VmPeak") != before) {
+    std::fprintf(stderr, "cannot measure: VmSize %zu, VmPeak %zu\n", before, address_space("VmPeak"));
+    std::_Exit(3);
+  }
+  std::string error;
+  const auto image = plat::decode_png(png.data(), png.size(), ChannelOrder::rgba, error);
+  const std::size_t grown = address_space("VmPeak") - before;
+  std::fprintf(stderr, "%s; grew by %zu kB at most\n", image ? "read" : ("refused: " + error).c_str(), grown >> 10);
+  std::_Exit(image.has_value() == readable && grown < kReadLimit ? 0 : 1);
+}
+
+// What libpng would allocate on the word of a length field, or inflate chunk after chunk and keep, is refused or
+// passed over before it sees the file: each file is read with under 64 MB of memory.
+TEST(PngDecode, CraftedChunksAreReadInLittleMemory) {
+  const Bytes claim = gigabyte_claim();
+  ASSERT_EQ(claim.size(), 102u);
+  // Text of 7 MB each, under libpng's limit for one chunk, inflated from 7 kB, ten times over.
+  HandMade plain;
+  plain.channels = 1;
+  plain.colour = 0;
+  HandMade text = plain;
+  Bytes bomb = {'C', 'o', 'm', 'm', 'e', 'n', 't', 0, 0};
+  const Bytes packed = deflated(Bytes(7u << 20, 'a'));
+  bomb.insert(bomb.end(), packed.begin(), packed.end());
+  for (int i = 0; i < 10; ++i) text.before_data.emplace_back("zTXt", bomb);
+  const Bytes texts = text.write();
+  ASSERT_LT(texts.size(), std::size_t(100) << 10);
+
+  struct Case {
+    const char* what;
+    Bytes bytes;
+    std::optional<Bytes> pixels_of;  // a file libpng reads to the same pixels; none: refused
+    const char* says;                // on stderr
+  };
+  const Case cases[] = {
+      {"a chunk that claims a gigabyte", claim, std::nullopt, "refused: .*sPLT.*past the end"},
+      {"text that inflates to 70 MB", texts, plain.write(), "read"},
+  };
+  for (const Case& c : cases) {
+    if (c.pixels_of) {
+      std::string error;
+      const auto image = plat::decode_png(c.bytes.data(), c.bytes.size(), ChannelOrder::rgba, error);
+      ASSERT_TRUE(image) << c.what << ": " << error;
+      EXPECT_TRUE(image->pixels == libpng_rgba(*c.pixels_of)) << c.what;
+    }
+    EXPECT_EXIT(read_and_measure(c.bytes, c.pixels_of.has_value()), ::testing::ExitedWithCode(0), c.says) << c.what;
   }
 }
 

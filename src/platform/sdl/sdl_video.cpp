@@ -258,6 +258,15 @@ bool Video::open(const SdlOptions& options, const std::optional<GlProbe>& probe,
 
   SDL_RendererInfo info{};
   SDL_GetRendererInfo(renderer_, &info);
+  // The backdrop and the groups' pictures are textures as large as the screen: past the limit none would be made.
+  const Size out = output_size();
+  if ((info.max_texture_width > 0 && out.w > info.max_texture_width) ||
+      (info.max_texture_height > 0 && out.h > info.max_texture_height)) {
+    error = "a screen of " + std::to_string(out.w) + "x" + std::to_string(out.h) + " is larger than the " +
+            info.name + " renderer's textures (" + std::to_string(info.max_texture_width) + "x" +
+            std::to_string(info.max_texture_height) + " at most)";
+    return false;
+  }
   // SDL's software renderer claims vsync, but updating the window surface never waits for the display.
   vsync_ = choice == RendererChoice::gpu && (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
   software_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
