@@ -30,12 +30,14 @@
 #include <iostream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "draw_list.hpp"
+#include "engine/command_line.hpp"
 #include "engine/cpu_time.hpp"
 #include "engine/engine.hpp"
 #include "engine/engine_testing.hpp"
@@ -674,13 +676,65 @@ bool parse_size(const std::string& text, plat::Size& size) {
   return std::sscanf(text.c_str(), "%dx%d", &size.w, &size.h) == 2 && size.w > 0 && size.h > 0;
 }
 
+const char* const kUsage =
+    "usage: game_bench [--out DIR] [--frames N] [--sizes WxH,WxH] [--play FILE]\n"
+    "       game_bench --window-only [--exe FILE]   (only the runs in a window; DIR/window.json)\n"
+    "       game_bench --draw-list SCENE --size WxH OUT.json   (SCENE: a bench label of the scene table,\n"
+    "                  showcase, or a scene name)\n";
+
 int usage(const std::string& why) {
-  std::cerr << "game_bench: " << why << "\n"
-            << "usage: game_bench [--out DIR] [--frames N] [--sizes WxH,WxH] [--play FILE]\n"
-            << "       game_bench --window-only [--exe FILE]   (only the runs in a window; DIR/window.json)\n"
-            << "       game_bench --draw-list SCENE --size WxH OUT.json   (SCENE: a bench label of the scene table,\n"
-            << "                  showcase, or a scene name)\n";
+  std::cerr << "game_bench: " << why << "\n" << kUsage;
   return 2;
+}
+
+struct BenchOptions {
+  std::string out_dir = "build/bench", play_file = GAME_SOURCE_DIR "/tests/play/whole_game.play", exe = GAME_EXE;
+  std::string draw_scene, draw_out;
+  bool window_only = false, resizes_only = false, scenes_only = false, storm_only = false, play_only = false;
+  int frames = 600;
+  std::vector<plat::Size> sizes = {{1920, 1080}, {1280, 720}};
+  // Large windows, for what a frame costs per pixel; fewer frames, as each costs more.
+  std::vector<plat::Size> large_sizes = {{2560, 1440}, {3840, 2160}};
+  plat::Size draw_size{1920, 1080};
+};
+
+std::optional<std::string> parse_bench_options(const std::vector<std::string>& args, BenchOptions& o, bool& help) {
+  auto store = [](std::string& field) { return [&field](const std::string& v) { field = v; return true; }; };
+  const eng::CommandLineOption options[] = {
+      {"--out", nullptr, store(o.out_dir), "a folder"},
+      {"--frames", nullptr, [&](const std::string& v) {
+         o.frames = std::atoi(v.c_str());
+         return o.frames >= 2;
+       }, "a count of 2 or more"},
+      {"--sizes", nullptr, [&](const std::string& v) {
+         // Only these sizes, and no large ones.
+         o.sizes.clear();
+         o.large_sizes.clear();
+         std::stringstream list(v);
+         for (std::string item; std::getline(list, item, ',');) {
+           plat::Size s;
+           if (!parse_size(item, s)) return false;
+           o.sizes.push_back(s);
+         }
+         return !o.sizes.empty();
+       }, "WxH,WxH"},
+      {"--play", nullptr, store(o.play_file), "a file"},
+      {"--window-only", &o.window_only},
+      {"--resizes-only", &o.resizes_only},
+      {"--scenes-only", &o.scenes_only},
+      {"--storm-only", &o.storm_only},
+      {"--play-only", &o.play_only},
+      {"--exe", nullptr, store(o.exe), "a file"},
+      {"--draw-list", nullptr, store(o.draw_scene), "a scene"},
+      {"--size", nullptr, [&](const std::string& v) { return parse_size(v, o.draw_size); }, "WxH"},
+  };
+  // The draw list's output file: the one word after --draw-list SCENE.
+  auto out_file = [&](const std::string& word) {
+    if (o.draw_scene.empty() || !o.draw_out.empty()) return false;
+    o.draw_out = word;
+    return true;
+  };
+  return eng::parse_command_line(options, args, help, out_file);
 }
 
 int write_draw_list(const std::string& scene, plat::Size size, const std::string& out, const std::string& data_dir) {
@@ -704,114 +758,56 @@ int write_draw_list(const std::string& scene, plat::Size size, const std::string
   return 0;
 }
 
-}  // namespace
+// ---- the modes -----------------------------------------------------------------------------------------------------
 
-int main(int argc, char** argv) {
-  // Headless: SDL draws into memory and plays into nothing.
-  setenv("SDL_VIDEODRIVER", "dummy", 1);
-  setenv("SDL_AUDIODRIVER", "dummy", 1);
+int print_resizes(const std::string& data_dir) {
+  for (const ResizeResult& r : measure_resizes(data_dir))
+    std::printf("to %s: sharp after %d frames, %zu textures made again, frames median %.3f ms, worst %.3f ms "
+                "(frame %d), %zu images decoded on the main thread\n",
+                size_text(r.to).c_str(), r.frames_until_sharp, r.remade, r.frame.median, r.frame.max, r.worst_at,
+                r.decoded_here);
+  return 0;
+}
 
-  std::string out_dir = "build/bench", draw_scene, draw_out, play_file = GAME_SOURCE_DIR "/tests/play/whole_game.play";
-  std::string exe = GAME_EXE;
-  bool window_only = false, resizes_only = false, scenes_only = false, storm_only = false, play_only = false;
-  int frames = 600;
-  std::vector<plat::Size> sizes = {{1920, 1080}, {1280, 720}};
-  // Large windows, for what a frame costs per pixel; fewer frames, as each costs more.
-  std::vector<plat::Size> large_sizes = {{2560, 1440}, {3840, 2160}};
-  plat::Size draw_size{1920, 1080};
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    auto value = [&]() -> std::string { return i + 1 < argc ? argv[++i] : ""; };
-    if (arg == "--out") {
-      out_dir = value();
-    } else if (arg == "--frames") {
-      frames = std::atoi(value().c_str());
-      if (frames < 2) return usage("--frames takes a count of 2 or more");
-    } else if (arg == "--sizes") {
-      sizes.clear();
-      large_sizes.clear();
-      std::stringstream list(value());
-      for (std::string item; std::getline(list, item, ',');) {
-        plat::Size s;
-        if (!parse_size(item, s)) return usage("--sizes takes WxH,WxH");
-        sizes.push_back(s);
-      }
-    } else if (arg == "--play") {
-      play_file = value();
-    } else if (arg == "--window-only") {
-      window_only = true;
-    } else if (arg == "--resizes-only") {
-      resizes_only = true;
-    } else if (arg == "--scenes-only") {
-      scenes_only = true;
-    } else if (arg == "--storm-only") {
-      storm_only = true;
-    } else if (arg == "--play-only") {
-      play_only = true;
-    } else if (arg == "--exe") {
-      exe = value();
-    } else if (arg == "--draw-list") {
-      draw_scene = value();
-    } else if (arg == "--size") {
-      if (!parse_size(value(), draw_size)) return usage("--size takes WxH");
-    } else if (!draw_scene.empty() && draw_out.empty() && arg.rfind("--", 0) != 0) {
-      draw_out = arg;
-    } else {
-      return usage("unknown option " + arg);
-    }
-  }
-  const fs::path data_dir = fs::temp_directory_path() / ("game-bench-" + std::to_string(getpid()));
-  fs::create_directories(data_dir);
-  struct Cleanup {
-    fs::path dir;
-    ~Cleanup() {
-      std::error_code ec;
-      fs::remove_all(dir, ec);
-    }
-  } cleanup{data_dir};
-  if (resizes_only) {
-    for (const ResizeResult& r : measure_resizes(data_dir.string()))
-      std::printf("to %s: sharp after %d frames, %zu textures made again, frames median %.3f ms, worst %.3f ms "
-                  "(frame %d), %zu images decoded on the main thread\n",
-                  size_text(r.to).c_str(), r.frames_until_sharp, r.remade, r.frame.median, r.frame.max, r.worst_at,
-                  r.decoded_here);
-    return 0;
-  }
+int print_play_through(const std::string& play_file, const std::string& data_dir) {
+  const PlayResult play = play_through({1920, 1080}, play_file, data_dir);
+  if (!play.ok) return std::fprintf(stderr, "game_bench: the play-through failed: %s\n", play.message.c_str()), 1;
+  const auto over = std::count_if(play.frame_ms.begin(), play.frame_ms.end(), [](double ms) { return ms > kFrameBudgetMs; });
+  std::printf("play-through at 1920x1080: %d frames, median %.3f ms, p99 %.3f ms, worst %.3f ms, %td over %.1f ms; "
+              "peak %.1f MB resident, %.1f MB of textures at most\n",
+              play.frames, play.frame.median, play.frame.p99, play.frame.max, over, kFrameBudgetMs, play.peak_rss_mb,
+              play.texture_mb_max);
+  return 0;
+}
 
-  if (play_only) {
-    const PlayResult play = play_through({1920, 1080}, play_file, data_dir.string());
-    if (!play.ok) return std::fprintf(stderr, "game_bench: the play-through failed: %s\n", play.message.c_str()), 1;
-    const auto over = std::count_if(play.frame_ms.begin(), play.frame_ms.end(), [](double ms) { return ms > kFrameBudgetMs; });
-    std::printf("play-through at 1920x1080: %d frames, median %.3f ms, p99 %.3f ms, worst %.3f ms, %td over %.1f ms; "
-                "peak %.1f MB resident, %.1f MB of textures at most\n",
-                play.frames, play.frame.median, play.frame.p99, play.frame.max, over, kFrameBudgetMs, play.peak_rss_mb,
-                play.texture_mb_max);
-    return 0;
-  }
-  if (storm_only) {
-    for (const StormResult& r : measure_tap_storms({1920, 1080}, data_dir.string()))
-      std::printf("tap storm in %s at 1920x1080: %d frames, median %.3f ms, p99 %.3f ms, worst %.3f ms\n",
-                  r.scene.c_str(), r.frames, r.frame.median, r.frame.p99, r.frame.max);
-    return 0;
-  }
-  if (scenes_only) {
-    for (plat::Size size : sizes)
-      for (const SceneResult& r : measure_scenes(size, frames, data_dir.string()))
-        std::printf("%-14s %-9s median %.3f ms, p99 %.3f ms, worst %.3f ms; plain SDL2 median %.3f ms; ratio %.3f\n",
-                    r.name.c_str(), size_text(size).c_str(), r.engine.median, r.engine.p99, r.engine.max,
-                    r.baseline.median, r.engine.median / r.baseline.median);
-    return 0;
-  }
+int print_tap_storms(const std::string& data_dir) {
+  for (const StormResult& r : measure_tap_storms({1920, 1080}, data_dir))
+    std::printf("tap storm in %s at 1920x1080: %d frames, median %.3f ms, p99 %.3f ms, worst %.3f ms\n",
+                r.scene.c_str(), r.frames, r.frame.median, r.frame.p99, r.frame.max);
+  return 0;
+}
 
-  if (!draw_scene.empty()) {
-    if (draw_out.empty()) return usage("--draw-list needs an output file");
-    return write_draw_list(draw_scene, draw_size, draw_out, data_dir.string());
-  }
+int print_scenes(const std::vector<plat::Size>& sizes, int frames, const std::string& data_dir) {
+  for (plat::Size size : sizes)
+    for (const SceneResult& r : measure_scenes(size, frames, data_dir))
+      std::printf("%-14s %-9s median %.3f ms, p99 %.3f ms, worst %.3f ms; plain SDL2 median %.3f ms; ratio %.3f\n",
+                  r.name.c_str(), size_text(size).c_str(), r.engine.median, r.engine.p99, r.engine.max,
+                  r.baseline.median, r.engine.median / r.baseline.median);
+  return 0;
+}
 
+// The runs in a window and the first frames there: for the summary, or alone (--window-only).
+struct WindowReport {
+  std::vector<WindowRun> windows;
+  Json json;
+  std::string text;
+};
+
+WindowReport window_report(const std::string& exe, const std::string& out_dir, const std::string& data_dir) {
   std::string window_error;
-  const std::vector<WindowRun> windows = window_runs(exe, out_dir, data_dir.string(), window_error);
+  const std::vector<WindowRun> windows = window_runs(exe, out_dir, data_dir, window_error);
   std::cerr << "game_bench: first frames in a window\n";
-  const WindowFirstFrames firsts = window_first_frames(out_dir, data_dir.string(), 10);
+  const WindowFirstFrames firsts = window_first_frames(out_dir, data_dir, 10);
   if (!firsts.error.empty()) std::cerr << "game_bench: first frames in a window: " << firsts.error << "\n";
   if (!window_error.empty()) std::cerr << "game_bench: no runs in a window: " << window_error << "\n";
   Json window_json = Json::object();
@@ -866,16 +862,25 @@ int main(int argc, char** argv) {
                   window_json["first_frame_window_ratio"].get<double>());
     window_text << line;
   }
-  if (window_only) {
-    fs::create_directories(out_dir);
-    std::ofstream(fs::path(out_dir) / "window.json") << window_json.dump(2) << "\n";
-    std::cout << "In a window (process CPU, every thread):\n" << window_text.str() << "Summary: "
-              << (fs::path(out_dir) / "window.json").string() << "\n";
-    return windows.empty() ? 1 : 0;
-  }
+  return {windows, window_json, window_text.str()};
+}
 
+int write_window_report(const WindowReport& report, const std::string& out_dir) {
+  fs::create_directories(out_dir);
+  std::ofstream(fs::path(out_dir) / "window.json") << report.json.dump(2) << "\n";
+  std::cout << "In a window (process CPU, every thread):\n" << report.text << "Summary: "
+            << (fs::path(out_dir) / "window.json").string() << "\n";
+  return report.windows.empty() ? 1 : 0;
+}
+
+// Everything, with the summary of targets (build/bench/summary.json and summary.txt).
+int run_whole_bench(const BenchOptions& o, const WindowReport& window, const std::string& data_dir) {
+  const int frames = o.frames;
+  const std::vector<plat::Size>& sizes = o.sizes;
+  const std::vector<plat::Size>& large_sizes = o.large_sizes;
+  const Json& window_json = window.json;
   std::cerr << "game_bench: play-through\n";
-  const PlayResult play = play_through({1920, 1080}, play_file, data_dir.string());
+  const PlayResult play = play_through({1920, 1080}, o.play_file, data_dir);
   if (!play.ok) {
     std::cerr << "game_bench: the play-through failed: " << play.message << "\n";
     return 1;
@@ -884,7 +889,7 @@ int main(int argc, char** argv) {
   std::vector<double> starts;
   for (int i = 0; i < 5; ++i) {
     std::string error;
-    const double ms = first_frame_ms({1280, 720}, data_dir.string(), error);
+    const double ms = first_frame_ms({1280, 720}, data_dir, error);
     if (ms < 0) {
       std::cerr << "game_bench: " << error << "\n";
       return 1;
@@ -892,9 +897,9 @@ int main(int argc, char** argv) {
     starts.push_back(ms);
   }
   std::cerr << "game_bench: resizes\n";
-  const std::vector<ResizeResult> resizes = measure_resizes(data_dir.string());
+  const std::vector<ResizeResult> resizes = measure_resizes(data_dir);
   std::cerr << "game_bench: tap storms\n";
-  const std::vector<StormResult> storms = measure_tap_storms({1920, 1080}, data_dir.string());
+  const std::vector<StormResult> storms = measure_tap_storms({1920, 1080}, data_dir);
   std::vector<SceneResult> scenes;
   std::vector<plat::Size> all_sizes = sizes;
   all_sizes.insert(all_sizes.end(), large_sizes.begin(), large_sizes.end());
@@ -906,7 +911,7 @@ int main(int argc, char** argv) {
       const plat::Size size = all_sizes[k];
       std::cerr << "game_bench: scenes at " << size_text(size) << ", round " << round + 1 << " of " << kRounds << "\n";
       const int part_frames = std::max(20, (k < sizes.size() ? frames : std::max(60, frames / 4)) / kRounds);
-      auto part = measure_scenes(size, part_frames, data_dir.string());
+      auto part = measure_scenes(size, part_frames, data_dir);
       if (part.size() != scene_cases().size()) return 1;
       if (round == 0) {
         scenes.insert(scenes.end(), part.begin(), part.end());
@@ -1058,8 +1063,8 @@ int main(int argc, char** argv) {
                     {"scene_changes", changes},
                     {"load_ms_max", round3(load_max)}}},
                   {"targets", targets}};
-  fs::create_directories(out_dir);
-  std::ofstream(fs::path(out_dir) / "summary.json") << summary.dump(2) << "\n";
+  fs::create_directories(o.out_dir);
+  std::ofstream(fs::path(o.out_dir) / "summary.json") << summary.dump(2) << "\n";
 
   std::ostringstream human;
   char line[256];
@@ -1108,13 +1113,51 @@ int main(int argc, char** argv) {
   std::snprintf(line, sizeof line,
                 "Memory: peak %.0f MB resident, %.0f MB of textures held at the end, %.0f MB at most (%.2fx)\n",
                 play.peak_rss_mb, play.texture_mb, play.texture_mb_max, memory_ratio);
-  human << line << "In a window (process CPU, every thread):\n" << window_text.str() << "Targets:\n";
+  human << line << "In a window (process CPU, every thread):\n" << window.text << "Targets:\n";
   for (const Json& t : targets) {
     std::snprintf(line, sizeof line, "  %-28s %10.3f  limit %8.3f  %s\n", t["name"].get<std::string>().c_str(),
                   t["value"].get<double>(), t["limit"].get<double>(), t["met"].get<bool>() ? "met" : "MISSED");
     human << line;
   }
-  std::ofstream(fs::path(out_dir) / "summary.txt") << human.str();
-  std::cout << human.str() << "Summary: " << (fs::path(out_dir) / "summary.json").string() << "\n";
+  std::ofstream(fs::path(o.out_dir) / "summary.txt") << human.str();
+  std::cout << human.str() << "Summary: " << (fs::path(o.out_dir) / "summary.json").string() << "\n";
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Headless: SDL draws into memory and plays into nothing.
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+
+  BenchOptions o;
+  bool help = false;
+  if (auto wrong = parse_bench_options({argv + 1, argv + argc}, o, help)) return usage(*wrong);
+  if (help) {
+    std::cout << kUsage;
+    return 0;
+  }
+  const fs::path data_folder = fs::temp_directory_path() / ("game-bench-" + std::to_string(getpid()));
+  fs::create_directories(data_folder);
+  struct Cleanup {
+    fs::path dir;
+    ~Cleanup() {
+      std::error_code ec;
+      fs::remove_all(dir, ec);
+    }
+  } cleanup{data_folder};
+  const std::string data_dir = data_folder.string();
+
+  if (o.resizes_only) return print_resizes(data_dir);
+  if (o.play_only) return print_play_through(o.play_file, data_dir);
+  if (o.storm_only) return print_tap_storms(data_dir);
+  if (o.scenes_only) return print_scenes(o.sizes, o.frames, data_dir);
+  if (!o.draw_scene.empty()) {
+    if (o.draw_out.empty()) return usage("--draw-list needs an output file");
+    return write_draw_list(o.draw_scene, o.draw_size, o.draw_out, data_dir);
+  }
+  const WindowReport window = window_report(o.exe, o.out_dir, data_dir);
+  if (o.window_only) return write_window_report(window, o.out_dir);
+  return run_whole_bench(o, window, data_dir);
 }

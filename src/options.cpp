@@ -1,8 +1,8 @@
 #include "options.hpp"
 
-#include <algorithm>
 #include <cstdio>
-#include <functional>
+
+#include "engine/command_line.hpp"
 
 namespace game {
 
@@ -21,19 +21,11 @@ bool parse_size(const std::string& s, int& w, int& h) {
          w <= kMaxScreenSide && h <= kMaxScreenSide;
 }
 
-// One option: a flag, or one that takes a value and says what it wants when the value is wrong.
-struct Option {
-  const char* name;
-  bool* flag = nullptr;
-  std::function<bool(const std::string&)> take;  // false: the value is wrong
-  const char* wants = "";
-};
-
 }  // namespace
 
 std::optional<std::string> parse_options(const std::vector<std::string>& args, Options& a, bool& help) {
   auto store = [](std::string& field) { return [&field](const std::string& v) { field = v; return true; }; };
-  const Option options[] = {
+  const eng::CommandLineOption options[] = {
       {"--size", nullptr, [&](const std::string& v) { return parse_size(v, a.width, a.height); },
        "WxH, each side at most 8192, e.g. 1280x720"},
       {"--fullscreen", &a.fullscreen},
@@ -64,22 +56,7 @@ std::optional<std::string> parse_options(const std::vector<std::string>& args, O
          return v == "ready" || v == "empty";
        }, "ready or empty"},
   };
-  help = false;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (arg == "--help" || arg == "-h") {
-      help = true;
-      return std::nullopt;
-    }
-    const Option* o = std::find_if(std::begin(options), std::end(options), [&](const Option& o) { return arg == o.name; });
-    if (o == std::end(options)) return "unknown option " + arg;
-    if (o->flag) {
-      *o->flag = true;
-    } else if (i + 1 >= args.size() || !o->take(args[++i])) {
-      return std::string(o->name) + " takes " + o->wants;
-    }
-  }
-  return std::nullopt;
+  return eng::parse_command_line(options, args, help);
 }
 
 eng::EngineOptions engine_options(const Options& a, const std::string& assets) {

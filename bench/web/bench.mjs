@@ -1,12 +1,13 @@
 // scripts/bench --web: the game's web build against a plain WebGL page and PixiJS drawing the same draw lists in
 // headless Chromium (CPU of all its processes per frame over 10 s in turns of 2 s, draw calls per frame; and a page
 // that only clears, the frame's fixed cost), the bytes a player downloads, and the time to the first title frame,
-// cold and from the service worker's cache.
+// cold and from the service worker's cache; a phone's first visit at 1.6 Mbit/s (the loading bar every 0.5 s, the
+// music's first sound at the page's output after the play button answered) and Lighthouse's four scores.
 // Writes build/bench/web.json. Usage: node bench/web/bench.mjs DIR (the draw lists: DIR/draw-list-SCENE.json).
 import {spawn} from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
-import {launch, peek, root, serve, until} from '../../tests/web/lib.mjs';
+import {launch, meterOutput, peek, root, serve, until} from '../../tests/web/lib.mjs';
 
 const W = 1920, H = 1080, SECONDS = Number(process.env.BENCH_SECONDS || 10);
 const web = path.join(root, 'build/web');
@@ -232,9 +233,27 @@ async function visits(server) {
   const browser = await launch();
   const context = await browser.newContext({viewport: {width: 1280, height: 720}});
   await context.addInitScript(stampTrace);
+  await context.addInitScript(meterOutput);
+  // The loading bar's width every 0.5 s of page time, until the title is playable.
+  await context.addInitScript(() => {
+    window.benchBar = [];
+    const look = () => {
+      const bar = document.getElementById('loading-bar');
+      window.benchBar.push(bar ? parseFloat(bar.style.width) || 0 : 0);
+      if (!window.gameStarted) setTimeout(look, Math.max(0, (window.benchBar.length + 1) * 500 - performance.now()));
+    };
+    setTimeout(look, 500 - performance.now());
+  });
   let page = await context.newPage();
   await page.goto(paced.url);
   const playable = await tapPlay(page);
+  // The music's first sound at the page's audio output, after the play button answered.
+  const music = await until(page, `(() => {
+    const s = WDU.audio.sound('Audio/bmusic.wav');
+    const into = s && heard.find((h) => h.sounds[0] === +s.buffer.duration.toFixed(4));
+    return into && into.first > 0 && into.first;
+  })()`, {timeout: 60000, what: 'the music at the output'});
+  const bar = await peek(page, 'benchBar');
   const picture = await peek(page, "performance.getEntriesByName('first-paint')[0]?.startTime || 0");
   await until(page, 'navigator.serviceWorker.controller !== null', {timeout: 300000, what: 'the service worker'});
   const cachedAll = await peek(page, 'performance.now()');
@@ -251,6 +270,8 @@ async function visits(server) {
   paced.close();
   const r = (v) => Math.round(v);
   return {first_visit_picture_ms: r(picture), first_visit_playable_ms: r(playable),
+          first_visit_bar_every_half_s: bar.map((v, i) => `${(i + 1) * 0.5}s ${v}%`).join(' '),
+          first_visit_music_heard_ms: r(music), first_visit_music_after_play_ms: r(music - playable),
           first_visit_cached_all_ms: r(cachedAll), warm_visit_playable_ms: r(Math.min(...warm)),
           warm_visit_runs_ms: warm.map(r), first_visit_images: variant};
 }
@@ -307,7 +328,36 @@ async function memory(server) {
   return out;
 }
 
+// Lighthouse's four scores for the page on a landscape phone (844x390 at 3 device pixels a CSS pixel), against
+// Debian's Chromium.
+async function lighthouse(server) {
+  const report = path.join(root, 'build/bench/lighthouse.json');
+  fs.mkdirSync(path.dirname(report), {recursive: true});
+  const child = spawn(path.join(root, 'build/node/node_modules/.bin/lighthouse'), [
+    server.url, '--quiet', '--output=json', `--output-path=${report}`, '--form-factor=mobile',
+    '--screenEmulation.mobile', '--screenEmulation.width=844', '--screenEmulation.height=390',
+    '--screenEmulation.deviceScaleFactor=3', '--only-categories=performance,accessibility,best-practices,seo',
+    '--chrome-flags=--headless=new --no-sandbox'], {env: {...process.env, CHROME_PATH: '/usr/bin/chromium'},
+                                                    stdio: ['ignore', 'ignore', 'inherit']});
+  const code = await new Promise((resolve) => child.on('exit', resolve));
+  if (code !== 0) throw new Error('lighthouse exited ' + code);
+  const r = JSON.parse(fs.readFileSync(report, 'utf8'));
+  const out = {};
+  for (const [id, c] of Object.entries(r.categories)) out[`lighthouse_${id.replace('-', '_')}`] = c.score;
+  // What costs the performance score.
+  out.lighthouse_failed = Object.values(r.categories).flatMap((c) => c.auditRefs)
+    .filter((a) => a.weight > 0 && r.audits[a.id].score !== null && r.audits[a.id].score < 1)
+    .map((a) => `${a.id} ${r.audits[a.id].displayValue || r.audits[a.id].score}`).join('; ');
+  return out;
+}
+
 const server = await serve();
+if (process.argv.includes('--lighthouse-only')) {
+  const v = await lighthouse(server);
+  server.close();
+  for (const [k, value] of Object.entries(v)) console.log(`${k.padEnd(26)} ${value}`);
+  process.exit(0);
+}
 if (process.argv.includes('--visits-only')) {
   const v = await visits(server);
   server.close();
@@ -340,6 +390,7 @@ if (Object.keys(result.scenes).length) {
 }
 Object.assign(result, await startTimes(server));
 Object.assign(result, await visits(server));
+Object.assign(result, await lighthouse(server));
 Object.assign(result, await memory(server));
 // The whole game as the service worker keeps it: every page's code and the images of one tier and format (the
 // largest set a browser is given, and the one the phone's visit above took).
@@ -373,7 +424,9 @@ for (const [scene, r] of Object.entries(result.scenes)) {
 if (result.clear_only) console.log(`${'clear only'.padEnd(23)} ${String(result.clear_only.cpu_ms_per_frame).padStart(12)} ${String(result.clear_only.fps).padStart(5)}`);
 for (const k of [...Object.keys(result).filter((k) => k.startsWith('cpu_ratio_')),
                  'bytes_title', 'bytes_total', 'first_frame_ms_cold', 'first_frame_ms_cached',
-                 'first_visit_picture_ms', 'first_visit_playable_ms', 'first_visit_cached_all_ms',
+                 'first_visit_picture_ms', 'first_visit_playable_ms', 'first_visit_bar_every_half_s',
+                 'first_visit_music_heard_ms', 'first_visit_music_after_play_ms', 'first_visit_cached_all_ms',
+                 ...Object.keys(result).filter((k) => k.startsWith('lighthouse_')),
                  'warm_visit_playable_ms', ...Object.keys(result).filter((k) => k.startsWith('memory_pss_mb'))]) {
   console.log(`${k.padEnd(26)} ${result[k]}`);
 }

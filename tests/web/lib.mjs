@@ -73,6 +73,45 @@ export function testSite(pages = {}, files = {}, web = path.join(root, 'build/we
   return site;
 }
 
+// Before any script of the page: what reaches its audio output. Every node connected to an AudioContext's output
+// is also connected to a meter that notes, in page time, when a sample louder than about -80 dB first passes, and
+// which sounds (by their buffers' lengths in seconds) were played into it: window.heard, one entry a node.
+export function meterOutput() {
+  window.heard = [];
+  const connect = AudioNode.prototype.connect, into = new Map();
+  AudioNode.prototype.connect = function (target, ...rest) {
+    const result = connect.call(this, target, ...rest);
+    if (this instanceof AudioBufferSourceNode && into.has(target) && this.buffer) {
+      into.get(target).sounds.push(+this.buffer.duration.toFixed(4));
+    }
+    if (target instanceof AudioDestinationNode && !into.has(this)) {
+      const c = this.context, entry = {sounds: [], first: 0};
+      into.set(this, entry);
+      window.heard.push(entry);
+      // Firefox runs it on the page's thread: it goes once it has heard.
+      const meter = c.createScriptProcessor(2048, 2, 1);
+      meter.onaudioprocess = (e) => {
+        if (entry.first) return;
+        for (let ch = 0; ch < e.inputBuffer.numberOfChannels; ++ch) {
+          const x = e.inputBuffer.getChannelData(ch);
+          const i = x.findIndex((v) => Math.abs(v) > 1e-4);
+          if (i < 0) continue;
+          // When that sample is played, in page time.
+          const t = c.getOutputTimestamp ? c.getOutputTimestamp() : null;
+          const at = e.playbackTime + i / c.sampleRate;
+          entry.first = t && t.performanceTime ? t.performanceTime + (at - t.contextTime) * 1000 : performance.now();
+          meter.onaudioprocess = null;
+          setTimeout(() => meter.disconnect());
+          return;
+        }
+      };
+      connect.call(this, meter);
+      connect.call(meter, target);
+    }
+    return result;
+  };
+}
+
 // Evaluates an expression in the page without giving it a user gesture.
 export async function peek(page, expression) {
   const cdp = await page.context().newCDPSession(page);

@@ -1,7 +1,8 @@
 // A phone in landscape (touch, isMobile, devicePixelRatio 3): the title appears; real taps play from the title into
 // Level1 and dress the doll; sound runs after the first tap and not before; portrait shows the turn-the-phone
 // picture and holds the game; Escape opens the quit dialog; a hidden tab stops game time and sound, and showing it
-// again resumes them.
+// again resumes them. A square touch screen and a tablet's split window play, the second letterboxed; a phone held
+// upright shows the turn picture from the start.
 import {execFileSync} from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
@@ -178,6 +179,56 @@ await sleep(400);
 check(await peek(fresh, 'gameTime') === q0 && await peek(fresh, 'WDU.audioState()') === 'suspended' &&
       fresh.url().startsWith(server.url), 'with no page before it, yes stops the game and its sound on a quiet screen');
 await fresh.screenshot({path: path.join(root, 'build/web-shots/phone-quit-screen.png')});
+
+// Every screen a family holds, each a first load: a square touch screen (a foldable's inner one) and a tablet's
+// split window, taller than wide on a screen that is not, play by real taps, the split window in its middle square
+// with dark bands as the desktop's; a phone held upright shows the turn picture and takes no tap.
+const shapes = [
+  {name: 'a square touch screen', viewport: {width: 720, height: 720}, dpr: 2, plays: true, box: [0, 0, 720, 720]},
+  {name: "a tablet's split window", viewport: {width: 600, height: 800}, screen: {width: 1280, height: 800}, dpr: 2,
+   plays: true, box: [0, 100, 600, 600]},
+  {name: 'a phone held upright', viewport: {width: 390, height: 844}, dpr: 3, plays: false},
+];
+for (const shape of shapes) {
+  const c = await browser.newContext({viewport: shape.viewport, screen: shape.screen, deviceScaleFactor: shape.dpr,
+                                      hasTouch: true, isMobile: true});
+  const p = await c.newPage();
+  await p.goto(server.url);
+  await until(p, 'window.gameStarted > 0', {what: shape.name + ': the title'});
+  const file = `build/web-shots/phone-${shape.viewport.width}x${shape.viewport.height}.png`;
+  const turn = await peek(p, "getComputedStyle(document.getElementById('turn')).display");
+  if (!shape.plays) {
+    // Where the play button is behind the picture.
+    const play = (await peek(p, 'WDU.touchables()')).find((o) => o.name === 'PlayBtn');
+    const k = await peek(p, 'canvas.clientWidth / canvas.width');
+    const sounds = (await peek(p, 'gameTrace')).filter((l) => l.includes('"event":"sound"')).length;
+    await p.touchscreen.tap((play.x + play.w / 2) * k, (play.y + play.h / 2) * k);
+    await sleep(1500);
+    const trace = await peek(p, 'gameTrace');
+    const taken = trace.some((l) => l.includes('Trans_in')) ||
+                  trace.filter((l) => l.includes('"event":"sound"')).length > sounds;
+    check(turn === 'flex' && !taken, `${shape.name}: the turn picture (${turn}), and a tap does nothing`);
+    await p.screenshot({path: path.join(root, file)});
+    await c.close();
+    continue;
+  }
+  const box = await peek(p, `(() => { const r = canvas.getBoundingClientRect();
+    return [r.x, r.y, r.width, r.height, canvas.width, canvas.height]; })()`);
+  check(turn === 'none' && JSON.stringify(box.slice(0, 4)) === JSON.stringify(shape.box) &&
+        box[4] === shape.box[2] * shape.dpr && box[5] === shape.box[3] * shape.dpr,
+        `${shape.name}: no turn picture (${turn}); the game at ${box.slice(0, 4).join(',')} CSS pixels, ` +
+        `${box[4]}x${box[5]} device pixels`);
+  const play = (await peek(p, 'WDU.touchables()')).find((o) => o.name === 'PlayBtn');
+  const k = box[2] / box[4];
+  await p.touchscreen.tap(box[0] + (play.x + play.w / 2) * k, box[1] + (play.y + play.h / 2) * k);
+  const levelSelect = "gameTrace.some((l) => JSON.parse(l).event === 'scene' && JSON.parse(l).name === 'LevelSelect')";
+  const reached = await until(p, levelSelect, {timeout: 15000, what: shape.name + ': the level select'})
+    .catch(() => false);
+  check(reached, `${shape.name}: a real tap on the play button reaches the level select`);
+  await sleep(3000);
+  await p.screenshot({path: path.join(root, file)});
+  await c.close();
+}
 await browser.close();
 server.close();
 fs.rmSync(tmp, {recursive: true, force: true});

@@ -1,6 +1,7 @@
 // A first visit over a phone's slow network (1.6 Mbit/s, 150 ms a request, through a proxy that paces every byte,
-// the service worker's own fetches too): the loading bar only fills, the game plays live by taps to Level1, and the
-// screen once its curtain has opened shows what the same visit over no throttling shows, every part there.
+// the service worker's own fetches too): the loading bar only fills and moves at least once a second with the bytes
+// on the way to the title, the game plays live by taps to Level1, and the screen once its curtain has opened shows
+// what the same visit over no throttling shows, every part there.
 import {spawn} from 'node:child_process';
 import path from 'node:path';
 import {check, done, launch, peek, root, serve, until} from './lib.mjs';
@@ -22,6 +23,14 @@ const browser = await launch();
 
 async function visit(url, what) {
   const context = await browser.newContext({viewport: {width: W, height: H}});
+  // When the bar's width changes, in page time.
+  await context.addInitScript(() => {
+    window.barMoves = [];
+    addEventListener('DOMContentLoaded', () => {
+      const bar = document.getElementById('loading-bar');
+      new MutationObserver(() => barMoves.push([performance.now(), bar.style.width])).observe(bar, {attributes: true});
+    });
+  });
   const page = await context.newPage();
   const errors = [];
   page.on('pageerror', (e) => errors.push(e.message));
@@ -57,6 +66,7 @@ async function visit(url, what) {
     page, context, title, level, errors,
     shot: await peek(page, 'window.shot'),
     bar: await peek(page, 'window.gameLoadingShown || []'),
+    moves: await peek(page, 'barMoves.filter(([t]) => t <= gameStarted)'),
     failures: await peek(page, 'window.gameLoadFailures'),
     waits: (await peek(page, 'gameTrace')).map((l) => JSON.parse(l)).filter((e) => e.event === 'log' &&
       e.text.startsWith('the curtain waited')).map((e) => e.text),
@@ -75,6 +85,12 @@ for (const [name, run] of [['unthrottled', fast], ['paced', slow]]) {
         `${name}: the loading bar only fills, to the end (${run.bar.slice(0, 6).join(' ')} ... in ${run.bar.length} steps)`);
   check(run.failures === 0 && run.errors.length === 0, `${name}: no file failed, no page error ${run.errors.join('; ')}`);
 }
+// While the first files' bytes arrive the bar moves with them: never a second without a step.
+const gaps = slow.moves.slice(1).map(([t], i) => t - slow.moves[i][0]);
+check(slow.moves.length > 10 && Math.max(...gaps) <= 1000,
+      `paced: the bar moves ${slow.moves.length} times on the way to the title, at most ` +
+      `${Math.round(Math.max(...gaps))} ms apart (${slow.moves.filter((m, i) => i % 8 === 0)
+        .map(([t, w]) => `${(t / 1000).toFixed(1)} s ${w}`).join(', ')})`);
 let sum = 0;
 for (let i = 0; i < fast.shot.length; i += 4) for (let k = 0; k < 3; ++k) sum += Math.abs(fast.shot[i + k] - slow.shot[i + k]);
 const diff = sum / (fast.shot.length / 4 * 3);

@@ -1,12 +1,13 @@
 // Sounds in both built formats: each decodes, and the music's loop spans exactly its own samples (the encoders'
 // priming and padding cut, wherever the decoder leaves them), found by matching the synthesised original against
 // what the page decoded. A browser downloads one format: the one it says it plays, and the other only for a sound
-// it could not decode.
+// it could not decode. The first tap's click is heard at the page's output in Firefox and Chromium.
 import {execFileSync} from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import {check, done, launch, peek, root, serve, until} from './lib.mjs';
+import {open as openEngine} from './engines.mjs';
+import {check, done, launch, meterOutput, peek, root, serve, testSite, until} from './lib.mjs';
 
 const server = await serve();
 const browser = await launch();
@@ -121,5 +122,36 @@ for (const {format, untrimmed, route} of runs) {
 }
 await browser.close();
 server.close();
+
+// The first tap is heard in every engine, Firefox's too, whose context runs only 300-450 ms after the tap that
+// resumed it: at the page's audio output the click's samples pass after the tap on the play button, in each of
+// several fresh starts, its sound suspended until the tap.
+const heard = await serve(testSite({'heard.html': `(${meterOutput})();`}));
+for (const [engine, starts] of [['firefox', 10], ['chromium', 2]]) {
+  const d = await openEngine(engine, {width: 640, height: 360});
+  const runs = [];
+  for (let i = 0; i < starts; ++i) {
+    await d.goto(heard.url + 'heard.html?start=' + i);
+    await d.until("window.gameStarted > 0 && WDU.touchables().some((o) => o.name === 'PlayBtn')", {what: 'the title'});
+    const before = await d.peek('WDU.audioState()');
+    const play = (await d.peek('WDU.touchables()')).find((o) => o.name === 'PlayBtn');
+    const k = await d.peek('canvas.clientWidth / canvas.width');
+    const tapped = await d.peek('performance.now()');
+    await d.tap((play.x + play.w / 2) * k, (play.y + play.h / 2) * k);
+    const click = await d.until(`(() => {
+      const s = WDU.audio.sound('Audio/click.wav');
+      const into = s && heard.find((h) => h.sounds[0] === +s.buffer.duration.toFixed(4));
+      return into && into.first > 0 && Math.round(into.first);
+    })()`, {timeout: 3000, what: 'the click at the output'}).catch(() => 0);
+    const running = await d.peek("(window.gameAudioStates || []).includes('running')");
+    runs.push({before, heard: click ? Math.round(click - tapped) : null, running});
+  }
+  const ok = runs.filter((r) => r.before === 'suspended' && r.heard !== null);
+  check(ok.length === starts, `${engine}: the first tap's click is heard at the output in ${ok.length} of ${starts} ` +
+        `starts, ms after the tap: ${runs.map((r) => (r.heard === null ? 'never' : r.heard) +
+                                             (r.before === 'suspended' ? '' : ' (sound ran before)')).join(' ')}`);
+  await d.close();
+}
+heard.close();
 fs.rmSync(tmp, {recursive: true, force: true});
 done();

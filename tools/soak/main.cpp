@@ -6,6 +6,7 @@
 #include <iostream>
 #include <string>
 
+#include "engine/command_line.hpp"
 #include "soak.hpp"
 
 namespace {
@@ -28,47 +29,44 @@ bool parse_positive(const std::string& s, double& out) {
 int main(int argc, char** argv) {
   soak::Options o;
   o.assets = GAME_ASSET_DIR;
-  bool timed = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    const bool has_value = i + 1 < argc;
-    const std::string value = has_value ? argv[i + 1] : "";
-    double v = 0;
-    if (arg == "--help" || arg == "-h") {
-      std::cout << kUsage;
-      return 0;
-    } else if (arg == "--hours" || arg == "--minutes") {
-      if (!has_value || !parse_positive(value, v)) return usage_error(arg + " takes a positive number");
-      o.seconds = v * (arg == "--hours" ? 3600 : 60);
-      timed = true;
-      ++i;
-    } else if (arg == "--seed") {
-      char* end = nullptr;
-      o.seed = has_value ? std::strtoull(value.c_str(), &end, 10) : 0;
-      if (!has_value || value.empty() || *end != '\0' || value[0] == '-') return usage_error("--seed takes a whole number");
-      ++i;
-    } else if (arg == "--size") {
-      int w = 0, h = 0;
-      char x = 0, rest = 0;
-      if (!has_value || std::sscanf(value.c_str(), "%d%c%d%c", &w, &x, &h, &rest) != 3 || x != 'x' || w < 64 ||
-          h < 64 || w > 8192 || h > 8192)
-        return usage_error("--size takes WxH, e.g. 844x390");
-      o.screen = plat::Size{w, h};
-      ++i;
-    } else if (arg == "--parental-gate") {
-      if (value != "on" && value != "off") return usage_error("--parental-gate takes on or off");
-      o.parental_gate = value == "on";
-      ++i;
-    } else if (arg == "--no-quit") {
-      o.quits = false;
-    } else if (arg == "--assets") {
-      if (!has_value) return usage_error("--assets takes a folder");
-      o.assets = value;
-      ++i;
-    } else {
-      return usage_error("unknown option " + arg);
-    }
+  bool timed = false, no_quit = false;
+  auto length = [&](double seconds_each) {
+    return [&o, &timed, seconds_each](const std::string& value) {
+      double v = 0;
+      timed = parse_positive(value, v);
+      o.seconds = v * seconds_each;
+      return timed;
+    };
+  };
+  const eng::CommandLineOption options[] = {
+      {"--hours", nullptr, length(3600), "a positive number"},
+      {"--minutes", nullptr, length(60), "a positive number"},
+      {"--seed", nullptr, [&](const std::string& v) {
+         char* end = nullptr;
+         o.seed = std::strtoull(v.c_str(), &end, 10);
+         return !v.empty() && *end == '\0' && v[0] != '-';
+       }, "a whole number"},
+      {"--size", nullptr, [&](const std::string& v) {
+         int w = 0, h = 0;
+         char x = 0, rest = 0;
+         if (std::sscanf(v.c_str(), "%d%c%d%c", &w, &x, &h, &rest) != 3 || x != 'x') return false;
+         o.screen = plat::Size{w, h};
+         return w >= 64 && h >= 64 && w <= 8192 && h <= 8192;
+       }, "WxH, e.g. 844x390"},
+      {"--parental-gate", nullptr, [&](const std::string& v) {
+         o.parental_gate = v == "on";
+         return v == "on" || v == "off";
+       }, "on or off"},
+      {"--no-quit", &no_quit},
+      {"--assets", nullptr, [&](const std::string& v) { o.assets = v; return true; }, "a folder"},
+  };
+  bool help = false;
+  if (auto wrong = eng::parse_command_line(options, {argv + 1, argv + argc}, help)) return usage_error(*wrong);
+  if (help) {
+    std::cout << kUsage;
+    return 0;
   }
+  o.quits = !no_quit;
   if (!timed) return usage_error("how long? --hours H or --minutes M");
   o.progress = [](const std::string& line) { std::cerr << "soak: " << line << std::endl; };
 

@@ -81,8 +81,14 @@ for rel in files:
 # assets.json in the order the scenes come.
 code = [rel for rel in files if not at_top(rel) and not rel.startswith(('img/', 'assets/')) and
         not rel.endswith('.pack') and rel != 'assets.json' and rel not in INLINE]
+# What the loading bar weighs the first files by: each one's bytes and its brotli copy's.
+first = [rel for rel in files if rel in ('game.wasm', 'game.data', 'game.js') or rel.endswith('.pack')]
+sizes = {rel: [os.path.getsize(os.path.join(stage, rel)),
+               os.path.getsize(os.path.join(stage, rel + '.br')) if os.path.exists(os.path.join(stage, rel + '.br'))
+               else os.path.getsize(os.path.join(stage, rel))] for rel in first}
 for rel, text in (('index.html', None), ('sw.js', None)):
     text = open(os.path.join(stage, rel)).read().replace('@BUILD@', build).replace('@CODE@', json.dumps(code))
+    text = text.replace('@SIZES@', json.dumps(sizes, separators=(',', ':')))
     text = text.replace('@TOP@', json.dumps(['./'] + [f for f in files if at_top(f) and f not in TEMPLATES]))
     text = text.replace('@TESTS@', 'true' if for_tests else 'false')
     for name in INLINE:

@@ -54,12 +54,14 @@ def convert(job):
     kind, src, dst = job
     if kind == 'image':
         return convert_image(src, dst)
-    if newer(src, dst):
+    # Made again when this script's settings change too.
+    if newer(src, dst) or newer(__file__, dst):
         os.makedirs(os.path.dirname(dst), exist_ok=True)
         if kind == 'opus':
             # 48 kb/s for the music too: the title waits for none of it but downloads it first, and at 64 it was
-            # 30% of the title's bytes. Opus keeps loops seamless, which MP3's padding does not.
-            cmd = ['opusenc', '--quiet', '--bitrate', '48', src, dst]
+            # 30% of the title's bytes; constrained, since plain VBR gave the music 64 all the same and a first
+            # tap's music waits for every byte. Opus keeps loops seamless, which MP3's padding does not.
+            cmd = ['opusenc', '--quiet', '--bitrate', '48', '--cvbr', src, dst]
         else:
             # AAC-LC needs more bits than Opus for the same sound; bitexact keeps the bytes the same build to build.
             cmd = ['ffmpeg', '-nostdin', '-v', 'error', '-y', '-i', src, '-map_metadata', '-1', '-fflags', '+bitexact',

@@ -33,7 +33,8 @@
   // images one after another), decoded as soon as they arrive, while the game's code may still be on its way.
   const decodeOptions = {premultiplyAlpha: 'premultiply', colorSpaceConversion: 'none'};
   const packed = new Map();
-  const packReady = SITE.ready.then(() => SITE.pack).then((buffer) => {
+  const packBytes = SITE.ready.then(() => SITE.pack).then((r) => r && counted(r, 'pack').arrayBuffer());
+  const packReady = packBytes.then((buffer) => {
     if (!buffer) return;
     const length = new DataView(buffer).getUint32(0, true);
     let at = 4 + length;
@@ -48,6 +49,8 @@
     const r = window.gameWorker;
     for (const w of r ? [r.installing, r.waiting, r.active] : []) if (w) w.postMessage(message);
   };
+  // Whether the page waits for files of its own (the worker's registration waits for it).
+  window.gameBusy = () => pending > 0;
   if ('serviceWorker' in navigator) {
     // A worker asks which build each page runs before it lets a build's cache go.
     navigator.serviceWorker.addEventListener('message', (e) => {
@@ -55,22 +58,60 @@
     });
     navigator.serviceWorker.startMessages();
   }
-  // The loading bar: its first part is the page and the code (known from the start), the rest the files the first
-  // scene asks for, all at once as the game boots; each part only fills, so the bar never goes back.
+  // The loading bar. Most of it is the bytes of the files every start needs (the code, the title's packed images),
+  // counted as they arrive, each file weighed by what it sends over the network (the build tells both sizes); then
+  // the runtime's start and assets.json; then the files the first scene asks for as the game boots. Each part only
+  // fills, so the bar never goes back.
   let total = 0, pending = 0, lastProgress = performance.now();
-  const code = {parts: 3, done: 0, data: 0};  // assets.json, game.data's bytes, the runtime
-  const kCodeShare = 0.4;
+  const code = {parts: 2, done: 0};  // assets.json, the runtime
+  const kBytesShare = 0.85, kCodeShare = 0.05;
+  const bytesRead = {'game.wasm': 0, 'game.data': 0, 'game.js': 0, pack: 0};
+  const packName = () => 'title-' + SITE.tier + '.' + (SITE.format || 'avif') + '.pack';
+  const bytesPart = () => {
+    let got = 0, all = 0;
+    for (const [name, read] of Object.entries(bytesRead)) {
+      const [raw, sent] = (SITE.sizes || {})[name === 'pack' ? packName() : name] || [0, 0];
+      if (!raw) continue;
+      got += (sent || raw) * Math.min(1, read / raw);
+      all += sent || raw;
+    }
+    return all > 0 ? got / all : 0;
+  };
   let shown = 0, barDone = false;
+  const barBox = bar && bar.parentElement;
   const showProgress = () => {
-    const first = (code.done + code.data) / code.parts;
     // Music that only a loop waits for joins when it arrives: not part of the bar.
     const music = [...players.values()].filter((p) => p.waiting && !buffers[p.waiting.sound]).length;
     const files = total - music > 0 ? Math.min(1, (total - pending) / (total - music)) : 0;
-    const at = Math.max(shown, kCodeShare * Math.min(1, first) + (1 - kCodeShare) * files);
+    const at = Math.max(shown, kBytesShare * bytesPart() + kCodeShare * code.done / code.parts +
+                                 (1 - kBytesShare - kCodeShare) * files);
+    if (at === shown && window.gameLoadingShown) return;
     shown = at;
     window.gameLoadingShown = (window.gameLoadingShown || []).concat([Math.round(at * 1000) / 1000]).slice(-400);
     if (bar) bar.style.width = Math.round(100 * at) + '%';
+    if (barBox) barBox.setAttribute('aria-valuenow', String(Math.round(100 * at)));
   };
+  // A response whose body tells the bar of its bytes as they are read (after any content coding: the file's own).
+  const counted = (r, name) => {
+    if (!r.body || typeof TransformStream !== 'function') return r;
+    let read = 0;
+    const count = new TransformStream({transform(chunk, out) {
+      read += chunk.byteLength;
+      lastProgress = performance.now();
+      // A second try starts again from nothing: the bar stays where it was until it catches up.
+      bytesRead[name] = Math.max(bytesRead[name], read);
+      showProgress();
+      out.enqueue(chunk);
+    }});
+    return new Response(r.body.pipeThrough(count), {status: r.status, statusText: r.statusText, headers: r.headers});
+  };
+  // game.js comes as a script: all at once. (A load event passes the document, never the window.)
+  document.addEventListener('load', (e) => {
+    if (e.target && e.target.tagName === 'SCRIPT' && /\/game\.js$/.test(e.target.src)) {
+      bytesRead['game.js'] = Infinity;
+      showProgress();
+    }
+  }, true);
   const codePart = () => {
     ++code.done;
     showProgress();
@@ -182,7 +223,7 @@
 
   // ---- input ---------------------------------------------------------------------------------------------------
   const presses = [];
-  let escapeHeld = false, backFrames = 0;
+  let escapeHeld = false, backFrames = 0, touchDownAt = -Infinity;
   const toCanvas = (clientX, clientY) => {
     const r = canvas.getBoundingClientRect();
     return [(clientX - r.left) * canvas.width / r.width, (clientY - r.top) * canvas.height / r.height];
@@ -190,6 +231,7 @@
   // Only the first finger taps, as on a phone's game: a second finger down meanwhile does nothing.
   canvas.addEventListener('touchstart', (e) => {
     e.preventDefault();
+    touchDownAt = performance.now();
     if (e.touches.length !== e.changedTouches.length) return;
     const t = e.changedTouches[0];
     presses.push(toCanvas(t.clientX, t.clientY));
@@ -221,7 +263,31 @@
       backFrames = 2;
     });
   }
-  const portrait = matchMedia('(orientation: portrait) and (max-width: 1024px) and (pointer: coarse)');
+
+  // ---- the screen's shape --------------------------------------------------------------------------------------
+  // The game's layouts reach from 1:1 to the widest screens. A window taller than wide shows the turn picture on a
+  // touch screen held upright (a phone, a tablet); anywhere else (a desktop's window, a tablet's split screen) the
+  // game plays in its middle square, letterboxed as on the desktop.
+  const touch = matchMedia('(pointer: coarse)');
+  const screenUpright = () => {
+    const o = screen.orientation && screen.orientation.type;
+    if (o) return o.startsWith('portrait');
+    if (typeof window.orientation === 'number') return Math.abs(window.orientation) !== 90;
+    return screen.height > screen.width;
+  };
+  let turnShown = false;
+  const fitScreen = () => {
+    const tall = innerHeight > innerWidth;
+    turnShown = tall && touch.matches && screenUpright();
+    document.documentElement.dataset.screen = turnShown ? 'turn' : tall ? 'boxed' : 'full';
+  };
+  fitScreen();
+  addEventListener('resize', fitScreen);
+  addEventListener('orientationchange', fitScreen);
+  if (screen.orientation && screen.orientation.addEventListener) {
+    screen.orientation.addEventListener('change', fitScreen);
+  }
+  if (touch.addEventListener) touch.addEventListener('change', fitScreen);
 
   // ---- sound ---------------------------------------------------------------------------------------------------
   const AudioContextType = window.AudioContext || window.webkitAudioContext;
@@ -248,6 +314,7 @@
   if (ctx) {
     ctx.addEventListener('statechange', () => {
       window.gameAudioStates = (window.gameAudioStates || []).concat([ctx.state]).slice(-50);
+      if (ctx.state === 'running') settleHeld();
       keepSound();
     });
     // An interruption may end without an event: try again now and then while sound is wanted and not running.
@@ -288,9 +355,28 @@
     }
     return {buffer, format, start, end: sound ? Math.min(buffer.duration, start + sound.seconds) : buffer.duration};
   };
-  const fetchSound = (file, sound, format) =>
-    fetchAgain(sound ? base + sound[format].file : assetUrl(file)).then((r) => r.arrayBuffer())
-      .then((bytes) => ctx.decodeAudioData(bytes)).then((buffer) => placed(buffer, sound, format));
+  // A sound of a few kilobytes (a tap's click) comes at once; bigger ones wait for the music too.
+  const kSmallSound = 4096;
+  const fetchSound = (file, sound, format) => {
+    const url = sound ? base + sound[format].file : assetUrl(file);
+    const wait = sound && !sound.wrap && sound[format].bytes > kSmallSound ? afterMusic() : Promise.resolve();
+    const bytes = wait.then(() => fetchAgain(url)).then((r) => r.arrayBuffer());
+    if (sound && sound.wrap) musicFirst(bytes);
+    return bytes.then((b) => ctx.decodeAudioData(b)).then((buffer) => placed(buffer, sound, format));
+  };
+  // On a slow link the title's music goes first, so that it plays soon after the first tap: the files asked for
+  // while a looped sound is on its way (the next scenes' images, the font) wait for its bytes, for kMusicFirstMs at
+  // most.
+  const kMusicFirstMs = 4000;
+  let musicComing = null;
+  // Asked a moment later: a file asked for at the start, just before the music, waits too.
+  const afterMusic = () => Promise.resolve().then(() => musicComing);
+  const musicFirst = (arriving) => {
+    const here = arriving.then(() => {}, () => {});
+    const wait = Promise.race([here, new Promise((resolve) => setTimeout(resolve, kMusicFirstMs))]);
+    musicComing = wait;
+    wait.then(() => { if (musicComing === wait) musicComing = null; });
+  };
   const buffers = [null], names = [null];
   const soundState = [null];  // 'coming', 'here' or 'failed', by sound
   // A one-shot asked for before its sound arrived plays when it arrives within this long, else it is skipped.
@@ -333,21 +419,52 @@
     ++window.gameAudio.started;
     return source;
   };
+  // Players are numbered afresh for every sound object: one that only played once goes when it is done.
+  const release = (p, playerId) => {
+    if (--p.playing === 0 && !p.loop && !p.waiting && players.get(playerId) === p) {
+      p.gain.disconnect();
+      players.delete(playerId);
+    }
+  };
+  // A one-shot asked for while the context is on its way to running waits for it and plays when it runs (Firefox's
+  // runs 300-450 ms after the tap that resumed it, seconds on a busy machine); one still waiting after a start's
+  // longest is skipped. On its way: sound is unlocked and wanted, or a finger is down whose lift will unlock it.
+  const kStartWaitMs = 5000;
+  let held = [];  // {p, playerId, id, asked}
+  const starting = () => ctx.state === 'suspended' && !document.hidden && !quitting &&
+                         (unlocked || performance.now() - touchDownAt < kStartWaitMs);
+  const settleHeld = () => {
+    const now = performance.now();
+    const due = held;
+    held = [];
+    for (const h of due) {
+      if (players.get(h.playerId) !== h.p) continue;  // stopped meanwhile
+      if (now - h.asked > kStartWaitMs) {
+        release(h.p, h.playerId);
+      } else if (ctx.state === 'running') {
+        --h.p.playing;
+        playOnce(h.p, h.playerId, h.id);
+      } else {
+        held.push(h);
+      }
+    }
+  };
   const playOnce = (p, playerId, id) => {
-    // Players are numbered afresh for every sound object: one that only played once goes when it is done.
-    const source = start(p, id, false);
     ++p.playing;
+    if (starting()) {
+      held.push({p, playerId, id, asked: performance.now()});
+      setTimeout(settleHeld, kStartWaitMs + 50);
+      return;
+    }
+    const source = start(p, id, false);
     let over = false;
     const end = () => {
       if (over) return;
       over = true;
-      if (--p.playing === 0 && !p.loop && !p.waiting && players.get(playerId) === p) {
-        p.gain.disconnect();
-        players.delete(playerId);
-      }
+      release(p, playerId);
     };
     source.onended = end;
-    // On a context that is not running (sound not unlocked yet, or stopped by the system) it would wait, and sound
+    // On a context that is not running (sound not unlocked yet, or the page hidden) it would wait, and sound
     // late with every other when it runs again: it is over when its time is, as if it had played.
     setTimeout(() => {
       try { source.stop(); } catch (e) { /* ended already */ }
@@ -436,6 +553,7 @@
       p.gain.disconnect();
       players.delete(id);
       lateShots = lateShots.filter((s) => s.id !== id);
+      held = held.filter((h) => h.playerId !== id);
     },
     context: ctx,
   };
@@ -445,7 +563,8 @@
   // The title shows no text: the font comes after it.
   afterStart(() => {
     if ('FontFace' in window) {
-      track(new FontFace('GameFont', `url(${base}game-font.ttf)`).load().then((f) => document.fonts.add(f))
+      track(afterMusic().then(() => new FontFace('GameFont', `url(${base}game-font.ttf)`).load())
+        .then((f) => document.fonts.add(f))
         .catch(() => {}), 'font');
     }
   });
@@ -620,7 +739,7 @@
         // A packed picture serves its first load; a texture made again later fetches its file.
         const early = packed.get(key);
         packed.delete(key);
-        const fetched = () => fetchAgain(assetUrl(file)).then((r) => r.blob()).then((blob) => {
+        const fetched = () => afterMusic().then(() => fetchAgain(assetUrl(file))).then((r) => r.blob()).then((blob) => {
           image.blob = blob;
           return createImageBitmap(blob, decodeOptions);
         });
@@ -659,7 +778,7 @@
     audio,
     input: {
       take() {
-        const hidden = document.hidden || portrait.matches;
+        const hidden = document.hidden || turnShown;
         const p = hidden ? null : presses.shift();
         if (hidden) presses.length = 0;
         const back = !hidden && (escapeHeld || backFrames > 0);
@@ -805,18 +924,20 @@
       return r.text();
     }).then((text) => { window.WDU_script = text; }).catch((e) => { window.WDU_script_error = String(e); }));
   }
-  // The code and the packed files start at once (the page's preload links give them their head start) and are
-  // asked for again like every other file; the runtime is handed them in instantiateWasm below.
+  // The code and the packed files start once the loading picture is painted (before, they held the picture back
+  // on a slow link) and are asked for again like every other file; the runtime is handed them in instantiateWasm.
   const lost = (e) => Promise.reject(Object.assign(new Error(String(e)), {network: true}));
-  const fetchCode = (name, read) => fetchAgain(base + name, read).catch(lost);
+  const fetchCode = (name, read) => SITE.painted.then(() => fetchAgain(base + name, read)).catch(lost);
   // Compiled while it streams in; where the browser cannot (no streaming, a server's wrong MIME type), from bytes.
-  const compiled = failure ? null : fetchCode('game.wasm').then((r) => WebAssembly.compileStreaming(r))
+  const compiled = failure ? null : fetchCode('game.wasm', (r) => counted(r, 'game.wasm'))
+    .then((r) => WebAssembly.compileStreaming(r))
     .catch((e) => (e.network ? Promise.reject(e)
-                             : fetchCode('game.wasm', (r) => r.arrayBuffer()).then((b) => WebAssembly.compile(b))));
+                             : fetchCode('game.wasm', (r) => counted(r, 'game.wasm').arrayBuffer())
+                               .then((b) => WebAssembly.compile(b))));
   let runtimeReady = false;
-  let packageBytes = null, packageSize = 0;  // the buffer the file packager was handed, filled once game.data is here
-  const packageData = failure ? null : fetchCode('game.data', (r) => {
-    const plain = !r.headers.get('content-encoding') && Number(r.headers.get('content-length'));
+  let packageBytes = null;  // the buffer the file packager was handed, filled once game.data is here
+  const packageData = failure ? null : fetchCode('game.data', (response) => {
+    const r = counted(response, 'game.data');
     if (!r.body || !r.body.getReader) return r.arrayBuffer();
     const reader = r.body.getReader(), chunks = [];
     let loaded = 0;
@@ -829,13 +950,6 @@
       }
       chunks.push(value);
       loaded += value.length;
-      lastProgress = performance.now();
-      const whole = packageSize || plain;
-      // A second try starts again from nothing: the bar stays where it was until it catches up.
-      if (whole > 0) {
-        code.data = Math.max(code.data, Math.min(1, loaded / whole));
-        showProgress();
-      }
       return next();
     });
     return next();
@@ -844,7 +958,6 @@
     // The file packager takes this buffer at once and reads it only when the runtime starts, which waits for it.
     getPreloadedPackage: (name, size) => {
       if (!packageData) return null;
-      packageSize = size;
       packageBytes = new ArrayBuffer(size);
       return packageBytes;
     },
@@ -858,7 +971,7 @@
               return lost('game.data has ' + bytes.byteLength + ' bytes, not ' + packageBytes.byteLength);
             new Uint8Array(packageBytes).set(new Uint8Array(bytes));
           }
-          code.data = 1;
+          bytesRead['game.wasm'] = bytesRead['game.data'] = Infinity;
           showProgress();
           return got;
         })
@@ -882,13 +995,13 @@
       lastProgress = performance.now();
       const m = /\((\d+(?:\.\d+)?)\/(\d+(?:\.\d+)?)\)/.exec(text || '');
       if (m && Number(m[2]) > 0) {
-        code.data = Math.min(1, Number(m[1]) / Number(m[2]));
+        bytesRead['game.data'] = Math.max(bytesRead['game.data'], Number(m[1]));
         showProgress();
       }
     },
     onRuntimeInitialized: () => {
       runtimeReady = true;
-      code.data = 1;
+      bytesRead['game.js'] = bytesRead['game.wasm'] = bytesRead['game.data'] = Infinity;
       codePart();
     },
     monitorRunDependencies: () => { lastProgress = performance.now(); },

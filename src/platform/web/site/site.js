@@ -1,6 +1,6 @@
 // The service worker, so that the game starts and plays with no network after one visit: registered once the title
-// is playable, so that nothing it fetches comes before the title's own files. Not for scripted runs, which test
-// the build as served, unless they ask for it (&worker=1).
+// is playable and its files are here, so that nothing it fetches comes before the title's own files. Not for
+// scripted runs, which test the build as served, unless they ask for it (&worker=1).
 'use strict';
 (() => {
   // The parameters as the page takes them (only where tests run).
@@ -14,6 +14,12 @@
       .then((registration) => { window.gameWorker = registration; })
       .catch(() => {});
   };
-  if (window.gameStarted) register();
-  else addEventListener('gamestarted', register, {once: true});
+  // Once the title's own files are here too (its music: on a slow link the worker's fetches would share the link
+  // with it), at most 10 s after the title.
+  const whenIdle = (since) => {
+    if (!window.gameBusy || !window.gameBusy() || performance.now() - since > 10000) register();
+    else setTimeout(() => whenIdle(since), 200);
+  };
+  if (window.gameStarted) whenIdle(performance.now());
+  else addEventListener('gamestarted', () => whenIdle(performance.now()), {once: true});
 })();
