@@ -1,5 +1,8 @@
 // A page that cannot run the game says so in place of the loading bar: its picture and one sentence for the
-// grown-up, with a retry where the network failed. No WebGL shows within 2 s; the problem is said once.
+// grown-up, with a retry where the network failed. No WebGL shows within 2 s; the problem is said once. A browser
+// without WebGL or WebAssembly costs under 60 KB before its message shows (nothing of the game's code or images).
+// A game that cannot start (a bad parameter, a first scene that does not load) says so too: no loading bar after
+// 5 s, never an endless one.
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
@@ -8,9 +11,24 @@ import {check, done, launch, peek, recordConsole, root, serve, until} from './li
 const server = await serve();
 const shots = process.env.SHOTS || fs.mkdtempSync(path.join(os.tmpdir(), 'web-cannot-run-'));
 const hang = () => new Promise(() => {});
+// game.data with the title's scene file cut off after its first bytes (spaces in place of the rest), as a damaged
+// file would be.
+const titleScene = fs.readFileSync(path.join(root, 'build/web-stage/fs/scenes/Title.json'));
+const damagedTitle = async (route) => {
+  const response = await route.fetch();
+  const data = Buffer.from(await response.body());
+  const at = data.indexOf(titleScene.subarray(0, 120));
+  if (at < 0) throw new Error('the title scene is not in game.data');
+  data.fill(0x20, at + 40, at + titleScene.length);
+  const headers = {...response.headers()};
+  delete headers['content-encoding'];
+  delete headers['content-length'];
+  await route.fulfill({status: 200, headers, body: data});
+};
 const cases = [
-  {name: 'no WebGL', args: ['--disable-webgl'], kind: 'webgl', words: /WebGL/, within: 2000},
-  {name: 'no WebAssembly', init: () => { delete window.WebAssembly; }, kind: 'old', words: /too old/, within: 2000},
+  {name: 'no WebGL', args: ['--disable-webgl'], kind: 'webgl', words: /WebGL/, within: 2000, bytes: 60000},
+  {name: 'no WebAssembly', init: () => { delete window.WebAssembly; }, kind: 'old', words: /too old/, within: 2000,
+   bytes: 60000},
   {name: 'a module that does not compile', kind: 'old', words: /too old/,
    // The build's module, in an engine that knows none of its instructions.
    init: () => {
@@ -23,6 +41,11 @@ const cases = [
    route: ['**/assets.json', (r) => r.fulfill({contentType: 'application/json', body: '{"files": {}}'})]},
   {name: 'packed files that never arrive', kind: 'network', words: /internet/, retry: true, timeout: 40000,
    route: ['**/game.data', hang]},
+  ...[['a scene that does not exist', '?scene=Bogus'], ['a clock that is no time', '?clock=x'],
+      ['an ads setting that does not exist', '?ads=x']].map(([name, query]) =>
+    ({name, query, kind: 'broken', words: /could not start/, retry: true, noBarAt: 5000})),
+  {name: 'a title scene that does not load', kind: 'broken', words: /could not start/, retry: true, noBarAt: 5000,
+   route: ['**/game.data', damagedTitle]},
 ];
 for (const c of cases) {
   const browser = await launch(c.args);
@@ -31,7 +54,16 @@ for (const c of cases) {
   if (c.init) await context.addInitScript(c.init);
   const page = await context.newPage();
   if (c.route) await page.route(...c.route);
-  await page.goto(server.url);
+  // Every byte over the network, by request: its whole length once finished, what came so far until then.
+  const cdp = await context.newCDPSession(page);
+  const bytes = new Map();
+  cdp.on('Network.dataReceived',
+         (e) => bytes.set(e.requestId, (bytes.get(e.requestId) || 0) + e.encodedDataLength));
+  cdp.on('Network.loadingFinished', (e) => bytes.set(e.requestId, Math.max(bytes.get(e.requestId) || 0,
+                                                                            e.encodedDataLength)));
+  await cdp.send('Network.enable');
+  const begun = Date.now();
+  await page.goto(server.url + (c.query || ''));
   await until(page, 'window.gameFailure', {timeout: c.timeout || 15000, what: c.name + ' to show its page'});
   const seen = await peek(page, `({kind: gameFailure, ms: gameFailureMs,
     text: document.getElementById('failed-text').textContent,
@@ -47,6 +79,15 @@ for (const c of cases) {
   await new Promise((r) => setTimeout(r, 500));
   const lines = await peek(page, 'consoleCalls');
   check(lines.length === 1, `${c.name}: one console line: ${JSON.stringify(lines)}`);
+  if (c.bytes) {
+    const sum = [...bytes.values()].reduce((a, b) => a + b, 0);
+    check(sum < c.bytes, `${c.name}: ${sum} bytes over the network by then (${bytes.size} requests)`);
+  }
+  if (c.noBarAt) {
+    await new Promise((r) => setTimeout(r, Math.max(0, c.noBarAt - (Date.now() - begun))));
+    check(await peek(page, "document.getElementById('loading').hidden && !document.getElementById('failed').hidden"),
+          `${c.name}: ${c.noBarAt / 1000} s on, the failure page and no loading bar`);
+  }
   await page.screenshot({path: path.join(shots, c.kind + '.png')});
   await browser.close();
 }

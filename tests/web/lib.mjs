@@ -90,10 +90,10 @@ export function recordConsole() {
 // script that keeps what the page writes to the console and what it leaves uncaught (window.consoleCalls; the
 // engines' drivers read the console each its own way, or not at all), and any breach of the build's
 // Content-Security-Policy there too (window.policyHolds: the policy is in force). `pages` adds more copies of the
-// page, each with a script of its own after that one and before the page's; `files` adds files by name and text.
-// The site's policy is the build's with these scripts' hashes added.
-export function testSite(pages = {}, files = {}) {
-  const web = path.join(root, 'build/web');
+// page, each with a script of its own after that one and before the page's; `files` adds files by name and text;
+// `web` is the built site it copies (the soak's page: build/web-soak). The site's policy is the build's with these
+// scripts' hashes added.
+export function testSite(pages = {}, files = {}, web = path.join(root, 'build/web')) {
   const site = fs.mkdtempSync(path.join(os.tmpdir(), 'web-site-'));
   process.on('exit', () => fs.rmSync(site, {recursive: true, force: true}));
   for (const name of fs.readdirSync(web)) {

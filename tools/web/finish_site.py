@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""finish_site.py STAGE OUT: the site as a host serves it, from the staged files.
+"""finish_site.py STAGE OUT [--tests]: the site as a host serves it, from the staged files (--tests: a build made
+for tests, whose page takes the test parameters on any host).
 
 OUT/index.html, OUT/sw.js, the manifest and the icon keep fixed names at the top (a host sends them with no cache
 lifetime); everything else goes to OUT/v/BUILD/, BUILD a hash of the whole build's content, so that a running page
@@ -21,6 +22,7 @@ import subprocess
 import sys
 
 stage, out = sys.argv[1:3]
+for_tests = sys.argv[3:] == ['--tests']
 TEMPLATES = ('index.html', 'sw.js')
 # The page's own scripts go inside the page: on a phone's network its bytes arrive while the requests for the code
 # are still on their way out, where their own requests would each wait a round trip.
@@ -120,6 +122,7 @@ for rel in TEMPLATES:
     text = text.replace('@TOP@', json.dumps(top, sort_keys=True))
     text = text.replace('@SIZES@', json.dumps(sizes, separators=(',', ':')))
     text = text.replace('@game.js@', 'sha256-' + base64.b64encode(bytes.fromhex(sums['game.js'][1])).decode())
+    text = text.replace('@TESTS@', 'true' if for_tests else 'false')
     for name in INLINE:
         script = open(os.path.join(stage, name)).read()
         if '</script' in script:

@@ -1,7 +1,6 @@
 #include "platform/web/web_page.hpp"
 
 #include <emscripten.h>
-#include <malloc.h>
 
 #include <cstdlib>
 
@@ -22,15 +21,6 @@ EM_JS(double, js_now, (), { return performance.now(); });
 EM_JS(void, js_no_webgl, (), { WDU.cannotRun('webgl', 'this browser has no WebGL'); });
 EM_JS(void, js_say, (double t, const char* text, int problem), { WDU.say(t, UTF8ToString(text), !!problem); });
 EM_JS(void, js_step_ms, (double ms), { window.gameStepMs = (window.gameStepMs || 0) + ms; });
-EM_JS(double, js_heap, (), {
-  if (typeof gc === 'function') {
-    gc();
-    gc();
-  }
-  return performance.memory ? performance.memory.usedJSHeapSize / 1024 : 0;
-});
-EM_JS(void, js_soak_done, (const char* report), { window.gameSoakReport = UTF8ToString(report); });
-EM_JS(void, js_soak_progress, (double seconds), { window.gameSoakSeconds = seconds; });
 }  // namespace
 
 std::string param(const char* name) {
@@ -51,10 +41,6 @@ double now_ms() { return js_now(); }
 void add_step_ms(double ms) { js_step_ms(ms); }
 void say(double seconds, const std::string& text, bool problem) { js_say(seconds, text.c_str(), problem ? 1 : 0); }
 void cannot_run_without_webgl() { js_no_webgl(); }
-long wasm_heap_kb() { return static_cast<long>(mallinfo().uordblks / 1024); }
-long js_heap_kb() { return static_cast<long>(js_heap()); }
-void soak_progress(double seconds) { js_soak_progress(seconds); }
-void soak_done(const std::string& report) { js_soak_done(report.c_str()); }
 void run_frames(void (*frame)()) { emscripten_set_main_loop(frame, 0, false); }
 void stop_frames() { emscripten_cancel_main_loop(); }
 

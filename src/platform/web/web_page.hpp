@@ -14,7 +14,8 @@ namespace plat::web::page {
 std::string param(const char* name);
 // A trace line, appended to window.gameTrace.
 void trace(const std::string& line);
-// The end of a play script: window.gameExit and window.gameExitMessage.
+// The end of a play script, or the game stopping before it starts (the page says why): window.gameExit and
+// window.gameExitMessage.
 void exit(int code, const std::string& message);
 // Files the page is still fetching (the first scene's, or images on their way).
 int loading();
@@ -32,13 +33,6 @@ void add_step_ms(double ms);
 void say(double seconds, const std::string& text, bool problem);
 // The page's picture and sentence for a browser that cannot run the game.
 void cannot_run_without_webgl();
-// Memory in use, in KiB: the wasm heap's allocations, and the page's JS heap after a collection where the browser
-// lets the page ask for one (0 where it tells nothing).
-long wasm_heap_kb();
-long js_heap_kb();
-// The browser soak's progress in game seconds, and its report when it ends, for test drivers.
-void soak_progress(double seconds);
-void soak_done(const std::string& report);
 // Calls `frame` on every animation frame, until stop_frames().
 void run_frames(void (*frame)());
 void stop_frames();

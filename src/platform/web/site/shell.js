@@ -2,11 +2,22 @@
 // loading bar, scripted-play results. The game (game.js, game.wasm) calls these from web_platform.cpp.
 'use strict';
 (() => {
-  const params = new URLSearchParams(location.search);
+  // The parameters that exist for tests and tools act only where tests run: a page from this machine (a loopback
+  // address) or a build made for tests. Anywhere else a link cannot change the game: they are ignored, said once.
+  const given = new URLSearchParams(location.search);
+  const testing = SITE.tests === true || ['127.0.0.1', '[::1]', 'localhost'].includes(location.hostname);
+  const params = testing ? given : new URLSearchParams(given.has('verbose') ? 'verbose' : '');
+  const ignored = [...new Set(given.keys())].filter((name) => !params.has(name));
+  if (ignored.length) {
+    console.warn('winter-dress-up: ignored here (only a local page or a test build takes them): ' + ignored.join(', '));
+  }
   const canvas = document.getElementById('canvas');
   const bar = document.getElementById('loading-bar');
   const loadingBox = document.getElementById('loading');
+  // The trace as far as test drivers read it: all of a play script's, else the latest lines only, so that a long
+  // live game keeps no more than a few hundred kB.
   window.gameTrace = [];
+  const kLiveTraceLines = 1000;
   const verbose = params.has('verbose');
 
   const base = SITE.base;
@@ -128,6 +139,7 @@
            'or try another browser.',
     old: 'This browser is too old for the game. Update it, or try another browser.',
     network: 'The game could not download. Check the internet connection, then try again.',
+    broken: 'The game could not start. Try again, or come back later.',
   };
   let failure = null;
   function cannotRun(kind, detail) {
@@ -138,21 +150,16 @@
     if (detail) sayOnce('winter-dress-up: ' + detail);
     if (loadingBox) loadingBox.hidden = true;
     document.getElementById('failed-text').textContent = reasons[kind];
-    document.getElementById('retry').hidden = kind !== 'network';
+    document.getElementById('retry').hidden = kind !== 'network' && kind !== 'broken';
     document.getElementById('failed').hidden = false;
   }
   document.getElementById('retry').addEventListener('click', () => {
     try { sessionStorage.setItem(kAgain, '1'); } catch (e) { /* the retries go past the cache all the same */ }
     location.reload();
   });
-  // What the game's context asks for, so that its own request takes this one.
-  const glAttributes = {alpha: false, depth: false, stencil: false, antialias: false, premultipliedAlpha: true,
-                        preserveDrawingBuffer: false};
-  if (typeof WebAssembly !== 'object' || typeof WebAssembly.instantiate !== 'function') {
-    cannotRun('old', 'this browser has no WebAssembly');
-  } else if (!canvas.getContext('webgl', glAttributes)) {
-    cannotRun('webgl', 'this browser has no WebGL');
-  }
+  // The page checked before it fetched anything of the game (index.html).
+  if (SITE.unable === 'old') cannotRun('old', 'this browser has no WebAssembly');
+  else if (SITE.unable === 'webgl') cannotRun('webgl', 'this browser has no WebGL');
   // A game file that fails to arrive: the code, the packed files, or nothing at all for a long while.
   // game.js is asked for again like any other file, as a new script element.
   let codeScriptTries = 0;
@@ -174,6 +181,11 @@
     }
     if (t && t.tagName === 'SCRIPT') cannotRun('network', 'cannot load ' + t.src);
     else if (/NetworkError for|\.data\b/.test(String(e.message))) cannotRun('network', String(e.message));
+    else if (runtimeReady && !window.gameStarted && e instanceof ErrorEvent) {
+      // What the game's start left uncaught (a scene file it cannot read): it never comes to its first frame.
+      e.preventDefault();
+      cannotRun('broken', 'the game stopped as it started (' + e.message + ')');
+    }
   }, true);
   addEventListener('unhandledrejection', (e) => {
     // The abort that follows a failure is said already.
@@ -855,7 +867,7 @@
           return;
         }
         try {
-          download(blob, name);
+          WDU.download(blob, name);
           done(true, 'Downloads/' + name, '', blob.size);
         } catch (e) {
           done(false, 'Downloads/' + name, String(e), 0);
@@ -863,9 +875,10 @@
       }).catch((e) => done(false, 'Downloads/' + name, String(e), 0));
     },
     downloadCanvas(name) {
-      encodeFrame().then((blob) => download(blob, name)).catch((e) => sayOnce('picture ' + name + ': ' + e));
+      encodeFrame().then((blob) => WDU.download(blob, name)).catch((e) => sayOnce('picture ' + name + ': ' + e));
     },
     openUrl(address) { window.open(address, '_blank', 'noopener'); },
+    download,
     quit() {
       // A page cannot close its tab: leave as Back would, or stop on a quiet screen.
       quitting = true;
@@ -909,7 +922,11 @@
       window.gameTime = t;
       window.gameFrame = frame;
     },
-    trace(line) { window.gameTrace.push(line); },
+    trace(line) {
+      const trace = window.gameTrace;
+      trace.push(line);
+      if (!params.has('script') && trace.length >= 2 * kLiveTraceLines) trace.splice(0, trace.length - kLiveTraceLines);
+    },
     // For test drivers.
     audioState: () => (ctx ? ctx.state : 'none'),
     redraw() { arrived = true; },  // the next frame is drawn even if it looks as the last
@@ -922,9 +939,12 @@
       else if (verbose) console.log('[' + t + '] ' + text);
     },
     exit(code, message) {
-      if (message) console.error('winter-dress-up: ' + message);
       window.gameExitMessage = message;
       window.gameExit = code;
+      // Stopped before its first frame (a bad parameter, a scene that cannot load): the page says so in place of
+      // the loading bar, and the console why.
+      if (!window.gameStarted) cannotRun('broken', message || 'the game stopped with code ' + code);
+      else if (message) console.error('winter-dress-up: ' + message);
     },
   };
   function download(blob, name) {
@@ -951,9 +971,18 @@
       cannotRun('network', 'assets.json: ' + e.message);
     }),
   ];
+  // A play script comes only from the page's own origin (mode 'same-origin' refuses a redirect elsewhere too).
   const script = params.get('script');
   if (script) {
-    before.push(fetch(script).then((r) => {
+    const own = (() => {
+      try {
+        return new URL(script, location.href).origin === location.origin;
+      } catch {
+        return false;
+      }
+    })();
+    before.push((own ? fetch(script, {mode: 'same-origin', credentials: 'same-origin'})
+                     : Promise.reject(new Error('a play script comes from this page\'s own origin only'))).then((r) => {
       if (!r.ok) throw new Error('HTTP ' + r.status);
       return r.text();
     }).then((text) => { window.WDU_script = text; }).catch((e) => { window.WDU_script_error = String(e); }));
@@ -971,6 +1000,7 @@
     streamed.catch(() => {});
     return r.arrayBuffer();
   }).then((bytes) => streamed.catch(() => WebAssembly.compile(bytes)));
+  let runtimeReady = false;
   let packageBytes = null;  // the buffer the file packager was handed, filled once game.data is here
   const packageData = failure ? null : fetchCode('game.data', (response) => {
     const r = counted(response, 'game.data');
@@ -1021,6 +1051,7 @@
       Module.addRunDependency('page');
       Promise.all(before).then(() => {
         if (window.WDU_script !== undefined) FS.writeFile('/play.script', window.WDU_script);
+        if (window.WDU_script_error !== undefined) FS.writeFile('/play.error', window.WDU_script_error);
         // A page that cannot run the game does not start it.
         if (failure !== 'webgl' && failure !== 'old' && !listMissing) Module.removeRunDependency('page');
       });
@@ -1035,14 +1066,17 @@
       }
     },
     onRuntimeInitialized: () => {
+      runtimeReady = true;
       bytesRead['game.js'] = bytesRead['game.wasm'] = bytesRead['game.data'] = Infinity;
       codePart();
     },
     monitorRunDependencies: () => { lastProgress = performance.now(); },
     onAbort: (what) => {
       const text = String(what);
-      cannotRun(/failed to load wasm|fetching of the wasm failed/.test(text) ? 'network' : 'old',
-                'the game cannot start here: ' + text);
+      // Once the code runs, an abort is the game's own fault, not the browser's age.
+      const kind = /failed to load wasm|fetching of the wasm failed/.test(text) ? 'network'
+        : runtimeReady ? 'broken' : 'old';
+      cannotRun(kind, 'the game cannot start here: ' + text);
     },
     // The game says nothing in the console unless asked (?verbose); what it says there is a problem.
     print: (s) => { if (verbose) console.log(s); },
@@ -1053,4 +1087,12 @@
     },
   };
   document.getElementById('again').addEventListener('click', () => location.reload());
+  // The code only where it can run.
+  if (!failure) {
+    const loader = document.createElement('script');
+    loader.src = base + 'game.js';
+    loader.integrity = SITE.integrity;
+    loader.async = true;
+    document.body.appendChild(loader);
+  }
 })();

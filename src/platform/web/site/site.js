@@ -3,8 +3,8 @@
 // scripted runs, which test the build as served, unless they ask for it (&worker=1).
 'use strict';
 (() => {
-  const params = new URLSearchParams(location.search);
-  if (!('serviceWorker' in navigator) || (params.has('script') && !params.has('worker'))) return;
+  // The parameters as the page takes them (only where tests run).
+  if (!('serviceWorker' in navigator) || (WDU.param('script') !== null && WDU.param('worker') === null)) return;
   const register = () => {
     // The worker keeps the images this page draws (the tier and format it chose) and the sounds it plays, then
     // the other tier; each start asks for its own, so that a start at a size the install did not draw fetches it.
