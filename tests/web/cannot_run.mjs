@@ -3,6 +3,7 @@
 // without WebGL or WebAssembly costs under 60 KB before its message shows (nothing of the game's code or images).
 // A game that cannot start (a bad parameter, a first scene that does not load) says so too: no loading bar after
 // 5 s, never an endless one.
+import crypto from 'node:crypto';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
@@ -11,19 +12,32 @@ import {check, done, launch, peek, recordConsole, root, serve, until} from './li
 const server = await serve();
 const shots = process.env.SHOTS || fs.mkdtempSync(path.join(os.tmpdir(), 'web-cannot-run-'));
 const hang = () => new Promise(() => {});
-// game.data with the title's scene file cut off after its first bytes (spaces in place of the rest), as a damaged
-// file would be.
+// game.data with the title's scene file cut off after its first bytes (spaces in place of the rest), as a file the
+// build made broken would be: the page's own list of sums says these are the build's bytes, so they pass its check
+// and the game itself meets the damage.
 const titleScene = fs.readFileSync(path.join(root, 'build/web-stage/fs/scenes/Title.json'));
+const sw = fs.readFileSync(path.join(root, 'build/web/sw.js'), 'utf8');
+const build = /const BUILD = '([0-9a-f]+)'/.exec(sw)[1];
+const damagedData = fs.readFileSync(path.join(root, 'build/web/v', build, 'game.data'));
+{
+  const at = damagedData.indexOf(titleScene.subarray(0, 120));
+  if (at < 0) throw new Error('the title scene is not in game.data');
+  damagedData.fill(0x20, at + 40, at + titleScene.length);
+}
+const damagedSum = [damagedData.length, crypto.createHash('sha256').update(damagedData).digest('hex')];
 const damagedTitle = async (route) => {
   const response = await route.fetch();
-  const data = Buffer.from(await response.body());
-  const at = data.indexOf(titleScene.subarray(0, 120));
-  if (at < 0) throw new Error('the title scene is not in game.data');
-  data.fill(0x20, at + 40, at + titleScene.length);
   const headers = {...response.headers()};
   delete headers['content-encoding'];
   delete headers['content-length'];
-  await route.fulfill({status: 200, headers, body: data});
+  await route.fulfill({status: 200, headers, body: damagedData});
+};
+const damagedTitleSum = (sum) => {
+  let site;
+  Object.defineProperty(window, 'SITE', {configurable: true, get: () => site, set: (v) => {
+    site = v;
+    if (site.sums) site.sums['game.data'] = sum;
+  }});
 };
 const cases = [
   {name: 'no WebGL', args: ['--disable-webgl'], kind: 'webgl', words: /WebGL/, within: 2000, bytes: 60000},
@@ -45,13 +59,13 @@ const cases = [
       ['an ads setting that does not exist', '?ads=x']].map(([name, query]) =>
     ({name, query, kind: 'broken', words: /could not start/, retry: true, noBarAt: 5000})),
   {name: 'a title scene that does not load', kind: 'broken', words: /could not start/, retry: true, noBarAt: 5000,
-   route: ['**/game.data', damagedTitle]},
+   route: ['**/game.data', damagedTitle], init: [damagedTitleSum, damagedSum]},
 ];
 for (const c of cases) {
   const browser = await launch(c.args);
   const context = await browser.newContext({viewport: {width: 640, height: 360}});
   await context.addInitScript(recordConsole);
-  if (c.init) await context.addInitScript(c.init);
+  if (c.init) await context.addInitScript(...[c.init].flat());
   const page = await context.newPage();
   if (c.route) await page.route(...c.route);
   // Every byte over the network, by request: its whole length once finished, what came so far until then.

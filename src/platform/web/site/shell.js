@@ -484,7 +484,10 @@
   // longest is skipped. On its way: sound is unlocked and wanted, or a finger is down whose lift will unlock it.
   const kStartWaitMs = 5000;
   let held = [];  // {p, playerId, id, asked}
-  const starting = () => ctx.state === 'suspended' && !document.hidden && !quitting &&
+  // A context starts only after the player's own gesture: an unlock the browser did not count as one (a script's
+  // event) never runs it, and a one-shot held for it would never sound.
+  const activated = () => !navigator.userActivation || navigator.userActivation.hasBeenActive;
+  const starting = () => ctx.state === 'suspended' && !document.hidden && !quitting && activated() &&
                          (unlocked || performance.now() - touchDownAt < kStartWaitMs);
   const settleHeld = () => {
     const now = performance.now();
