@@ -407,26 +407,18 @@ async function lighthouse(server) {
 }
 
 const server = await serve();
-if (process.argv.includes('--lighthouse-only')) {
-  const v = await lighthouse(server);
+// One part alone, printed (and written to a file of its own where it has one).
+const alone = {'--lighthouse-only': [lighthouse, null], '--phone-only': [phoneVisits, 'web-phone.json'],
+               '--visits-only': [visits, 'web-visits.json']};
+for (const [flag, [measure, file]] of Object.entries(alone)) {
+  if (!process.argv.includes(flag)) continue;
+  const v = await measure(server);
   server.close();
-  for (const [k, value] of Object.entries(v)) console.log(`${k.padEnd(26)} ${value}`);
-  process.exit(0);
-}
-if (process.argv.includes('--phone-only')) {
-  const v = await phoneVisits(server);
-  server.close();
-  fs.mkdirSync(path.join(root, 'build/bench'), {recursive: true});
-  fs.writeFileSync(path.join(root, 'build/bench/web-phone.json'), JSON.stringify(v, null, 2) + '\n');
+  if (file) {
+    fs.mkdirSync(path.join(root, 'build/bench'), {recursive: true});
+    fs.writeFileSync(path.join(root, 'build/bench', file), JSON.stringify(v, null, 2) + '\n');
+  }
   for (const [k, value] of Object.entries(v)) console.log(`${k.padEnd(36)} ${value}`);
-  process.exit(0);
-}
-if (process.argv.includes('--visits-only')) {
-  const v = await visits(server);
-  server.close();
-  fs.mkdirSync(path.join(root, 'build/bench'), {recursive: true});
-  fs.writeFileSync(path.join(root, 'build/bench/web-visits.json'), JSON.stringify(v, null, 2) + '\n');
-  for (const [k, value] of Object.entries(v)) console.log(`${k.padEnd(26)} ${value}`);
   process.exit(0);
 }
 const result = {viewport: `${W}x${H}`, seconds: SECONDS, scenes: {}};
