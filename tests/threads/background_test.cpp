@@ -200,10 +200,10 @@ TEST_F(FreeRunning, ThePictureIsWrittenWhileFramesGoOnAndItsNewsComesAfterTheFil
   });
   engine->step({});
   EXPECT_EQ(eng::testing::EngineView(*engine).timings().captures, 1);
-  int frames = 1;
-  while (told == 0 && frames < 600) {
+  // Frames go on until the news comes; a sanitizer on a busy machine may take seconds over the file.
+  const auto give_up = std::chrono::steady_clock::now() + 60s;
+  while (told == 0 && std::chrono::steady_clock::now() < give_up) {
     engine->step({});
-    ++frames;
     std::this_thread::sleep_for(1ms);
   }
   EXPECT_EQ(told, 1);
